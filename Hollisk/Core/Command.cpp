@@ -1,0 +1,33 @@
+#include "Command.h"
+
+#include "Actions.h"
+#include "Failure.h"
+#include "FileLock.h"
+#include "Runtime.h"
+#include "Say.h"
+#include "UpdateLease.h"
+
+namespace hollisk {
+
+int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host) {
+    try {
+        const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host);
+        const UpdateLease lease(false, host.updateLeaseFile());
+        Runtime::make(runtime.root());
+        const FileLock lock(
+            runtime.root() / "operation.lock", true, "Could not open the operation lock.",
+            "Another setup or launch is already in progress. Please wait for it to finish.");
+        const auto found = actions().find(action);
+        if (found == actions().end()) throw Failure("Unknown action.");
+        found->second(runtime, ActionOptions{.hud = hud});
+        return 0;
+    } catch (const TimedOut&) {
+        // The lock and the lease are already released: locals end before a handler runs.
+        say("ERROR: This is taking longer than expected. Please try again. Your downloads are kept.");
+    } catch (const std::exception& error) {
+        say(std::string("ERROR: ") + error.what());
+    }
+    return 1;
+}
+
+} // namespace hollisk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Host.h"
+
+#include <string>
+
+namespace hollisk {
+
+// Performs one action on one game's data root under the update lease (shared) and the data
+// root's "operation.lock" (exclusive, never waiting), prints the outcome and returns the exit
+// status: 0 with nothing more printed, or 1 after one "ERROR: " line.
+int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host);
+
+} // namespace hollisk

@@ -1,0 +1,64 @@
+#include "Digest.h"
+
+#include "FileDescriptor.h"
+#include "Files.h"
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace hollisk {
+
+namespace {
+
+constexpr size_t blockSize = 1 << 20;
+
+struct ContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+std::filesystem::filesystem_error readError(const std::filesystem::path& file, int error) {
+    return fileError("Could not read the file", file, error);
+}
+
+} // namespace
+
+std::string digest(const std::filesystem::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw readError(file, errno);
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available.");
+
+    auto block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+    for (;;) {
+        ssize_t count = ::read(fd.get(), block.get(), blockSize);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw readError(file, errno);
+        }
+        if (count == 0) break;
+        EVP_DigestUpdate(context.get(), block.get(), static_cast<size_t>(count));
+    }
+
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), hash, &length);
+
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(hex[hash[i] >> 4]);
+        text.push_back(hex[hash[i] & 0x0f]);
+    }
+    return text;
+}
+
+} // namespace hollisk

@@ -1,0 +1,24 @@
+#include "EngineSelection.h"
+
+#include "Files.h"
+
+#include <nlohmann/json.hpp>
+
+namespace hollisk {
+
+std::optional<EngineSelection> EngineSelection::read(const std::filesystem::path& file) {
+    try {
+        return nlohmann::json::parse(readFile(file)).get<EngineSelection>();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void from_json(const nlohmann::json& json, EngineSelection& selection) {
+    selection.current = json.at("current").get<std::string>();
+    selection.previous.reset();
+    if (auto previous = json.find("previous"); previous != json.end() && !previous->is_null())
+        selection.previous = previous->get<std::string>();
+}
+
+} // namespace hollisk

@@ -1,0 +1,20 @@
+#include "FileLock.h"
+
+#include "Failure.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace hollisk {
+
+FileLock::FileLock(const std::filesystem::path& file, bool exclusive,
+                   const std::string& openFailure, const std::string& heldFailure)
+    : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (!fd_) throw Failure(openFailure);
+    if (::flock(fd_.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        throw Failure(heldFailure);
+}
+
+FileLock::~FileLock() { ::flock(fd_.get(), LOCK_UN); }
+
+} // namespace hollisk

@@ -1,0 +1,75 @@
+#include "Process.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace hollisk {
+
+namespace {
+
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+std::optional<int> reap(pid_t child, int flags) {
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(child, &status, flags);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0) return std::nullopt;
+    if (result < 0) throw std::system_error(errno, std::generic_category(), "waitpid");
+    return WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+} // namespace
+
+pid_t spawnProcess(const std::filesystem::path& executable,
+                   const std::vector<std::string>& arguments,
+                   const std::optional<Environment>& environment, int output) {
+    std::vector<char*> argv;
+    const std::string program = executable.string();
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<std::string> entries;
+    std::vector<char*> envp;
+    if (environment) {
+        for (const auto& [name, value] : *environment) entries.push_back(name + "=" + value);
+        for (auto& entry : entries) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    SpawnActions files;
+    posix_spawn_file_actions_adddup2(&files.actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files.actions, output, STDERR_FILENO);
+
+    pid_t child = 0;
+    const int error = ::posix_spawn(&child, program.c_str(), &files.actions, nullptr, argv.data(),
+                                    environment ? envp.data() : environ);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "Could not start " + program);
+    return child;
+}
+
+std::optional<int> waitForExit(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    auto pause = microseconds(500);
+    for (;;) {
+        if (auto status = reap(child, WNOHANG)) return status;
+        const auto now = steady_clock::now();
+        if (now >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
+        pause = std::min<microseconds>(pause * 2, milliseconds(50));
+    }
+}
+
+} // namespace hollisk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace hollisk {
+
+// A child's complete environment, name -> value.
+using Environment = std::map<std::string, std::string>;
+
+// Starts a program with an argument vector, never through a shell. With no environment the
+// child inherits ours. Its standard output and error go to `output`; every other descriptor of
+// ours is close-on-exec and stays behind. Throws std::system_error when it cannot start.
+pid_t spawnProcess(const std::filesystem::path& executable,
+                   const std::vector<std::string>& arguments,
+                   const std::optional<Environment>& environment, int output);
+
+// Waits for a child until the deadline, polling with short sleeps that grow to 50 ms so a fast
+// child costs about a millisecond. Returns its status (exit code, or the number of the signal
+// that ended it), or none when it is still running at the deadline.
+std::optional<int> waitForExit(pid_t child, std::chrono::steady_clock::time_point deadline);
+
+} // namespace hollisk

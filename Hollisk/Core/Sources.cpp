@@ -1,0 +1,12 @@
+#include "Sources.h"
+
+#include "ReleaseSettings.h"
+
+namespace hollisk {
+
+Sources Sources::compiledIn() {
+    return {std::string(release::templateURL), std::string(release::templateSHA),
+            std::string(release::steamURL), std::string(release::steamSHA)};
+}
+
+} // namespace hollisk

@@ -1,0 +1,20 @@
+#include "UpdateLease.h"
+
+#include "Runtime.h"
+
+namespace hollisk {
+
+namespace {
+
+const std::filesystem::path& withParent(const std::filesystem::path& location) {
+    Runtime::make(location.parent_path());
+    return location;
+}
+
+} // namespace
+
+UpdateLease::UpdateLease(bool exclusive, const std::filesystem::path& location)
+    : lock_(withParent(location), exclusive, "Could not open the update lock.",
+            "An update or launch is already in progress. Please wait for it to finish.") {}
+
+} // namespace hollisk

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hollisk {
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUTF8(std::string_view text);
+
+// The last `count` characters (code points) of well-formed UTF-8 text, or all of it if shorter.
+std::string_view lastCharacters(std::string_view text, size_t count);
+
+} // namespace hollisk

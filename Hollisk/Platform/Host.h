@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+
+namespace hollisk {
+
+// Everything that differs between macOS and other hosts, as plain values. The core asks a Host
+// instead of testing for an operating system; tests build their own.
+struct Host {
+    std::filesystem::path executable;         // this program's own file
+    std::filesystem::path home;               // the user's home folder
+    std::filesystem::path applicationSupport; // per-user application data
+
+    static Host current();
+
+    // The bundle around the executable: Contents/MacOS/<program> beside Resources and Helpers.
+    std::filesystem::path resources() const { return contents() / "Resources"; }
+    std::filesystem::path helpers() const { return contents() / "Helpers"; }
+    std::filesystem::path contents() const {
+        return executable.parent_path().parent_path().lexically_normal();
+    }
+
+    // Program-wide data: the default data roots and the update lease.
+    std::filesystem::path programData() const { return applicationSupport / "Hollisk"; }
+    std::filesystem::path defaultDataRoot(const std::string& gameID) const {
+        return programData() / "Games" / gameID;
+    }
+    std::filesystem::path updateLeaseFile() const { return programData() / "update-session.lock"; }
+};
+
+} // namespace hollisk

@@ -1,0 +1,51 @@
+#include "Command.h"
+#include "CommandLine.h"
+#include "Host.h"
+#include "Say.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace hollisk;
+
+namespace {
+
+// A command cannot show an alert (nothing would ever dismiss it), so the catalog failure goes
+// to standard error with the alert's own two texts.
+int cannotOpen(const std::string& reason) {
+    std::fprintf(stderr, "Vantry couldn't open\n%s\n", reason.c_str());
+    return 1;
+}
+
+int windowMode() {
+    std::fprintf(stderr, "This build has no window yet. Run one action with --command <action>.\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const Host host = Host::current();
+
+    Entry entry;
+    entry.selectedID = argument(arguments, "--game").value_or("aoe4");
+    try {
+        entry.profiles = GameProfile::load(host.resources());
+    } catch (const std::exception& error) {
+        return cannotOpen(error.what());
+    }
+    const auto profile = std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
+    if (profile == entry.profiles.end()) {
+        say("Unknown game");
+        return 1;
+    }
+    entry.selectedProfile = *profile;
+    if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = *root;
+
+    const auto action = argument(arguments, "--command");
+    if (!action) return windowMode();
+    return runCommand(*action, entry, hasFlag(arguments, "--hud"), host);
+}

@@ -1,0 +1,27 @@
+# The two everyday commands: `make run` and `make test`.
+ARGS ?=
+PRESET ?= default
+BUILD_DIR := build
+
+.PHONY: run test build deps bench clean
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake --preset $(PRESET)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR)
+
+run: build
+	$(BUILD_DIR)/Vantry.app/Contents/MacOS/Hollisk $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+bench: build
+	cmake --build $(BUILD_DIR) --target bench
+
+clean:
+	rm -rf $(BUILD_DIR)

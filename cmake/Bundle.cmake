@@ -1,0 +1,28 @@
+# Copies resources/ into Contents/Resources of the bundle. The catalog's validated digest is
+# the placeholder in the source tree; the configured release digest is stamped in here so the
+# shipped catalog always agrees with the compiled-in profile.
+set(VANTRY_RESOURCES ${VANTRY_CONTENTS}/Resources)
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
+     ${CMAKE_SOURCE_DIR}/resources/*)
+
+set(bundled)
+foreach(file IN LISTS resource_files)
+  set(source ${CMAKE_SOURCE_DIR}/resources/${file})
+  set(target ${VANTRY_RESOURCES}/${file})
+  if(file STREQUAL "games.json")
+    add_custom_command(OUTPUT ${target}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${target}
+              -DPLACEHOLDER=${VANTRY_PLACEHOLDER_SHA256} -DDIGEST=${VANTRY_VALID_GAME_SHA256}
+              -P ${CMAKE_SOURCE_DIR}/cmake/StampCatalog.cmake
+      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/StampCatalog.cmake
+      COMMENT "Stamping the catalog")
+  else()
+    add_custom_command(OUTPUT ${target}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${target}
+      DEPENDS ${source})
+  endif()
+  list(APPEND bundled ${target})
+endforeach()
+
+add_custom_target(bundle_resources ALL DEPENDS ${bundled})
+file(MAKE_DIRECTORY ${VANTRY_CONTENTS}/Helpers)
