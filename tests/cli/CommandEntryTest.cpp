@@ -1,0 +1,191 @@
+#include "GameProfile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+using namespace testing_support;
+
+namespace {
+
+const std::string lockBusy =
+    "ERROR: Another setup or launch is already in progress. Please wait for it to finish.\n";
+const std::string leaseBusy =
+    "ERROR: An update or launch is already in progress. Please wait for it to finish.\n";
+
+std::string catalogWith(const std::vector<std::string>& ids) {
+    auto array = nlohmann::json::array();
+    for (const auto& id : ids) {
+        const auto& p = hollisk::GameProfile::aoeIV();
+        array.push_back({{"id", id}, {"title", p.title}, {"edition", p.edition},
+                         {"subtitle", p.subtitle}, {"steamID", p.steamID},
+                         {"installFolder", p.installFolder}, {"executable", p.executable},
+                         {"artwork", p.artwork}, {"optimization", "none"}});
+    }
+    return array.dump();
+}
+
+std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode) {
+    fs::create_directories(file.parent_path());
+    auto holder = std::make_unique<Background>(
+        childProgram(), std::vector<std::string>{"flock", file.string(), mode, "sleep", "60"});
+    EXPECT_EQ(holder->readLine(), "locked");
+    return holder;
+}
+
+} // namespace
+
+TEST(CommandEntry, GameSelection) {
+    TestBundle bundle;
+    writeText(bundle.resources() / "games.json", catalogWith({"aoe4", "other"}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+        fs::path rootCreated; // empty: no data root may appear
+    };
+    const Case cases[] = {
+        {"unknown game with a command", {"--game", "nope", "--command", "x"}, "Unknown game\n", {}},
+        {"unknown game without a command", {"--game", "nope"}, "Unknown game\n", {}},
+        {"ids compare exactly", {"--command", "x", "--game", "AOE4"}, "Unknown game\n", {}},
+        {"--game last means the default", {"--command", "x", "--game"},
+         "ERROR: Unknown action.\n", bundle.defaultRoot("aoe4")},
+        {"--game chooses the data root", {"--game", "other", "--command", "x"},
+         "ERROR: Unknown action.\n", bundle.defaultRoot("other")},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(bundle.data());
+        const auto outcome = bundle.run(c.arguments);
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+        EXPECT_EQ(outcome.status, 1) << c.name;
+        if (c.rootCreated.empty())
+            EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk/Games")) << c.name;
+        else
+            EXPECT_TRUE(fs::exists(c.rootCreated / "operation.lock")) << c.name;
+    }
+}
+
+TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
+    TestBundle bundle;
+    const auto root = bundle.scratch() / "root";
+    for (const char* action : {"Check", "", "--hud", "setup-all"}) {
+        const auto outcome = bundle.run({"--hud", "--command", action, "--data-root", root});
+        EXPECT_EQ(outcome.out, "ERROR: Unknown action.\n") << action;
+        EXPECT_EQ(outcome.err, "") << action;
+        EXPECT_EQ(outcome.status, 1) << action;
+    }
+    struct stat info{};
+    ASSERT_EQ(::stat((root / "operation.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(listFolder(root), std::vector<std::string>{"operation.lock"});
+    EXPECT_TRUE(fs::exists(bundle.leaseFile()));
+}
+
+TEST(CommandEntry, CommandAsLastArgumentMeansTheWindow) {
+    TestBundle bundle;
+    const auto outcome = bundle.run({"--command"});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("no window"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk"));
+}
+
+TEST(CommandEntry, CatalogThatCannotBeLoaded) {
+    TestBundle bundle;
+    struct Case {
+        const char* name;
+        std::optional<std::string> catalog; // none: the file is missing
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt,
+         "Vantry couldn't open\nThe game library is missing. Please reinstall this app.\n"},
+        {"not JSON", "[{", "Vantry couldn't open\n[json.exception.parse_error"},
+        {"wrong type", R"([{"id": 4}])", "Vantry couldn't open\n[json.exception."},
+        {"empty", "[]", "Vantry couldn't open\nThe game library contains duplicate or missing"},
+        {"invalid profile", catalogWith({"a b"}),
+         "Vantry couldn't open\nThis game profile is invalid.\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(bundle.resources() / "games.json");
+        if (c.catalog) writeText(bundle.resources() / "games.json", *c.catalog);
+        for (const auto& arguments :
+             {std::vector<std::string>{"--command", "x"}, std::vector<std::string>{}}) {
+            const auto outcome = bundle.run(arguments);
+            EXPECT_EQ(outcome.status, 1) << c.name;
+            EXPECT_EQ(outcome.out, "") << c.name;
+            EXPECT_TRUE(outcome.err.starts_with(c.errStart)) << c.name << ": " << outcome.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk")) << "nothing is written before the catalog";
+}
+
+TEST(CommandEntry, ResourcesAreFoundBesideTheExecutableNotTheWorkingFolder) {
+    TestBundle bundle;
+    writeText(bundle.resources() / "games.json", catalogWith({"only-here"}));
+    const auto outcome = bundle.run({"--game", "only-here", "--command", "x"});
+    EXPECT_EQ(outcome.out, "ERROR: Unknown action.\n");
+}
+
+TEST(CommandEntry, LeaseHeldExclusivelyRefusesBeforeTouchingTheDataRoot) {
+    TestBundle bundle;
+    auto updater = holdLock(bundle.leaseFile(), "ex");
+    const auto root = bundle.scratch() / "root";
+    const auto outcome = bundle.run({"--command", "x", "--data-root", root});
+    EXPECT_EQ(outcome.out, leaseBusy);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST(CommandEntry, OneCommandPerDataRoot) {
+    TestBundle bundle;
+    const auto root = bundle.scratch() / "root";
+    auto busy = holdLock(root / "operation.lock", "ex");
+
+    // Another spelling of the same folder finds the same lock.
+    for (const auto& spelling : {root.string(), root.string() + "/", (root / "../root/.").string()}) {
+        const auto outcome = bundle.run({"--command", "x", "--data-root", spelling});
+        EXPECT_EQ(outcome.out, lockBusy) << spelling;
+        EXPECT_EQ(outcome.status, 1) << spelling;
+    }
+    // A second data root is not affected, and shared leases coexist.
+    auto sharedLease = holdLock(bundle.leaseFile(), "sh");
+    const auto other = bundle.run({"--command", "x", "--data-root", bundle.scratch() / "other"});
+    EXPECT_EQ(other.out, "ERROR: Unknown action.\n");
+}
+
+TEST(CommandEntry, LocksAreReleasedWhenTheCommandEnds) {
+    TestBundle bundle;
+    const auto root = bundle.scratch() / "root";
+    bundle.run({"--command", "x", "--data-root", root});
+    EXPECT_EQ(runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"})
+                  .status,
+              0);
+    EXPECT_EQ(runProgram(childProgram(), {"try-flock", bundle.leaseFile().string(), "ex"}).status,
+              0);
+}
+
+TEST(CommandEntry, BadDataRoots) {
+    TestBundle bundle;
+    writeText(bundle.scratch() / "file", "keep");
+    fs::create_directories(bundle.scratch() / "lockdir/operation.lock");
+    struct Case {
+        const char* name;
+        fs::path root;
+        std::string outStart;
+    };
+    const Case cases[] = {
+        {"a file stands in the way", bundle.scratch() / "file", "ERROR: filesystem error: "},
+        {"a file stands above it", bundle.scratch() / "file/root", "ERROR: filesystem error: "},
+        {"the lock file cannot be opened", bundle.scratch() / "lockdir",
+         "ERROR: Could not open the operation lock.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = bundle.run({"--command", "x", "--data-root", c.root});
+        EXPECT_TRUE(outcome.out.starts_with(c.outStart)) << c.name << ": " << outcome.out;
+        EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 1) << c.name;
+        EXPECT_EQ(outcome.status, 1) << c.name;
+    }
+    EXPECT_EQ(readText(bundle.scratch() / "file"), "keep");
+}

@@ -1,0 +1,45 @@
+#include "Digest.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+// The reference digest from coreutils, a separate implementation.
+std::string sha256sum(const fs::path& file) {
+    auto outcome = runProgram("/usr/bin/sha256sum", {file.string()});
+    return outcome.out.substr(0, 64);
+}
+
+} // namespace
+
+TEST(Digest, EmptyFileIsTheDigestOfNoBytes) {
+    TempDir dir;
+    writeText(dir / "empty", "");
+    EXPECT_EQ(digest(dir / "empty"),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Digest, MatchesAnIndependentToolAroundTheBlockSize) {
+    TempDir dir;
+    for (size_t size : {size_t{1}, size_t{1048575}, size_t{1048576}, size_t{1048577},
+                        size_t{3 * 1048576 + 17}}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7919) % 251);
+        const auto file = dir / ("file-" + std::to_string(size));
+        writeText(file, content);
+        const auto value = digest(file);
+        EXPECT_EQ(value, sha256sum(file)) << "size " << size;
+        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+}
+
+TEST(Digest, MissingOrUnreadableFileFailsWithThePlatformError) {
+    TempDir dir;
+    EXPECT_THROW(digest(dir / "missing"), std::filesystem::filesystem_error);
+    // Reading a folder fails at the first read, not at open.
+    EXPECT_THROW(digest(dir.path()), std::filesystem::filesystem_error);
+}

@@ -1,0 +1,200 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> all;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        auto equals = text.find('=');
+        if (equals != std::string::npos) all[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : extra) all[name] = value;
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+struct Vectors {
+    std::vector<std::string> argStrings, envStrings;
+    std::vector<char*> argv, envp;
+    Vectors(const fs::path& program, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment)
+        : envStrings(mergedEnvironment(environment)) {
+        argStrings.push_back(program.string());
+        argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+        for (auto& text : argStrings) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        for (auto& text : envStrings) envp.push_back(text.data());
+        envp.push_back(nullptr);
+    }
+};
+
+int statusOf(int raw) { return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw); }
+
+int reap(pid_t pid) {
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    return statusOf(raw);
+}
+
+} // namespace
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vantry-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    // Tests make read-only folders; give write access back so everything can go.
+    for (auto it = fs::recursive_directory_iterator(path_, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(path_, error);
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << text;
+    if (!stream) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> listFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path childProgram() { return VANTRY_TEST_CHILD; }
+fs::path builtHollisk() { return VANTRY_BUILT_HOLLISK; }
+fs::path builtResources() { return VANTRY_BUILT_RESOURCES; }
+
+Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment) {
+    TempDir capture;
+    const auto outFile = capture / "out", errFile = capture / "err";
+    Vectors vectors(program, arguments, environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT, 0600);
+    pid_t pid = 0;
+    int error = ::posix_spawn(&pid, vectors.argv[0], &actions, nullptr, vectors.argv.data(),
+                              vectors.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " + program.string());
+    Outcome outcome;
+    outcome.status = reap(pid);
+    outcome.out = readText(outFile);
+    outcome.err = readText(errFile);
+    return outcome;
+}
+
+Background::Background(const fs::path& program, const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    Vectors vectors(program, arguments, environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    int error = ::posix_spawn(&pid_, vectors.argv[0], &actions, nullptr, vectors.argv.data(),
+                              vectors.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    output_ = pipeFds[0];
+    if (error != 0) throw std::runtime_error("cannot start " + program.string());
+}
+
+Background::~Background() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reap(pid_);
+    }
+    ::close(output_);
+}
+
+std::optional<std::string> Background::readLine(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (auto end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd entry{output_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        ssize_t count = ::read(output_, buffer, sizeof buffer);
+        if (count <= 0) return std::nullopt;
+        pending_.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+int Background::wait() {
+    int status = reap(pid_);
+    pid_ = -1;
+    return status;
+}
+
+TestBundle::TestBundle() {
+    fs::create_directories(contents() / "MacOS");
+    fs::create_directories(contents() / "Helpers");
+    fs::create_directories(home());
+    fs::create_directories(data());
+    fs::create_directories(scratch());
+    fs::copy_file(builtHollisk(), executable());
+    fs::copy(builtResources(), resources(), fs::copy_options::recursive);
+}
+
+std::map<std::string, std::string> TestBundle::environment() const {
+    return {{"HOME", home().string()},
+            {"XDG_DATA_HOME", data().string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+            {"TMPDIR", scratch().string()}};
+}
+
+Outcome TestBundle::run(const std::vector<std::string>& arguments) const {
+    return runProgram(executable(), arguments, environment());
+}
+
+} // namespace testing_support

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void writeText(const fs::path& file, const std::string& text);
+std::string readText(const fs::path& file);
+// Names of the entries of a folder, sorted; empty when it does not exist.
+std::vector<std::string> listFolder(const fs::path& folder);
+
+// The test child program (tests/helpers/child.cpp) and the built Hollisk.
+fs::path childProgram();
+fs::path builtHollisk();
+fs::path builtResources();
+
+struct Outcome {
+    int status = -1; // exit code, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with extra environment variables on top of ours.
+Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment = {});
+
+// A program left running in the background; its standard output is readable line by line.
+// Killed and reaped when the object ends.
+class Background {
+public:
+    Background(const fs::path& program, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment = {});
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    ~Background();
+
+    // The next line of its output, without the line feed; none at end or after the time limit.
+    std::optional<std::string> readLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits for it to end and returns its status (as Outcome::status).
+    int wait();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+};
+
+// A copy of the built application in a temporary folder, run as a user would: its own bundle,
+// resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
+class TestBundle {
+public:
+    TestBundle();
+    fs::path executable() const { return contents() / "MacOS/Hollisk"; }
+    fs::path contents() const { return dir_ / "Vantry.app/Contents"; }
+    fs::path resources() const { return contents() / "Resources"; }
+    fs::path home() const { return dir_ / "home"; }
+    fs::path data() const { return dir_ / "data"; }
+    fs::path defaultRoot(const std::string& id = "aoe4") const {
+        return data() / "Hollisk/Games" / id;
+    }
+    fs::path leaseFile() const { return data() / "Hollisk/update-session.lock"; }
+    fs::path scratch() const { return dir_ / "scratch"; }
+    std::map<std::string, std::string> environment() const;
+
+    Outcome run(const std::vector<std::string>& arguments) const;
+
+private:
+    TempDir dir_;
+};
+
+} // namespace testing_support
