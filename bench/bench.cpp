@@ -1,0 +1,139 @@
+// Prints figures for the goals of the command-line spine:
+//   digest throughput against `openssl dgst -sha256` on the same 1 GiB file, and peak memory
+//   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
+//   waitpid; and the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true.
+// Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
+#include "Digest.h"
+#include "Runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace hollisk;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChildResult {
+    double seconds;
+    long maxRSSKiB;
+};
+
+ChildResult runChild(const std::vector<std::string>& arguments, bool quiet = true) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    const auto start = Clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    int status;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void digestBench(const fs::path& self, const fs::path& folder) {
+    const auto file = folder / "digest-1GiB.bin";
+    {
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        for (int i = 0; i < 1024; ++i) {
+            block[0] = static_cast<char>(i);
+            std::fwrite(block.data(), 1, block.size(), out);
+        }
+        std::fclose(out);
+    }
+    std::vector<double> ours, theirs;
+    long ourRSS = 0;
+    for (int round = 0; round < 3; ++round) {
+        auto mine = runChild({self.string(), "--digest", file.string()});
+        ours.push_back(mine.seconds);
+        ourRSS = std::max(ourRSS, mine.maxRSSKiB);
+        theirs.push_back(runChild({"/usr/bin/openssl", "dgst", "-sha256", file.string()}).seconds);
+    }
+    const long minimalRSS = runChild({self.string(), "--digest", "/dev/null"}).maxRSSKiB;
+    const double gib = 1.0;
+    std::printf("digest 1 GiB: ours %.3f s (%.0f MiB/s), openssl %.3f s (%.0f MiB/s), "
+                "throughput ratio %.3f (goal >= 0.95)\n",
+                median(ours), 1024 * gib / median(ours), median(theirs),
+                1024 * gib / median(theirs), median(theirs) / median(ours));
+    std::printf("digest peak memory: %ld KiB, minimal process %ld KiB, added %ld KiB "
+                "(goal <= 2048)\n",
+                ourRSS, minimalRSS, ourRSS - minimalRSS);
+    fs::remove(file);
+}
+
+void runBench(const fs::path& folder) {
+    Host host{folder / "app/Contents/MacOS/Hollisk", folder, folder};
+    const Runtime runtime(folder / "root", folder, GameProfile::aoeIV(), host);
+    std::vector<double> bare, ours;
+    for (int i = 0; i < 200; ++i) {
+        bare.push_back(runChild({"/usr/bin/true"}).seconds);
+        const auto start = Clock::now();
+        runtime.run("/usr/bin/true", {});
+        ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::printf("run of /usr/bin/true: median %.3f ms, bare posix_spawn+waitpid %.3f ms, "
+                "added %.3f ms (goal <= 3 ms)\n",
+                median(ours) * 1e3, median(bare) * 1e3, (median(ours) - median(bare)) * 1e3);
+}
+
+void startupBench(const fs::path& hollisk, const fs::path& folder) {
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    std::vector<double> ours, truth;
+    for (int i = 0; i < 100; ++i) {
+        ours.push_back(runChild({hollisk.string(), "--command", "bench-unknown", "--data-root",
+                                 (folder / "startup-root").string()})
+                           .seconds);
+        truth.push_back(runChild({"/usr/bin/true"}).seconds);
+    }
+    std::printf("Hollisk --command <unknown>: median %.2f ms, /usr/bin/true %.2f ms, "
+                "added %.2f ms (goal: under 25 ms)\n",
+                median(ours) * 1e3, median(truth) * 1e3, (median(ours) - median(truth)) * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--digest") {
+        std::puts(digest(argv[2]).c_str());
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vantry_bench <path to Hollisk>\n");
+        return 2;
+    }
+    char pattern[] = "/tmp/vantry-bench-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    runBench(folder);
+    startupBench(argv[1], folder);
+    digestBench(self, folder);
+    fs::remove_all(folder);
+    return 0;
+}
