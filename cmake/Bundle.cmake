@@ -26,3 +26,20 @@ endforeach()
 
 add_custom_target(bundle_resources ALL DEPENDS ${bundled})
 file(MAKE_DIRECTORY ${VANTRY_CONTENTS}/Helpers)
+
+# The Wine engine payload. On Linux it is built from Debian's Wine and rebuilt only when the
+# installed Wine packages change (their dpkg file lists are touched by every install).
+if(NOT APPLE)
+  set(wine_lists)
+  foreach(package wine64 wine64-preloader libwine)
+    file(GLOB list /var/lib/dpkg/info/${package}.list /var/lib/dpkg/info/${package}:amd64.list)
+    list(APPEND wine_lists ${list})
+  endforeach()
+  add_custom_command(OUTPUT ${VANTRY_RESOURCES}/engine-manifest.json
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-engine ${VANTRY_RESOURCES}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-engine ${wine_lists}
+    COMMENT "Building the Wine engine payload from Debian's Wine"
+    USES_TERMINAL)
+  add_custom_target(bundle_engine ALL DEPENDS ${VANTRY_RESOURCES}/engine-manifest.json)
+  add_dependencies(bundle_engine bundle_resources)
+endif()
