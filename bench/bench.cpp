@@ -89,7 +89,8 @@ void digestBench(const fs::path& self, const fs::path& folder) {
 }
 
 void runBench(const fs::path& folder) {
-    Host host{folder / "app/Contents/MacOS/Hollisk", folder, folder};
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
     const Runtime runtime(folder / "root", folder, GameProfile::aoeIV(), host);
     std::vector<double> bare, ours;
     for (int i = 0; i < 200; ++i) {

@@ -21,4 +21,9 @@ void from_json(const nlohmann::json& json, EngineSelection& selection) {
         selection.previous = previous->get<std::string>();
 }
 
+void to_json(nlohmann::json& json, const EngineSelection& selection) {
+    json = {{"current", selection.current}};
+    if (selection.previous) json["previous"] = *selection.previous;
+}
+
 } // namespace hollisk

@@ -18,5 +18,6 @@ struct EngineSelection {
 };
 
 void from_json(const nlohmann::json& json, EngineSelection& selection);
+void to_json(nlohmann::json& json, const EngineSelection& selection);
 
 } // namespace hollisk

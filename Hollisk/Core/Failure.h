@@ -20,7 +20,7 @@ private:
 // A child process outlived its time limit. It has no text of its own: the command entry words it.
 class TimedOut : public std::exception {
 public:
-    const char* what() const noexcept override { return "timed out"; }
+    const char* what() const noexcept override { return "The program took too long and was stopped."; }
 };
 
 } // namespace hollisk

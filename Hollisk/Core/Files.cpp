@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "FileDescriptor.h"
+#include "Uuid.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,6 +29,30 @@ std::string readFile(const std::filesystem::path& file) {
         if (count == 0) return content;
         content.append(buffer, static_cast<size_t>(count));
     }
+}
+
+void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
+    const auto temporary =
+        file.parent_path() / ("." + file.filename().string() + "-" + makeUUID() + ".tmp");
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd) throw fileError("Could not write the file", temporary, errno);
+    auto fail = [&](int error) {
+        fd.reset();
+        ::unlink(temporary.c_str());
+        return fileError("Could not write the file", file, error);
+    };
+    for (size_t done = 0; done < content.size();) {
+        const ssize_t count = ::write(fd.get(), content.data() + done, content.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw fail(errno);
+        done += static_cast<size_t>(count);
+    }
+    if (::fsync(fd.get()) != 0) throw fail(errno);
+    fd.reset();
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throw fail(errno);
+    // The rename itself must survive a power loss too.
+    FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) ::fsync(folder.get());
 }
 
 } // namespace hollisk

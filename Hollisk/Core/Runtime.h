@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineManifest.h"
 #include "GameProfile.h"
 #include "Host.h"
 #include "Process.h"
@@ -53,6 +54,32 @@ public:
     // Creates a folder and its missing parents; throws the platform's error when it cannot.
     static void make(const path& folder);
 
+    // The whole environment of every Wine process: the caller's, without any variable that
+    // could redirect Wine, the loader, Metal, GStreamer or our helpers, plus fixed settings for
+    // this game's prefix and engine; the optimization variables only when `optimized` is asked
+    // and the profile is the validated game.
+    Environment environment(bool hud = false, bool optimized = true) const;
+
+    // Fails unless this Mac can run the environment: macOS version, Rosetta, and the
+    // optimization helper's probe. Prints one line on success.
+    void hostCheck() const;
+    // The "check" action: the host check, then what is installed for the game.
+    void check() const;
+
+    // Whether this environment's Wine server is alive (its "wineserver -w" keeps waiting).
+    bool running() const;
+    // Fails while the environment is alive.
+    void requireIdle() const;
+    // Ends every process of this game's prefix (only this prefix: the environment names it).
+    void stop() const;
+
+    // The digest of an engine file as the manifest's hash format calls for: plain SHA-256, or
+    // for Mach-O files under "unsigned-macho-sha256-v1" the SHA-256 without the code signature.
+    std::string engineDigest(const path& file, const EngineManifest& manifest) const;
+    // Moves the game to the engine shipped in the resources, through a verified staging copy,
+    // a startup check and an atomic switch of the selection; the previous engine is kept.
+    void ensureCurrentEngine() const;
+
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),
     // Failure for a status outside `allow`, or the platform's error when it cannot start.
@@ -61,6 +88,10 @@ public:
                     const std::set<int>& allow = {0}) const;
 
 private:
+    // The environment with `engineFolder` as the engine, so a new engine can be started before
+    // the selection names it.
+    Environment environmentFor(const path& engineFolder, bool hud, bool optimized) const;
+
     path root_;
     path resources_;
     GameProfile profile_;

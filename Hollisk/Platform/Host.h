@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -10,6 +13,15 @@ struct Host {
     std::filesystem::path executable;         // this program's own file
     std::filesystem::path home;               // the user's home folder
     std::filesystem::path applicationSupport; // per-user application data
+
+    std::string osVersion;              // "26.1" on macOS; the kernel release elsewhere
+    std::optional<int> minimumOSMajor;  // the oldest major version validated, if any
+    // Program and arguments that succeed only where x86-64 code can run.
+    std::vector<std::string> translationProbe;
+    // Program and arguments that copy a folder tree (source and destination follow) without
+    // extended attributes, keeping links and permissions.
+    std::vector<std::string> treeCopy;
+    std::filesystem::path codesign;     // verifies and removes Mach-O code signatures
 
     static Host current();
 

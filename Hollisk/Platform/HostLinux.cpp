@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace hollisk {
@@ -24,6 +25,13 @@ Host Host::current() {
     // XDG asks for an absolute path; a relative one is ignored like an unset one.
     host.applicationSupport = (data && *data == '/') ? std::filesystem::path(data)
                                                       : host.home / ".local/share";
+    utsname system{};
+    host.osVersion = ::uname(&system) == 0 ? system.release : "";
+    // x86-64 code runs natively: the probe only has to start a program.
+    host.translationProbe = {"/usr/bin/true"};
+    host.treeCopy = {"/usr/bin/cp", "-a", "--no-preserve=xattr,context"};
+    // Absent here, so a Mach-O file in an engine fails verification, as it should.
+    host.codesign = "/usr/bin/codesign";
     return host;
 }
 

@@ -2,6 +2,7 @@
 
 #include <Foundation/Foundation.h>
 #include <mach-o/dyld.h>
+#include <sys/sysctl.h>
 #include <vector>
 
 namespace hollisk {
@@ -15,6 +16,14 @@ Host Host::current() {
     host.executable = std::filesystem::weakly_canonical(buffer.data());
     host.home = NSHomeDirectory().fileSystemRepresentation;
     host.applicationSupport = host.home / "Library/Application Support";
+    char version[64] = {};
+    size_t length = sizeof version;
+    if (sysctlbyname("kern.osproductversion", version, &length, nullptr, 0) == 0)
+        host.osVersion = version;
+    host.minimumOSMajor = 26;
+    host.translationProbe = {"/usr/bin/arch", "-x86_64", "/usr/bin/true"};
+    host.treeCopy = {"/usr/bin/ditto", "--noextattr", "--norsrc"};
+    host.codesign = "/usr/bin/codesign";
     return host;
 }
 

@@ -14,7 +14,7 @@ class Run : public ::testing::Test {
 protected:
     TempDir dir;
     Runtime runtime{dir / "root", dir.path(), GameProfile::aoeIV(),
-                    Host{dir / "app/Contents/MacOS/Hollisk", dir / "home", dir / "data"}};
+                    testHost(dir.path())};
 
     std::vector<std::string> logs() const { return listFolder(runtime.logs()); }
 

@@ -7,16 +7,6 @@
 using namespace hollisk;
 using namespace testing_support;
 
-namespace {
-
-Host testHost(const fs::path& base) {
-    return Host{.executable = base / "Vantry.app/Contents/MacOS/Hollisk",
-                .home = base / "home",
-                .applicationSupport = base / "home/.local/share"};
-}
-
-} // namespace
-
 TEST(Runtime, RootIsStandardisedTextually) {
     TempDir dir;
     fs::create_directories(dir / "real");
@@ -50,10 +40,10 @@ TEST(Runtime, RelativeRootIsTakenFromTheWorkingFolder) {
 TEST(Runtime, DefaultsComeFromTheHost) {
     const Host host = testHost("/t");
     const Runtime runtime(std::nullopt, std::nullopt, GameProfile::aoeIV(), host);
-    EXPECT_EQ(runtime.root(), fs::path("/t/home/.local/share/Hollisk/Games/aoe4"));
+    EXPECT_EQ(runtime.root(), fs::path("/t/data/Hollisk/Games/aoe4"));
     EXPECT_EQ(runtime.resources(), fs::path("/t/Vantry.app/Contents/Resources"));
     EXPECT_EQ(host.helpers(), fs::path("/t/Vantry.app/Contents/Helpers"));
-    EXPECT_EQ(host.updateLeaseFile(), fs::path("/t/home/.local/share/Hollisk/update-session.lock"));
+    EXPECT_EQ(host.updateLeaseFile(), fs::path("/t/data/Hollisk/update-session.lock"));
 }
 
 TEST(Runtime, DerivedLocations) {

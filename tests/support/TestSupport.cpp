@@ -100,6 +100,14 @@ std::vector<std::string> listFolder(const fs::path& folder) {
     return names;
 }
 
+hollisk::Host testHost(const fs::path& base) {
+    hollisk::Host host = hollisk::Host::current();
+    host.executable = base / "Vantry.app/Contents/MacOS/Hollisk";
+    host.home = base / "home";
+    host.applicationSupport = base / "data";
+    return host;
+}
+
 fs::path childProgram() { return VANTRY_TEST_CHILD; }
 fs::path builtHollisk() { return VANTRY_BUILT_HOLLISK; }
 fs::path builtResources() { return VANTRY_BUILT_RESOURCES; }
@@ -183,7 +191,29 @@ TestBundle::TestBundle() {
     fs::create_directories(data());
     fs::create_directories(scratch());
     fs::copy_file(builtHollisk(), executable());
-    fs::copy(builtResources(), resources(), fs::copy_options::recursive);
+    // Everything but the 200 MB engine, which tests that need it link in (installEngine).
+    for (const auto& entry : fs::directory_iterator(builtResources())) {
+        if (entry.path().filename() != "Engine")
+            fs::copy(entry.path(), resources() / entry.path().filename(),
+                     fs::copy_options::recursive);
+    }
+    for (const auto& entry : fs::directory_iterator(builtHollisk().parent_path() / "../Helpers"))
+        fs::copy_file(entry.path(), contents() / "Helpers" / entry.path().filename());
+}
+
+void TestBundle::installEngine() const {
+    // Hard links cost nothing; a copy serves where the test folder is on another file system.
+    const auto source = builtResources() / "Engine";
+    std::error_code error;
+    fs::copy(source, resources() / "Engine",
+             fs::copy_options::recursive | fs::copy_options::create_hard_links |
+                 fs::copy_options::copy_symlinks,
+             error);
+    if (error) {
+        fs::remove_all(resources() / "Engine");
+        fs::copy(source, resources() / "Engine",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
 }
 
 std::map<std::string, std::string> TestBundle::environment() const {

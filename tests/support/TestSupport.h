@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Host.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -30,6 +32,9 @@ void writeText(const fs::path& file, const std::string& text);
 std::string readText(const fs::path& file);
 // Names of the entries of a folder, sorted; empty when it does not exist.
 std::vector<std::string> listFolder(const fs::path& folder);
+
+// This machine's host facts with the bundle, home and data folders under `base`.
+hollisk::Host testHost(const fs::path& base);
 
 // The test child program (tests/helpers/child.cpp) and the built Hollisk.
 fs::path childProgram();
@@ -86,6 +91,8 @@ public:
     std::map<std::string, std::string> environment() const;
 
     Outcome run(const std::vector<std::string>& arguments) const;
+    // Puts the built Wine engine into the bundle's resources.
+    void installEngine() const;
 
 private:
     TempDir dir_;

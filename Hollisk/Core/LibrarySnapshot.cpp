@@ -1,0 +1,95 @@
+#include "LibrarySnapshot.h"
+
+#include "Files.h"
+#include "Runtime.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace hollisk {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> rawValues = {"setup", "signIn", "install",
+                                                      "downloading", "ready", "running"};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Swift-like whole-text parsing: an optional sign, no spaces, nothing left over.
+template <typename Number> std::optional<Number> parseWhole(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.starts_with('+')) return std::nullopt;
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+// A finite decimal number; "nan", "inf", hexadecimal and out-of-range values count as 0.
+double decimal(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    const auto number = parseWhole<double>(*text);
+    return number && std::isfinite(*number) ? *number : 0;
+}
+
+} // namespace
+
+std::string_view rawValue(GameStage stage) { return rawValues[static_cast<size_t>(stage)]; }
+
+std::optional<GameStage> gameStage(std::string_view raw) {
+    const auto found = std::ranges::find(rawValues, raw);
+    if (found == rawValues.end()) return std::nullopt;
+    return static_cast<GameStage>(found - rawValues.begin());
+}
+
+// Same meaning as searching for the pattern "<key>"\s+"([^"]*)" (key escaped, first match in
+// the whole text), written by hand: a regular-expression engine recurses per character of
+// [^"]* and can exhaust the stack on a huge, garbled manifest.
+std::optional<std::string> LibrarySnapshot::value(std::string_view key, std::string_view in) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    for (size_t start = in.find(quoted); start != std::string_view::npos;
+         start = in.find(quoted, start + 1)) {
+        size_t position = start + quoted.size();
+        const size_t spaces = position;
+        while (position < in.size() && isSpace(in[position])) ++position;
+        if (position == spaces || position >= in.size() || in[position] != '"') continue;
+        const size_t closing = in.find('"', position + 1);
+        if (closing == std::string_view::npos) continue;
+        return std::string(in.substr(position + 1, closing - position - 1));
+    }
+    return std::nullopt;
+}
+
+LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
+    if (!Runtime::exists(runtime.root() / "runtime-ready") || !Runtime::exists(runtime.steam()))
+        return {GameStage::setup, std::nullopt};
+
+    const auto manifest = runtime.steam().parent_path() / "steamapps" /
+                          ("appmanifest_" + runtime.profile().steamID + ".acf");
+    std::string text;
+    try {
+        text = readFile(manifest);
+    } catch (const std::exception&) {
+    }
+    if (!isValidUTF8(text)) text.clear();
+
+    const auto flagsText = value("StateFlags", text);
+    const int64_t flags = flagsText ? parseWhole<int64_t>(*flagsText).value_or(0) : 0;
+    const double downloaded = decimal(value("BytesDownloaded", text));
+    const double total = decimal(value("BytesToDownload", text));
+
+    if (flags == 4 && Runtime::exists(runtime.game())) return {GameStage::ready, std::nullopt};
+    if (flags != 4 && total > 0)
+        return {GameStage::downloading, std::clamp(downloaded / total, 0.0, 1.0)};
+    if (Runtime::exists(runtime.root() / "steam-sign-in-confirmed"))
+        return {GameStage::install, std::nullopt};
+    return {GameStage::signIn, std::nullopt};
+}
+
+} // namespace hollisk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hollisk {
+
+class Runtime;
+
+// Where a game stands; derived from the disk every time, never stored.
+enum class GameStage { setup, signIn, install, downloading, ready, running };
+
+std::string_view rawValue(GameStage stage);
+// None for any text that is not one of the six raw values.
+std::optional<GameStage> gameStage(std::string_view rawValue);
+
+struct LibrarySnapshot {
+    GameStage stage = GameStage::setup;
+    std::optional<double> download; // 0...1, only while downloading
+
+    bool operator==(const LibrarySnapshot&) const = default;
+
+    // The game's stage from the markers, Steam's application manifest and the game executable.
+    // Never fails and starts no process; `running` is for the caller to layer on.
+    static LibrarySnapshot inspect(const Runtime& runtime);
+
+    // The value of the first `"key"<whitespace>"value"` in Steam's key/value text, or none.
+    static std::optional<std::string> value(std::string_view key, std::string_view in);
+};
+
+} // namespace hollisk

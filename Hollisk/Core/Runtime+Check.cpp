@@ -1,0 +1,33 @@
+#include "Digest.h"
+#include "Runtime.h"
+#include "Say.h"
+
+namespace hollisk {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    constexpr const char* space = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+} // namespace
+
+void Runtime::check() const {
+    hostCheck();
+    say("Data location: " + root_.string());
+    if (const auto loader = wine(); exists(loader))
+        say(trimmed(run(loader, {"--version"}, environment(false, false), 10)));
+    say(std::string("Runtime: ") + (exists(root_ / "runtime-ready") ? "ready" : "not set up") +
+        " | Steam: " + (exists(steam()) ? "installed" : "not installed") +
+        " | AoE IV: " + (exists(game()) ? "installed" : "not installed"));
+    if (!exists(game())) return;
+    const auto& validated = profile_.validatedSHA256;
+    say(validated && *validated == digest(game())
+            ? "Game version matches the optimized build."
+            : "Game update needs revalidation; optimized launch is blocked.");
+}
+
+} // namespace hollisk

@@ -1,0 +1,142 @@
+#include "Digest.h"
+#include "EngineSelection.h"
+#include "Failure.h"
+#include "FileDescriptor.h"
+#include "Files.h"
+#include "RemoveOnExit.h"
+#include "Runtime.h"
+#include "Say.h"
+#include "SessionTracking.h"
+#include "Uuid.h"
+
+#include <algorithm>
+#include <array>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <ranges>
+
+namespace hollisk {
+
+namespace {
+
+using Magic = std::array<unsigned char, 4>;
+constexpr std::array<Magic, 5> machOMagics = {{
+    {0xCF, 0xFA, 0xED, 0xFE}, // 64-bit
+    {0xCE, 0xFA, 0xED, 0xFE}, // 32-bit
+    {0xCA, 0xFE, 0xBA, 0xBE}, // universal
+    {0xBE, 0xBA, 0xFE, 0xCA}, // universal, byte-swapped header
+    {0xCA, 0xFE, 0xBA, 0xBF}, // 64-bit universal
+}};
+
+bool isMachO(const std::filesystem::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw fileError("Could not read the file", file, errno);
+    Magic head{};
+    size_t done = 0;
+    while (done < head.size()) {
+        const ssize_t count = ::read(fd.get(), head.data() + done, head.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw fileError("Could not read the file", file, errno);
+        if (count == 0) return false; // shorter than a signature
+        done += static_cast<size_t>(count);
+    }
+    return std::ranges::find(machOMagics, head) != machOMagics.end();
+}
+
+// Relative and never climbing: no leading "/" and no ".." piece ("." and empty pieces are
+// tolerated in the link map).
+bool staysInside(std::string_view path) {
+    if (path.starts_with('/')) return false;
+    for (const auto piece : std::views::split(path, '/'))
+        if (std::string_view(piece.begin(), piece.end()) == "..") return false;
+    return true;
+}
+
+bool contains(const std::string& text, std::string_view word) {
+    std::string lower = text;
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(word) != std::string::npos;
+}
+
+} // namespace
+
+std::string Runtime::engineDigest(const path& file, const EngineManifest& manifest) const {
+    if (manifest.hashFormat != "unsigned-macho-sha256-v1" || !isMachO(file)) return digest(file);
+
+    run(host_.codesign, {"--verify", "--strict", file.string()}, std::nullopt, 15);
+    const auto folder = std::filesystem::temp_directory_path() / ("Vantry-hash-" + makeUUID());
+    const RemoveOnExit removal(folder);
+    std::filesystem::create_directory(folder);
+    const auto payload = folder / "payload";
+    std::filesystem::copy_file(file, payload);
+    run(host_.codesign, {"--remove-signature", payload.string()}, std::nullopt, 15);
+    return digest(payload);
+}
+
+void Runtime::ensureCurrentEngine() const {
+    auto manifest =
+        nlohmann::json::parse(readFile(resources_ / "engine-manifest.json")).get<EngineManifest>();
+    manifest.validate();
+
+    const auto target = root_ / ("engine-" + manifest.version);
+    const auto previous = engine();
+    if (previous == target && exists(wine())) return;
+
+    requireIdle();
+    if (hasLiveEngine(root_))
+        throw Failure("Save and close your game and Steam before updating game components.");
+    say("Updating game components. Steam, games and saves will stay in place…");
+
+    make(root_);
+    const auto staging = root_ / ("engine-staging-" + makeUUID());
+    const RemoveOnExit removal(staging);
+
+    if (!exists(target)) {
+        auto copy = host_.treeCopy;
+        copy.push_back((resources_ / "Engine").string());
+        copy.push_back(staging.string());
+        run(copy.front(), {copy.begin() + 1, copy.end()}, std::nullopt, 180);
+
+        // Links are resolved against the staging folder's own resolved path, so a data root
+        // reached through a symbolic link still verifies.
+        const std::string inside = std::filesystem::canonical(staging).string() + "/";
+        for (const auto& [file, expected] : manifest.files) {
+            const auto staged = staging / file;
+            if (!std::filesystem::weakly_canonical(staged).string().starts_with(inside) ||
+                engineDigest(staged, manifest) != expected)
+                throw Failure(
+                    "The new game components failed verification. Your previous engine is "
+                    "unchanged.");
+        }
+
+        const auto links = nlohmann::json::parse(readFile(resources_ / "dependency-links.json"))
+                               .get<std::map<std::string, std::string>>();
+        for (const auto& [link, dependency] : links) {
+            if (!staysInside(link) || !staysInside(dependency))
+                throw Failure("Invalid runtime dependency manifest.");
+            if (!exists(frameworks() / dependency))
+                throw Failure("Missing dependency: " + dependency);
+            std::filesystem::create_directories((staging / link).parent_path());
+            std::filesystem::create_symlink(frameworks() / dependency, staging / link);
+        }
+        std::filesystem::rename(staging, target);
+    }
+
+    for (const auto& [file, expected] : manifest.files) {
+        if (engineDigest(target / file, manifest) != expected)
+            throw Failure("The staged engine is incomplete. Your previous engine is unchanged.");
+    }
+
+    const auto startup = environmentFor(target, false, false);
+    const auto version = run(target / "bin/wine", {"--version"}, startup, 15);
+    if (!contains(version, "wine"))
+        throw Failure("The new engine didn't pass its startup check. Your previous engine is "
+                      "unchanged.");
+    run(target / "bin/wineserver", {"--version"}, startup, 15);
+
+    const EngineSelection selection{manifest.version, previous.filename().string()};
+    writeFileAtomically(engineSelectionFile(), nlohmann::json(selection).dump());
+    say("Game components updated. The previous engine has been retained for recovery.");
+}
+
+} // namespace hollisk

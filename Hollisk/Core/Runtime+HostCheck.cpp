@@ -1,0 +1,43 @@
+#include "Failure.h"
+#include "Runtime.h"
+#include "Say.h"
+
+namespace hollisk {
+
+namespace {
+
+int majorVersion(const std::string& version) {
+    try {
+        return std::stoi(version);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void Runtime::hostCheck() const {
+    if (host_.minimumOSMajor && majorVersion(host_.osVersion) < *host_.minimumOSMajor)
+        throw Failure("This build requires macOS 26 or later. Earlier macOS versions have not "
+                      "been validated.");
+
+    try {
+        const auto& probe = host_.translationProbe;
+        run(probe.front(), {probe.begin() + 1, probe.end()}, std::nullopt, 10);
+    } catch (const std::exception&) {
+        throw Failure("Rosetta is required. Open an Intel app and follow macOS's Rosetta "
+                      "installation prompt, then try again.");
+    }
+
+    try {
+        run(host_.helpers() / "Ostrel", {"--probe"}, std::nullopt, 25);
+    } catch (const std::exception& error) {
+        throw Failure("The optimization is not compatible with this Mac's current Rosetta "
+                      "runtime. No system settings were changed. " +
+                      std::string(error.what()));
+    }
+
+    say("Apple Silicon, macOS and Rosetta compatibility checks passed.");
+}
+
+} // namespace hollisk

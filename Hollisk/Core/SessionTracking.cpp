@@ -1,0 +1,65 @@
+#include "SessionTracking.h"
+
+#include "FileDescriptor.h"
+#include "ProcessTable.h"
+#include "Runtime.h"
+#include "Utf8.h"
+
+#include <fcntl.h>
+#include <optional>
+#include <ranges>
+#include <unistd.h>
+
+namespace hollisk {
+
+bool hasLiveEngine(const std::filesystem::path& folder) {
+    std::error_code error;
+    auto resolved = std::filesystem::weakly_canonical(folder, error);
+    if (error) resolved = folder;
+    const std::string prefix = resolved.string() + "/";
+    for (int pid : listProcesses(8192)) {
+        if (pid < 1) continue;
+        if (auto executable = processExecutable(pid); executable && executable->starts_with(prefix))
+            return true;
+    }
+    return false;
+}
+
+bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
+    const std::string started = "AppID " + profile.steamID + " adding PID ";
+    const std::string removed = "Remove " + profile.steamID + " from running list";
+    const std::string endedPrefix = "AppID " + profile.steamID + " no longer tracking PID ";
+    std::optional<std::string> tracked;
+    for (const auto piece : std::views::split(log, '\n')) {
+        const std::string_view line(piece.begin(), piece.end());
+        if (line.empty()) continue;
+        if (line.find(started) != std::string_view::npos &&
+            line.find(profile.executable) != std::string_view::npos) {
+            auto pid = line.substr(line.rfind("adding PID ") + std::string_view("adding PID ").size());
+            tracked = std::string(pid.substr(0, pid.find(' ')));
+        }
+        if (line.find(removed) != std::string_view::npos) tracked.reset();
+        if (tracked && line.find(endedPrefix + *tracked + ",") != std::string_view::npos)
+            tracked.reset();
+    }
+    return tracked.has_value();
+}
+
+bool isGameRunning(const Runtime& runtime) {
+    if (!hasLiveEngine(runtime.engine())) return false;
+    const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
+    FileDescriptor fd(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
+    const off_t size = ::lseek(fd.get(), 0, SEEK_END);
+    if (size < 0) return false;
+    constexpr off_t window = 128 * 1024;
+    ::lseek(fd.get(), size > window ? size - window : 0, SEEK_SET);
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0 &&
+                        bytes.size() < static_cast<size_t>(window);)
+        bytes.append(buffer, static_cast<size_t>(count));
+    return hasTrackedGame(decodeReplacingInvalid(bytes), runtime.profile());
+}
+
+} // namespace hollisk
