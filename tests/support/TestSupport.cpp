@@ -187,6 +187,7 @@ int Background::wait() {
 TestBundle::TestBundle() {
     fs::create_directories(contents() / "MacOS");
     fs::create_directories(contents() / "Helpers");
+    fs::create_directories(resources());
     fs::create_directories(home());
     fs::create_directories(data());
     fs::create_directories(scratch());

@@ -1,0 +1,130 @@
+#include "Runtime.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+// Sets variables for one test and restores the process environment afterwards.
+class ScopedVariables {
+public:
+    explicit ScopedVariables(const std::map<std::string, std::string>& variables) {
+        for (const auto& [name, value] : variables) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedVariables() {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+const std::set<std::string> fixedNames = {
+    "WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG", "WINEDLLPATH", "ROSETTA_ADVERTISE_AVX",
+    "WINEMSYNC", "WINEESYNC", "MTL_HUD_ENABLED", "D3DM_ENABLE_METALFX", "MVK_CONFIG_LOG_LEVEL",
+    "DYLD_FALLBACK_LIBRARY_PATH", "GST_PLUGIN_PATH", "GST_REGISTRY", "WINEDLLOVERRIDES",
+    "HARBEN_STEAM_SINGLEPROCESS"};
+const std::set<std::string> optimizationNames = {"HARBEN_SOFTFAULT_GAME", "HARBEN_CODE_CACHE_GAME",
+                                                 "HARBEN_SIDECAR_PATH"};
+
+std::set<std::string> programVariables(const Environment& environment) {
+    std::set<std::string> names;
+    for (const auto& [name, value] : environment)
+        if (fixedNames.contains(name) || optimizationNames.contains(name)) names.insert(name);
+    return names;
+}
+
+} // namespace
+
+TEST(Environment, FixedValuesFollowTheSelectedEngine) {
+    TempDir dir;
+    const Runtime runtime(dir / "root", dir / "res", GameProfile::aoeIV(), testHost(dir.path()));
+    writeText(runtime.engineSelectionFile(), R"({"current":"9-1"})");
+    const auto env = runtime.environment(true, true);
+    const std::string root = (dir / "root").string();
+    const std::string frameworks = root + "/deps/Frameworks";
+    const std::map<std::string, std::string> expected = {
+        {"WINEPREFIX", root + "/prefix"},
+        {"WINESERVER", root + "/engine-9-1/bin/wineserver"},
+        {"WINELOADER", root + "/engine-9-1/bin/wine"},
+        {"WINEDEBUG", "-all"},
+        {"WINEDLLPATH", frameworks + "/renderer/d3dmetal/wine:" + root + "/engine-9-1/lib/wine"},
+        {"ROSETTA_ADVERTISE_AVX", "1"},
+        {"WINEMSYNC", "1"},
+        {"WINEESYNC", "0"},
+        {"MTL_HUD_ENABLED", "1"},
+        {"D3DM_ENABLE_METALFX", "0"},
+        {"MVK_CONFIG_LOG_LEVEL", "1"},
+        {"DYLD_FALLBACK_LIBRARY_PATH",
+         frameworks + ":" + frameworks + "/GStreamer.framework/Versions/1.0/lib:/usr/lib"},
+        {"GST_PLUGIN_PATH", frameworks + "/GStreamer.framework/Versions/1.0/lib/gstreamer-1.0"},
+        {"GST_REGISTRY", root + "/gstreamer-registry.bin"},
+        {"WINEDLLOVERRIDES", "winemenubuilder.exe=;mscoree,mshtml=;gameoverlayrenderer,"
+                             "gameoverlayrenderer64=;dxgi,d3d11,d3d12,atidxx64=n,b;nvapi64,nvngx="},
+        {"HARBEN_STEAM_SINGLEPROCESS", "1"},
+        {"HARBEN_SOFTFAULT_GAME", "1"},
+        {"HARBEN_CODE_CACHE_GAME", "1"},
+        {"HARBEN_SIDECAR_PATH", (dir / "Vantry.app/Contents/Helpers/Brevane").string()},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(env.at(name), value) << name;
+    EXPECT_EQ(runtime.environment(false, true).at("MTL_HUD_ENABLED"), "0");
+}
+
+TEST(Environment, OptimizationVariablesOnlyForTheValidatedGame) {
+    TempDir dir;
+    GameProfile plain = GameProfile::aoeIV();
+    plain.optimization = "none";
+    struct Case {
+        const char* name;
+        GameProfile profile;
+        bool optimized;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"validated game, optimized", GameProfile::aoeIV(), true, 19},
+        {"validated game, not optimized", GameProfile::aoeIV(), false, 16},
+        {"plain game, optimized", plain, true, 16},
+    };
+    ScopedVariables inherited(std::map<std::string, std::string>{{"HARBEN_SIDECAR_PATH", "/evil"}});
+    for (const auto& c : cases) {
+        const Runtime runtime(dir / "root", dir.path(), c.profile, testHost(dir.path()));
+        const auto env = runtime.environment(false, c.optimized);
+        EXPECT_EQ(programVariables(env).size(), c.count) << c.name;
+        if (c.count == 16) {
+            EXPECT_FALSE(env.contains("HARBEN_SIDECAR_PATH")) << c.name;
+        }
+        EXPECT_EQ(env.at("MTL_HUD_ENABLED"), "0") << c.name;
+    }
+}
+
+TEST(Environment, InheritedVariablesAreFilteredByPrefix) {
+    ScopedVariables inherited({
+        {"WINEDEBUG", "+all"},       {"WINEARCH", "win32"},          {"WINEPATH", "C:\\x"},
+        {"CX_ROOT", "/cx"},          {"DYLD_INSERT_LIBRARIES", "x"}, {"ROSETTA_DEBUG", "1"},
+        {"MTL_DEBUG_LAYER", "1"},    {"D3DM_X", "1"},                {"GST_DEBUG", "5"},
+        {"HARBEN_OTHER", "1"},       {"AOE_SOFTFAULT_X", "1"},       {"X87_MODE", "1"},
+        {"MVK_CONFIG_LOG_LEVEL", "4"}, {"MVK_OTHER", "kept"},        {"dyld_lower", "kept"},
+        {"VANTRY_TEST_KEPT", "kept"}, {"WINE", "bare"},
+    });
+    TempDir dir;
+    const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    const auto env = runtime.environment(false, false);
+    for (const char* gone : {"WINEARCH", "WINEPATH", "CX_ROOT", "DYLD_INSERT_LIBRARIES",
+                             "ROSETTA_DEBUG", "MTL_DEBUG_LAYER", "D3DM_X", "GST_DEBUG",
+                             "HARBEN_OTHER", "AOE_SOFTFAULT_X", "X87_MODE", "WINE"})
+        EXPECT_FALSE(env.contains(gone)) << gone;
+    EXPECT_EQ(env.at("WINEDEBUG"), "-all");
+    EXPECT_EQ(env.at("MVK_CONFIG_LOG_LEVEL"), "1");
+    EXPECT_EQ(env.at("MVK_OTHER"), "kept");
+    EXPECT_EQ(env.at("dyld_lower"), "kept");
+    EXPECT_EQ(env.at("VANTRY_TEST_KEPT"), "kept");
+    EXPECT_EQ(env.at("PATH"), std::getenv("PATH"));
+}

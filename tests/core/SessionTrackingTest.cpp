@@ -1,0 +1,102 @@
+#include "Runtime.h"
+#include "SessionTracking.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+std::string start(const std::string& pid, const std::string& exe = "RelicCardinal.exe") {
+    return "[2026-01-01 10:00:00] AppID 1466860 adding PID " + pid + " as a tracked process \"C:\\"
+           "Age of Empires IV\\" + exe + "\"\n";
+}
+std::string end(const std::string& pid) {
+    return "[2026-01-01 10:05:00] AppID 1466860 no longer tracking PID " + pid + ", exit code 0\n";
+}
+const std::string removal = "[2026-01-01 10:05:01] Remove 1466860 from running list\n";
+
+// A copy of the test child placed inside `folder`, started so it runs from there.
+std::unique_ptr<Background> startInside(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy_file(childProgram(), folder / "engine-process");
+    auto process = std::make_unique<Background>(
+        folder / "engine-process", std::vector<std::string>{"println", "up", "sleep", "60"});
+    EXPECT_EQ(process->readLine(), "up");
+    return process;
+}
+
+} // namespace
+
+TEST(SessionTracking, ProcessLogRules) {
+    struct Case {
+        const char* name;
+        std::string log;
+        bool tracked;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"started", start("4242"), true},
+        {"started then ended", start("4242") + end("4242"), false},
+        {"an end for a longer PID does not count", start("4242") + end("42421"), true},
+        {"an end for a shorter PID does not count", start("4242") + end("424"), true},
+        {"removed from the running list", start("4242") + removal, false},
+        {"start without the executable is ignored", start("1", "Launcher.exe"), false},
+        {"auxiliary start does not replace", start("4242") + start("7", "Launcher.exe"), true},
+        {"second start replaces the first", start("1") + start("2") + end("1"), true},
+        {"second start then its end", start("1") + start("2") + end("2"), false},
+        {"other application", "AppID 999 adding PID 5 RelicCardinal.exe\n", false},
+        {"PID at the end of the line", "AppID 1466860 adding PID 77 RelicCardinal.exe adding PID 88",
+         true},
+        {"restart after removal", start("1") + removal + start("3"), true},
+        {"no trailing line feed", start("5").substr(0, start("5").size() - 1), true},
+        {"blank lines skipped", "\n\n" + start("5") + "\n\n", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hasTrackedGame(c.log, GameProfile::aoeIV()), c.tracked) << c.name;
+}
+
+TEST(SessionTracking, LiveEngineFromTheProcessTable) {
+    TempDir dir;
+    EXPECT_FALSE(hasLiveEngine(dir / "engine"));
+    auto process = startInside(dir / "engine/lib/wine");
+    fs::create_directory_symlink(dir / "engine", dir / "through-link");
+
+    EXPECT_TRUE(hasLiveEngine(dir / "engine"));
+    EXPECT_TRUE(hasLiveEngine(dir / "engine/"));
+    EXPECT_TRUE(hasLiveEngine(dir.path()));
+    EXPECT_TRUE(hasLiveEngine(dir / "through-link"));
+    EXPECT_FALSE(hasLiveEngine(dir / "eng")) << "a name that only begins the same";
+    EXPECT_FALSE(hasLiveEngine(dir / "engine/lib/wine/engine-process"));
+
+    process.reset();
+    EXPECT_FALSE(hasLiveEngine(dir / "engine"));
+}
+
+TEST(SessionTracking, GameRunningNeedsALiveEngineAndATrackedLog) {
+    TempDir dir;
+    const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
+
+    writeText(log, start("4242"));
+    EXPECT_FALSE(isGameRunning(runtime)) << "no process of the engine";
+
+    auto process = startInside(runtime.engine() / "lib/wine");
+    EXPECT_TRUE(isGameRunning(runtime));
+    writeText(log, start("4242") + end("4242"));
+    EXPECT_FALSE(isGameRunning(runtime));
+    fs::remove(log);
+    EXPECT_FALSE(isGameRunning(runtime)) << "no log";
+
+    // Only the last 128 KiB count: a start line before them is not seen.
+    const std::string filler(200 * 1024, 'x');
+    writeText(log, start("4242") + filler + "\n");
+    EXPECT_FALSE(isGameRunning(runtime));
+    writeText(log, filler + "\n" + start("4242"));
+    EXPECT_TRUE(isGameRunning(runtime));
+    // Bytes that are not UTF-8 do not hide the lines around them.
+    writeText(log, "\xFF\xFE garbage\n" + start("4242") + "\xC3\n");
+    EXPECT_TRUE(isGameRunning(runtime));
+}
