@@ -1,7 +1,6 @@
 #include "Files.h"
 
 #include "FileDescriptor.h"
-#include "Uuid.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,9 +31,10 @@ std::string readFile(const std::filesystem::path& file) {
 }
 
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
-    const auto temporary =
-        file.parent_path() / ("." + file.filename().string() + "-" + makeUUID() + ".tmp");
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    // One fixed temporary name per file: a write cut short by a crash leaves at most one
+    // stray file, which the next write of the same file takes over.
+    const auto temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd) throw fileError("Could not write the file", temporary, errno);
     auto fail = [&](int error) {
         fd.reset();

@@ -1,4 +1,5 @@
 #include "Failure.h"
+#include "FakeEngine.h"
 #include "Runtime.h"
 #include "TestSupport.h"
 
@@ -14,11 +15,6 @@ const std::string rosetta = "Rosetta is required. Open an Intel app and follow m
                             "installation prompt, then try again.";
 const std::string incompatible = "The optimization is not compatible with this Mac's current "
                                  "Rosetta runtime. No system settings were changed. ";
-
-void writeScript(const fs::path& file, const std::string& body) {
-    writeText(file, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(file, fs::perms::owner_all);
-}
 
 struct Result {
     std::string out;

@@ -1,4 +1,5 @@
 #include "Failure.h"
+#include "FakeEngine.h"
 #include "Runtime.h"
 #include "TestSupport.h"
 
@@ -19,11 +20,10 @@ protected:
     fs::path bin = runtime.engine() / "bin";
 
     void install(const std::string& onWait, int killStatus) {
-        writeText(runtime.server(), "#!/bin/sh\nhere=$(dirname \"$0\")\n"
-                                    "echo \"$1 $WINEPREFIX\" >> \"$here/calls\"\n"
-                                    "case \"$1\" in\n  -w) exec $(cat \"$here/w\") ;;\n"
-                                    "  -k) exit $(cat \"$here/k\") ;;\nesac\n");
-        fs::permissions(runtime.server(), fs::perms::owner_all);
+        writeScript(runtime.server(), "here=$(dirname \"$0\")\n"
+                                      "echo \"$1 $WINEPREFIX\" >> \"$here/calls\"\n"
+                                      "case \"$1\" in\n  -w) exec $(cat \"$here/w\") ;;\n"
+                                      "  -k) exit $(cat \"$here/k\") ;;\nesac");
         writeText(bin / "w", onWait);
         writeText(bin / "k", std::to_string(killStatus));
     }

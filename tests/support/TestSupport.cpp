@@ -109,6 +109,7 @@ hollisk::Host testHost(const fs::path& base) {
 }
 
 fs::path childProgram() { return VANTRY_TEST_CHILD; }
+fs::path engineSwitchProgram() { return VANTRY_ENGINE_SWITCH; }
 fs::path builtHollisk() { return VANTRY_BUILT_HOLLISK; }
 fs::path builtResources() { return VANTRY_BUILT_RESOURCES; }
 

@@ -38,6 +38,7 @@ hollisk::Host testHost(const fs::path& base);
 
 // The test child program (tests/helpers/child.cpp) and the built Hollisk.
 fs::path childProgram();
+fs::path engineSwitchProgram();
 fs::path builtHollisk();
 fs::path builtResources();
 

@@ -1,0 +1,297 @@
+#include "Digest.h"
+#include "EngineSelection.h"
+#include "Failure.h"
+#include "FakeEngine.h"
+#include "Runtime.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+const std::string updating = "Updating game components. Steam, games and saves will stay in place…\n";
+const std::string updated =
+    "Game components updated. The previous engine has been retained for recovery.\n";
+const std::string failedVerification =
+    "The new game components failed verification. Your previous engine is unchanged.";
+const std::string incomplete = "The staged engine is incomplete. Your previous engine is unchanged.";
+
+struct Attempt {
+    std::string out;
+    std::string failure; // "" on success
+};
+
+class EngineInstall : public ::testing::Test {
+protected:
+    TempDir dir;
+    FakeEngine shipped{dir / "resources"};
+    fs::path rootPath = dir / "root";
+
+    Runtime runtime() const {
+        return Runtime(rootPath, shipped.resources, GameProfile::aoeIV(), testHost(dir.path()));
+    }
+    Attempt attempt() const {
+        Attempt result;
+        ::testing::internal::CaptureStdout();
+        try {
+            runtime().ensureCurrentEngine();
+        } catch (const std::exception& error) {
+            result.failure = error.what();
+        }
+        result.out = ::testing::internal::GetCapturedStdout();
+        return result;
+    }
+    std::optional<std::string> selectionText() const {
+        const auto file = rootPath / "engine-selection.json";
+        return fs::exists(file) ? std::optional(readText(file)) : std::nullopt;
+    }
+    std::vector<std::string> stagingFolders() const {
+        std::vector<std::string> names;
+        for (const auto& name : listFolder(rootPath))
+            if (name.starts_with("engine-staging-")) names.push_back(name);
+        return names;
+    }
+    // An installed engine of an older version, selected, whose wineserver does what `onWait` says.
+    void installPrevious(const std::string& onWait) const {
+        writeScript(rootPath / "engine-old/bin/wine", "echo wine-old");
+        writeScript(rootPath / "engine-old/bin/wineserver", onWait);
+        writeText(rootPath / "engine-selection.json", R"({"current":"old"})");
+    }
+};
+
+} // namespace
+
+TEST_F(EngineInstall, FreshDataRoot) {
+    const auto result = attempt();
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, updating + updated);
+    EXPECT_EQ(selectionText(), R"({"current":"9-9","previous":"engine"})");
+    EXPECT_EQ(runtime().engine(), rootPath / "engine-9-9");
+    for (const auto& [file, sha] : shipped.manifest.files)
+        EXPECT_EQ(digest(runtime().engine() / file), sha) << file;
+    EXPECT_TRUE(fs::is_symlink(runtime().engine() / "bin/wine")) << "links are kept as links";
+    EXPECT_EQ(stagingFolders(), std::vector<std::string>{});
+}
+
+TEST_F(EngineInstall, AlreadyCurrentReturnsSilentlyWithoutCheckingIdleness) {
+    ASSERT_EQ(attempt().failure, "");
+    const auto logs = listFolder(runtime().logs());
+    // A live session would refuse an install; the current engine needs none.
+    writeScript(runtime().server(), "sleep 30");
+    const auto result = attempt();
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(listFolder(runtime().logs()), logs) << "nothing was run";
+}
+
+TEST_F(EngineInstall, TargetPresentButNotSelectedIsReverifiedAndSelected) {
+    ASSERT_EQ(attempt().failure, "");
+    installPrevious("exit 0");
+    writeText(rootPath / "engine-9-9/kept-from-before", "x");
+    const auto result = attempt();
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, updating + updated);
+    EXPECT_TRUE(fs::exists(rootPath / "engine-9-9/kept-from-before")) << "no fresh copy was made";
+    EXPECT_EQ(selectionText(), R"({"current":"9-9","previous":"engine-old"})");
+    EXPECT_TRUE(fs::exists(rootPath / "engine-old/bin/wine")) << "the previous engine stays";
+}
+
+TEST_F(EngineInstall, BrokenTargetFailsTheSameWayEveryTime) {
+    ASSERT_EQ(attempt().failure, "");
+    fs::remove(rootPath / "engine-selection.json");
+    writeText(rootPath / "engine-9-9/lib/wine/data-0.bin", "tampered");
+    for (int round = 0; round < 2; ++round) {
+        const auto result = attempt();
+        EXPECT_EQ(result.failure, incomplete);
+        EXPECT_EQ(result.out, updating);
+        EXPECT_EQ(selectionText(), std::nullopt);
+    }
+    // A file missing from the target is the platform's read error.
+    fs::remove(rootPath / "engine-9-9/lib/wine/data-0.bin");
+    EXPECT_NE(attempt().failure.find("No such file"), std::string::npos);
+}
+
+TEST_F(EngineInstall, SelectedButMissingItsLoaderFailsOnTheMissingFile) {
+    ASSERT_EQ(attempt().failure, "");
+    fs::remove(rootPath / "engine-9-9/lib/wine/wine");
+    const auto result = attempt();
+    EXPECT_EQ(result.out, updating);
+    EXPECT_NE(result.failure.find("No such file"), std::string::npos) << result.failure;
+}
+
+TEST_F(EngineInstall, FailuresLeaveThePreviousEngineSelected) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeEngine&, const fs::path& outside)> change;
+        std::string failure;
+        bool printsUpdating = true;
+    };
+    const Case cases[] = {
+        {"wrong digest", [](FakeEngine& e, const fs::path&) {
+             e.manifest.files["lib/wine/data-0.bin"] = std::string(64, '0');
+         }, failedVerification},
+        {"uppercase digest never matches", [](FakeEngine& e, const fs::path&) {
+             auto& sha = e.manifest.files["lib/wine/data-0.bin"];
+             std::ranges::transform(sha, sha.begin(), ::toupper);
+         }, failedVerification},
+        {"link pointing outside staging, even with the right content",
+         [](FakeEngine& e, const fs::path& outside) {
+             fs::copy_file(e.engine() / "lib/wine/data-0.bin", outside);
+             fs::remove(e.engine() / "lib/wine/data-0.bin");
+             fs::create_symlink(outside, e.engine() / "lib/wine/data-0.bin");
+         }, failedVerification},
+        {"file listed but not shipped", [](FakeEngine& e, const fs::path&) {
+             fs::remove(e.engine() / "lib/wine/data-0.bin");
+         }, "filesystem error: Could not read the file: No such file or directory"},
+        {"startup check", [](FakeEngine& e, const fs::path&) {
+             writeScript(e.engine() / "lib/wine/wine", "echo 'hello'");
+             e.rehash();
+         }, "The new engine didn't pass its startup check. Your previous engine is unchanged."},
+        {"loader that fails", [](FakeEngine& e, const fs::path&) {
+             writeScript(e.engine() / "lib/wine/wine", "echo broken; exit 5");
+             e.rehash();
+         }, "wine failed (5). broken\n"},
+        {"server that fails its version", [](FakeEngine& e, const fs::path&) {
+             writeScript(e.engine() / "lib/wine/wineserver", "exit 4");
+             e.rehash();
+         }, "wineserver failed (4). "},
+        {"link target absolute", [](FakeEngine& e, const fs::path&) {
+             e.writeLinks(R"({"lib/wine/x.so": "/etc/passwd"})");
+         }, "Invalid runtime dependency manifest."},
+        {"link path climbing out", [](FakeEngine& e, const fs::path&) {
+             e.writeLinks(R"({"lib/../../x.so": "renderer/x.so"})");
+         }, "Invalid runtime dependency manifest."},
+        {"missing dependency", [](FakeEngine& e, const fs::path&) {
+             e.writeLinks(R"({"lib/wine/x.so": "renderer/./x.so"})");
+         }, "Missing dependency: renderer/./x.so"},
+        {"link map not an object of strings", [](FakeEngine& e, const fs::path&) {
+             e.writeLinks(R"({"lib/wine/x.so": 3})");
+         }, "[json.exception.type_error.302] type must be string, but is number"},
+        {"manifest version unsafe", [](FakeEngine& e, const fs::path&) {
+             e.manifest.version = "9.9";
+         }, "Invalid engine update manifest.", false},
+        {"manifest path climbing out", [](FakeEngine& e, const fs::path&) {
+             e.manifest.files["../x"] = std::string(64, 'a');
+         }, "Invalid engine update path or hash.", false},
+    };
+    for (const auto& c : cases) {
+        TempDir caseDir;
+        FakeEngine engine(caseDir / "resources");
+        c.change(engine, caseDir / "outside.bin");
+        engine.writeManifest();
+        shipped = engine;
+        rootPath = caseDir / "root";
+        installPrevious("exit 0");
+
+        const auto result = attempt();
+        EXPECT_TRUE(result.failure.starts_with(c.failure)) << c.name << ": " << result.failure;
+        EXPECT_EQ(result.out, c.printsUpdating ? updating : "") << c.name;
+        EXPECT_EQ(selectionText(), R"({"current":"old"})") << c.name;
+        EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(EngineInstall, DependencyLinksPointIntoTheGamesFrameworks) {
+    const auto d3d12 = rootPath / "deps/Frameworks/renderer/d3dmetal/wine/x86_64-unix/d3d12.so";
+    writeText(d3d12, "d3d12");
+    shipped.writeLinks(R"({"lib/wine/x86_64-unix/./d3d12.so":
+                           "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"})");
+    ASSERT_EQ(attempt().failure, "");
+    const auto link = rootPath / "engine-9-9/lib/wine/x86_64-unix/d3d12.so";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), d3d12);
+}
+
+TEST_F(EngineInstall, RefusedWhileTheGameOrSteamRuns) {
+    installPrevious("sleep 30");
+    auto result = attempt();
+    EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting "
+                              "up or repairing the environment.");
+    EXPECT_EQ(result.out, "");
+
+    installPrevious("exit 0");
+    fs::copy_file(childProgram(), rootPath / "engine-old/game-process");
+    Background game(rootPath / "engine-old/game-process", {"println", "up", "sleep", "60"});
+    ASSERT_EQ(game.readLine(), "up");
+    result = attempt();
+    EXPECT_EQ(result.failure, "Save and close your game and Steam before updating game components.");
+    EXPECT_EQ(selectionText(), R"({"current":"old"})");
+    EXPECT_FALSE(fs::exists(rootPath / "engine-9-9"));
+}
+
+TEST_F(EngineInstall, DataRootReachedThroughASymbolicLink) {
+    fs::create_directories(dir / "real-root");
+    fs::create_directory_symlink(dir / "real-root", dir / "linked-root");
+    rootPath = dir / "linked-root";
+    EXPECT_EQ(attempt().failure, "");
+    EXPECT_TRUE(fs::exists(dir / "real-root/engine-9-9/bin/wine"));
+}
+
+TEST(EngineDigest, Kinds) {
+    TempDir dir;
+    // A code-signing tool that verifies when the file ".verify" beside it says so, and "removes
+    // the signature" by rewriting the copy.
+    const auto codesign = dir / "codesign";
+    writeScript(codesign, "case \"$1\" in\n"
+                          "  --verify) [ \"$(cat \"$0.verify\")\" = ok ] || { echo invalid; exit 1; } ;;\n"
+                          "  --remove-signature) printf unsigned > \"$2\" ;;\nesac");
+    Host host = testHost(dir.path());
+    host.codesign = codesign;
+    const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), host);
+    const auto scratch = dir / "tmp";
+    fs::create_directories(scratch);
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+
+    EngineManifest plain{.version = "1", .files = {}, .hashFormat = std::nullopt};
+    EngineManifest unsigned_ = plain;
+    unsigned_.hashFormat = "unsigned-macho-sha256-v1";
+    writeText(dir / "unsigned-bytes", "unsigned");
+    const auto strippedSHA = digest(dir / "unsigned-bytes");
+
+    struct Case {
+        const char* name;
+        std::string content;
+        const EngineManifest* manifest;
+        bool verifies;
+        std::string expected; // "plain", "stripped" or a failure's beginning
+    };
+    const std::string tail = std::string(60, 'x');
+    const Case cases[] = {
+        {"plain format, Mach-O bytes", "\xCF\xFA\xED\xFE" + tail, &plain, false, "plain"},
+        {"plain file", "#!/bin/sh\n", &unsigned_, false, "plain"},
+        {"shorter than a signature", "\xCF\xFA\xED", &unsigned_, false, "plain"},
+        {"empty file", "", &unsigned_, false, "plain"},
+        {"64-bit", "\xCF\xFA\xED\xFE" + tail, &unsigned_, true, "stripped"},
+        {"32-bit", "\xCE\xFA\xED\xFE" + tail, &unsigned_, true, "stripped"},
+        {"universal", "\xCA\xFE\xBA\xBE" + tail, &unsigned_, true, "stripped"},
+        {"universal, swapped", "\xBE\xBA\xFE\xCA" + tail, &unsigned_, true, "stripped"},
+        {"64-bit universal", "\xCA\xFE\xBA\xBF" + tail, &unsigned_, true, "stripped"},
+        {"signature that does not verify", "\xCF\xFA\xED\xFE" + tail, &unsigned_, false,
+         "codesign failed (1). invalid\n"},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir / "file";
+        writeText(file, c.content);
+        writeText(dir / "codesign.verify", c.verifies ? "ok" : "no");
+        std::string result;
+        try {
+            result = runtime.engineDigest(file, *c.manifest);
+        } catch (const Failure& failure) {
+            result = failure.description();
+        }
+        if (c.expected == "plain") EXPECT_EQ(result, digest(file)) << c.name;
+        else if (c.expected == "stripped") EXPECT_EQ(result, strippedSHA) << c.name;
+        else EXPECT_TRUE(result.starts_with(c.expected)) << c.name << ": " << result;
+        EXPECT_EQ(readText(file), c.content) << c.name << ": the original is untouched";
+        EXPECT_EQ(listFolder(scratch), std::vector<std::string>{}) << c.name;
+    }
+    // Where the platform has no code-signing tool a Mach-O file cannot be verified.
+    host.codesign = dir / "no-codesign";
+    const Runtime bare(dir / "root", dir.path(), GameProfile::aoeIV(), host);
+    writeText(dir / "file", "\xCF\xFA\xED\xFE" + tail);
+    EXPECT_THROW(bare.engineDigest(dir / "file", unsigned_), std::system_error);
+    ::unsetenv("TMPDIR");
+}
