@@ -1,0 +1,98 @@
+#include "Digest.h"
+#include "FakeEngine.h"
+#include "GameProfile.h"
+#include "Runtime.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace testing_support;
+
+namespace {
+
+const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
+
+class Check : public ::testing::Test {
+protected:
+    TestBundle bundle;
+    fs::path root = bundle.scratch() / "root";
+    hollisk::Runtime runtime{root, bundle.resources(), hollisk::GameProfile::aoeIV(),
+                             testHost(bundle.scratch())};
+
+    Outcome check() const { return bundle.run({"--command", "check", "--data-root", root}); }
+    void selectEngine(const std::string& wineBody) const {
+        writeScript(root / "engine-t/bin/wine", wineBody);
+        writeText(root / "engine-selection.json", R"({"current":"t"})");
+    }
+};
+
+} // namespace
+
+TEST_F(Check, FreshDataRoot) {
+    const auto outcome = check();
+    EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
+                               "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "operation.lock"}));
+}
+
+TEST_F(Check, MarkerWithoutEngine) {
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    const auto outcome = check();
+    EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
+                               "\nRuntime: ready | Steam: not installed | AoE IV: not installed\n");
+}
+
+TEST_F(Check, InstalledGameWhoseDigestDiffers) {
+    selectEngine("printf '  wine-9.9 (test)\\n\\n'");
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(), "not the validated build");
+    const auto outcome = check();
+    EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
+                               "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
+                               "Game update needs revalidation; optimized launch is blocked.\n");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(Check, GameMatchingItsProfilesDigest) {
+    writeText(runtime.game(), "validated build");
+    const auto& p = hollisk::GameProfile::aoeIV();
+    nlohmann::json profile = {{"id", "aoe4"}, {"title", p.title}, {"edition", p.edition},
+                              {"subtitle", p.subtitle}, {"steamID", p.steamID},
+                              {"installFolder", p.installFolder}, {"executable", p.executable},
+                              {"artwork", p.artwork}, {"optimization", "none"},
+                              {"validatedSHA256", hollisk::digest(runtime.game())}};
+    writeText(bundle.resources() / "games.json", nlohmann::json::array({profile}).dump());
+    const auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n")) << outcome.out;
+}
+
+TEST_F(Check, FailingVersionEndsTheReportAfterTheDataLocation) {
+    selectEngine("echo 'no engine here'; exit 3");
+    const auto outcome = check();
+    EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
+                               "\nERROR: wine failed (3). no engine here\n\nLogs: " +
+                               (root / "logs").string() + "\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(Check, TwoCommandsRacingOnOneDataRoot) {
+    // A check that takes a second, so the two overlap for certain.
+    selectEngine("sleep 1; echo wine-slow");
+    Background first(bundle.executable(), {"--command", "check", "--data-root", root.string()},
+                     bundle.environment());
+    ASSERT_EQ(first.readLine(), hostLine.substr(0, hostLine.size() - 1));
+    const auto second = bundle.run({"--command", "stop", "--data-root", root});
+    EXPECT_EQ(second.out, "ERROR: Another setup or launch is already in progress. Please wait "
+                          "for it to finish.\n");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(first.wait(), 0);
+    // The second data root next to it was never blocked.
+    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "other"}).status, 0);
+}
+
+TEST_F(Check, StopWithoutAServerPrintsNothing) {
+    const auto outcome = bundle.run({"--command", "stop", "--data-root", root});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.status, 0);
+}
