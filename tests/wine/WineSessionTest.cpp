@@ -1,0 +1,75 @@
+// The real engine from Debian's Wine: installed into a data root, a real session found alive,
+// followed through Steam's process log, and stopped.
+#include "Runtime.h"
+#include "SessionTracking.h"
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST(WineSession, InstallTrackAndStopARealSession) {
+    TempDir dir;
+    for (const char* folder : {"home", "tmp"}) fs::create_directories(dir / folder);
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    ::setenv("USER", "vantry-test", 1);
+    const Runtime runtime(dir / "root", builtResources(), GameProfile::aoeIV(),
+                          testHost(dir.path()));
+
+    ::testing::internal::CaptureStdout();
+    runtime.ensureCurrentEngine();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Updating game components. Steam, games and saves will stay in place…\n"
+              "Game components updated. The previous engine has been retained for recovery.\n");
+    EXPECT_FALSE(runtime.running());
+
+    // Boot the prefix first, so the session below is a plain one and not Wine's first start.
+    const auto env = runtime.environment(false, true);
+    runtime.run(runtime.wine(), {"cmd.exe", "/c", "echo", "booted"}, env, 180);
+    runtime.run(runtime.server(), {"-w"}, env, 60);
+
+    // A 64-bit Windows program of the engine that lives for a minute.
+    const int output = ::open((dir / "session.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const pid_t session = spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
+                                       env, output);
+    ::close(output);
+    ASSERT_TRUE(eventually([&] { return runtime.running(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(hasLiveEngine(runtime.engine()));
+
+    EXPECT_FALSE(isGameRunning(runtime)) << "alive, but Steam tracks no game";
+    writeText(runtime.steam().parent_path() / "logs/gameprocess_log.txt",
+              "AppID 1466860 adding PID 120 as a tracked process \"RelicCardinal.exe\"\n");
+    EXPECT_TRUE(isGameRunning(runtime));
+
+    ::testing::internal::CaptureStdout();
+    runtime.stop();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Only Vantry's game and Steam environment were stopped.\n");
+    EXPECT_FALSE(runtime.running());
+    EXPECT_TRUE(eventually([&] { return !hasLiveEngine(runtime.engine()); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(isGameRunning(runtime));
+    ::waitpid(session, nullptr, 0);
+
+    // Current now: nothing to do, nothing printed.
+    ::testing::internal::CaptureStdout();
+    runtime.ensureCurrentEngine();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
