@@ -1,12 +1,20 @@
 // Prints figures for the goals of the command-line spine:
 //   digest throughput against `openssl dgst -sha256` on the same 1 GiB file, and peak memory
 //   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
-//   waitpid; and the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true.
+//   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
+//   time of one refresh tick (inspect + isGameRunning); and an engine switch-over on the real
+//   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder.
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
 #include "Digest.h"
+#include "LibrarySnapshot.h"
 #include "Runtime.h"
+#include "ProcessTable.h"
+#include "SessionTracking.h"
 
 #include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -118,6 +126,84 @@ void startupBench(const fs::path& hollisk, const fs::path& folder) {
                 median(ours) * 1e3, median(truth) * 1e3, (median(ours) - median(truth)) * 1e3);
 }
 
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+void refreshTickBench(const fs::path& folder) {
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
+    const Runtime runtime(folder / "tick-root", folder, GameProfile::aoeIV(), host);
+    write(runtime.root() / "runtime-ready", "runtime-v1\n");
+    write(runtime.steam(), "");
+    write(runtime.game(), "");
+    write(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+          "\"AppState\"\n{\n\t\"appid\"\t\t\"1466860\"\n\t\"StateFlags\"\t\t\"4\"\n"
+          "\t\"BytesDownloaded\"\t\t\"100\"\n\t\"BytesToDownload\"\t\t\"100\"\n}\n");
+    std::string log;
+    while (log.size() < 128 * 1024)
+        log += "[2026-01-01 10:00:00] AppID 228980 adding PID 77 as a tracked process x.exe\n";
+    log += "[2026-01-01 10:00:01] AppID 1466860 adding PID 4242 \"RelicCardinal.exe\"\n";
+    write(runtime.steam().parent_path() / "logs/gameprocess_log.txt", log);
+    // A live process of the engine.
+    fs::create_directories(runtime.engine() / "lib/wine");
+    fs::copy_file("/usr/bin/sleep", runtime.engine() / "lib/wine/wine-preloader");
+    const std::string sleeper = (runtime.engine() / "lib/wine/wine-preloader").string();
+    char* argv[] = {const_cast<char*>(sleeper.c_str()), const_cast<char*>("60"), nullptr};
+    pid_t pid;
+    posix_spawn(&pid, sleeper.c_str(), nullptr, nullptr, argv, environ);
+
+    const int ticks = 200;
+    bool allRunning = true;
+    const double start = cpuSeconds();
+    for (int i = 0; i < ticks; ++i) {
+        const auto snapshot = LibrarySnapshot::inspect(runtime);
+        allRunning = allRunning && snapshot.stage == GameStage::ready && isGameRunning(runtime);
+    }
+    const double perTick = (cpuSeconds() - start) / ticks;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::printf("refresh tick (inspect + isGameRunning, 128 KiB log, %zu processes): %.3f ms CPU "
+                "(goal <= 2 ms)%s\n",
+                listProcesses(8192).size(), perTick * 1e3, allRunning ? "" : " [WRONG ANSWER]");
+}
+
+void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
+    if (!fs::exists(resources / "engine-manifest.json")) {
+        std::printf("engine switch-over: no engine payload in %s\n", resources.c_str());
+        return;
+    }
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
+    const Runtime runtime(folder / "switch-root", resources, GameProfile::aoeIV(), host);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    const auto start = Clock::now();
+    runtime.ensureCurrentEngine();
+    const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+    dup2(saved, 1);
+    close(devnull);
+    close(saved);
+
+    const std::string copy = (folder / "plain-copy").string();
+    const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
+                               "' && for pass in 1 2; do find '" + copy +
+                               "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done";
+    const double theirs = runChild({"/bin/sh", "-c", script}).seconds;
+    std::printf("engine switch-over: %.2f s, cp -a + two openssl passes %.2f s, ratio %.2f "
+                "(goal <= 1.3)\n",
+                ours, theirs, ours / theirs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +218,8 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/vantry-bench-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     const fs::path self = fs::read_symlink("/proc/self/exe");
+    refreshTickBench(folder);
+    engineSwitchBench(fs::path(argv[1]).parent_path().parent_path() / "Resources", folder);
     runBench(folder);
     startupBench(argv[1], folder);
     digestBench(self, folder);

@@ -80,7 +80,7 @@ TEST_F(EngineInstall, AlreadyCurrentReturnsSilentlyWithoutCheckingIdleness) {
     ASSERT_EQ(attempt().failure, "");
     const auto logs = listFolder(runtime().logs());
     // A live session would refuse an install; the current engine needs none.
-    writeScript(runtime().server(), "sleep 30");
+    writeScript(runtime().server(), "exec sleep 30");
     const auto result = attempt();
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, "");
@@ -206,7 +206,7 @@ TEST_F(EngineInstall, DependencyLinksPointIntoTheGamesFrameworks) {
 }
 
 TEST_F(EngineInstall, RefusedWhileTheGameOrSteamRuns) {
-    installPrevious("sleep 30");
+    installPrevious("exec sleep 30");
     auto result = attempt();
     EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting "
                               "up or repairing the environment.");
