@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -18,6 +19,12 @@ struct SpawnActions {
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
 };
 
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    SpawnAttributes() { posix_spawnattr_init(&attributes); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
 std::optional<int> reap(pid_t child, int flags) {
     int status = 0;
     pid_t result;
@@ -33,7 +40,8 @@ std::optional<int> reap(pid_t child, int flags) {
 
 pid_t spawnProcess(const std::filesystem::path& executable,
                    const std::vector<std::string>& arguments,
-                   const std::optional<Environment>& environment, int output) {
+                   const std::optional<Environment>& environment, int output,
+                   const std::optional<Detachment>& detachment) {
     std::vector<char*> argv;
     const std::string program = executable.string();
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -51,10 +59,16 @@ pid_t spawnProcess(const std::filesystem::path& executable,
     SpawnActions files;
     posix_spawn_file_actions_adddup2(&files.actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, output, STDERR_FILENO);
+    SpawnAttributes attributes;
+    if (detachment) {
+        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&files.actions, detachment->workingFolder.c_str());
+        posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID);
+    }
 
     pid_t child = 0;
-    const int error = ::posix_spawn(&child, program.c_str(), &files.actions, nullptr, argv.data(),
-                                    environment ? envp.data() : environ);
+    const int error = ::posix_spawn(&child, program.c_str(), &files.actions, &attributes.attributes,
+                                    argv.data(), environment ? envp.data() : environ);
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "Could not start " + program);
     return child;

@@ -80,6 +80,17 @@ public:
     // a startup check and an atomic switch of the selection; the previous engine is kept.
     void ensureCurrentEngine() const;
 
+    // Makes `to` hold the file at `source` whose SHA-256 is `sha`: a correct file is kept, a
+    // transfer goes to "<to>.partial" first and is moved into place only once verified.
+    void download(const std::string& source, const path& to, const std::string& sha) const;
+    // Builds or repairs the game's Windows environment and writes "runtime-ready" last.
+    void prepare() const;
+    // Installs Windows Steam into the prepared prefix if needed, then opens it.
+    void installSteam(bool hud = false) const;
+    // Starts Steam in the background (it outlives the command), optionally to install the game
+    // or, after checking the game's digest, to launch it.
+    void openSteam(bool play, bool hud, bool install = false) const;
+
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),
     // Failure for a status outside `allow`, or the platform's error when it cannot start.

@@ -1,0 +1,111 @@
+// Brevane, the launch bridge. The Wine engine starts it, in place of the optimization helper,
+// as: Brevane --cooperative <engine argument> <Windows program> [engine arguments...].
+// It lets the helper start only for the validated game in the default Steam library of the
+// game's own prefix, then replaces itself with the helper (Ostrel, beside it), passing its
+// arguments on unchanged. Every refusal is one "Vantry: " line on standard error, status 78.
+// It shares no code with the application on purpose: it must stay small enough to audit.
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* gameInPrefix =
+    "drive_c/Program Files (x86)/Steam/steamapps/common/Age of Empires IV/RelicCardinal.exe";
+constexpr const char* validatedDigest = VANTRY_VALID_GAME_SHA256;
+constexpr size_t chunk = 1048576;
+constexpr int failureStatus = 78; // EX_CONFIG
+
+[[noreturn]] void fail(const std::string& message) {
+    const std::string line = "Vantry: " + message + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(failureStatus);
+}
+
+std::string withSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+// The path with every symbolic link resolved; as given when it cannot be (for instance when
+// it does not exist, so two missing paths compare by their text).
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+// Where the Windows program lies on this side: a "c:/" path maps into the prefix's drive_c;
+// an absolute path stands as it is; anything else is relative to the working folder.
+std::string hostPath(std::string raw, const std::string& prefix) {
+    for (char& c : raw)
+        if (c == '\\') c = '/';
+    if (raw.size() >= 3 && (raw[0] == 'c' || raw[0] == 'C') && raw[1] == ':' && raw[2] == '/')
+        return withSlash(prefix) + "drive_c/" + raw.substr(3);
+    if (!raw.empty() && raw[0] == '/') return raw;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) fail("Missing launch context.");
+    return withSlash(cwd) + raw;
+}
+
+std::string sha256(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Could not verify the installed game: " + std::string(std::strerror(errno)));
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
+        fail("Could not verify the installed game: SHA-256 is not available.");
+    std::vector<unsigned char> block(chunk);
+    for (;;) {
+        const ssize_t count = ::read(fd, block.data(), block.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0)
+            fail("Could not verify the installed game: " + std::string(std::strerror(errno)));
+        if (count == 0) break;
+        EVP_DigestUpdate(context, block.data(), static_cast<size_t>(count));
+    }
+    ::close(fd);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, hash, &length);
+    EVP_MD_CTX_free(context);
+    std::string text;
+    char digits[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", hash[i]);
+        text += digits;
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string self = argc > 0 ? argv[0] : "";
+    const auto slash = self.rfind('/');
+    const std::string helper = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/Ostrel";
+
+    if (argc >= 2 && std::strcmp(argv[1], "--cooperative") == 0) {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (argc < 4 || !prefix) fail("Missing launch context.");
+        const std::string program = hostPath(argv[3], prefix);
+        if (resolved(program) != resolved(withSlash(prefix) + gameInPrefix))
+            fail("Use the default library in Vantry's own Steam client.");
+        if (sha256(program) != validatedDigest)
+            fail("This game version has not been validated. Open the portable launcher for "
+                 "diagnostics and request an updated package. The game was not started.");
+    }
+
+    std::vector<char*> pointers;
+    pointers.push_back(::strdup(helper.c_str()));
+    for (int i = 1; i < argc; ++i) pointers.push_back(::strdup(argv[i]));
+    pointers.push_back(nullptr);
+    ::execv(helper.c_str(), pointers.data());
+    fail("Could not start the optimization helper.");
+}

@@ -1,0 +1,84 @@
+#include "Failure.h"
+#include "Files.h"
+#include "RemoveOnExit.h"
+#include "Runtime.h"
+#include "Say.h"
+#include "Uuid.h"
+
+#include <thread>
+
+namespace hollisk {
+
+namespace {
+
+constexpr const char* graphicsLibraries[] = {"dxgi", "d3d11", "d3d12", "atidxx64"};
+
+// Wine links the prefix's user folders (Desktop, Documents, ...) to the host's; an empty real
+// folder in place of each link keeps Windows programs out of the user's own files.
+void detachUserFolders(const std::filesystem::path& users) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& user : fs::directory_iterator(users, error)) {
+        std::error_code inner;
+        for (const auto& item : fs::directory_iterator(user.path(), inner)) {
+            std::error_code status;
+            if (!item.is_symlink(status) || status) continue;
+            fs::remove(item.path());
+            fs::create_directory(item.path());
+        }
+    }
+}
+
+} // namespace
+
+void Runtime::prepare() const {
+    hostCheck();
+    requireIdle();
+    make(root_);
+    make(root_ / "downloads");
+
+    if (!exists(frameworks())) {
+        say("Downloading the validated graphics and dependency package (about 87 MB)…");
+        const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
+        download(sources_.templateURL, archive, sources_.templateSHA);
+
+        const auto staging = root_ / ("deps-staging-" + makeUUID());
+        const RemoveOnExit removal(staging);
+        make(staging);
+        run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt, 180);
+        const auto unpacked = staging / "Template-1.0.15.app/Contents/Frameworks";
+        if (!exists(unpacked / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"))
+            throw Failure("Unexpected graphics package layout.");
+        make(root_ / "deps");
+        std::filesystem::rename(unpacked, frameworks());
+    }
+
+    ensureCurrentEngine();
+    say("Preparing a fresh Windows environment; no existing Steam accounts are imported…");
+
+    const auto env = environment(false, false);
+    const auto registry = prefix() / "system.reg";
+    if (!exists(registry)) run(wine(), {"wineboot", "--init"}, env, 180);
+    // The registry is written when the Wine server exits, which may be after wineboot returns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!exists(registry) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!exists(registry) || !exists(prefix() / "drive_c/windows/system32"))
+        throw Failure("Wine did not finish creating the Windows environment. Check the setup logs "
+                      "and retry.");
+
+    run(wine(), {"winecfg", "-v", "win10"}, env, 30);
+    detachUserFolders(prefix() / "drive_c/users");
+
+    for (const char* name : graphicsLibraries) {
+        const std::string file = std::string(name) + ".dll";
+        const auto target = prefix() / "drive_c/windows/system32" / file;
+        std::filesystem::remove(target);
+        std::filesystem::copy_file(renderer() / "wine/x86_64-windows" / file, target);
+    }
+
+    writeFileAtomically(root_ / "runtime-ready", "runtime-v1\n");
+    say("The independent runtime is ready.");
+}
+
+} // namespace hollisk

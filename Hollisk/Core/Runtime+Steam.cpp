@@ -1,0 +1,91 @@
+#include "Digest.h"
+#include "Failure.h"
+#include "FileDescriptor.h"
+#include "Files.h"
+#include "Runtime.h"
+#include "Say.h"
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+
+namespace hollisk {
+
+namespace {
+
+// The HUD setting the running session was started with, when "steam-session.json" says so.
+// Anything unreadable or not an object of booleans gives no information.
+std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file) {
+    try {
+        const auto object = nlohmann::json::parse(readFile(file)).get<std::map<std::string, bool>>();
+        const auto hud = object.find("hud");
+        return hud == object.end() ? std::optional<bool>() : std::optional<bool>(hud->second);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void Runtime::openSteam(bool play, bool hud, bool install) const {
+    hostCheck();
+    if (!exists(root_ / "runtime-ready") || !exists(steam()))
+        throw Failure("Click Set up Steam before opening the library.");
+    ensureCurrentEngine();
+
+    if (play) {
+        if (!exists(game()))
+            throw Failure("Install " + profile_.title +
+                          " in this Steam client's default library, then choose Play now.");
+        say("Checking the installed game version…");
+        if (profile_.validatedSHA256 && digest(game()) != *profile_.validatedSHA256)
+            throw Failure("This game build has not been validated for the optimizations. Please "
+                          "update Vantry.");
+    }
+
+    const bool sessionRunning = running();
+    const auto sessionFile = root_ / "steam-session.json";
+    if (sessionRunning) {
+        const auto recorded = recordedHUD(sessionFile);
+        if (recorded && *recorded != hud)
+            say("Steam is already open. The HUD change takes effect after exiting Steam and "
+                "reopening it.");
+    }
+
+    std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
+    if (play) arguments.insert(arguments.end(), {"-applaunch", profile_.steamID});
+    else if (install) arguments.push_back("steam://install/" + profile_.steamID);
+
+    make(logs());
+    const auto sessionLog = logs() / "steam-session.log";
+    FileDescriptor log(::open(sessionLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!log) throw fileError("Could not open the Steam session log", sessionLog, errno);
+    // Steam outlives this command: its own session, no lock or descriptor of ours but the log.
+    spawnProcess(wine(), arguments, environment(hud, true), log.get(),
+                 Detachment{steam().parent_path()});
+    if (::close(log.release()) != 0)
+        throw fileError("Could not close the Steam session log", sessionLog, errno);
+
+    if (!sessionRunning)
+        writeFileAtomically(sessionFile, nlohmann::json{{"hud", hud}}.dump());
+    say(play ? "AoE IV launch requested. Steam may show a confirmation dialog."
+             : "Steam launch requested. Initial client updates can take a few minutes.");
+}
+
+void Runtime::installSteam(bool hud) const {
+    if (!exists(root_ / "runtime-ready")) throw Failure("Run Set up Steam first.");
+    if (!exists(steam())) {
+        say("Downloading the official Windows Steam installer…");
+        const auto installer = root_ / "downloads/SteamSetup.exe";
+        make(installer.parent_path());
+        download(sources_.steamURL, installer, sources_.steamSHA);
+        run(wine(), {installer.string(), "/S"}, environment(hud, true), 180);
+        if (!exists(steam()))
+            throw Failure("Steam installation did not finish. Retry setup; your existing files "
+                          "will be kept.");
+    }
+    say("Steam is installed. Sign in with your own account and install " + profile_.title +
+        " in the default Steam library.");
+    openSteam(false, hud, false);
+}
+
+} // namespace hollisk
