@@ -3,6 +3,7 @@
 #include "Digest.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -35,6 +36,46 @@ void FakeEngine::rehash() {
         manifest.files[entry.path().lexically_relative(engine()).string()] =
             hollisk::digest(entry.path());
     }
+}
+
+void FakeEngine::setWine(const std::string& body) {
+    writeScript(engine() / "lib/wine/wine", body);
+    rehash();
+    writeManifest();
+}
+
+const char* const preparingWine = R"SH(root=$(dirname "$WINEPREFIX")
+echo "$*" >> "$root/wine-calls"
+case "$1" in
+  --version) echo "wine-9.9 (test)" ;;
+  wineboot)
+    users="$WINEPREFIX/drive_c/users/tester"
+    mkdir -p "$WINEPREFIX/drive_c/windows/system32" "$users/Documents"
+    echo keep > "$users/Documents/notes.txt"
+    ln -s "$root" "$users/Desktop"
+    ( sleep "${FAKE_BOOT_DELAY:-0}"; echo "WINE REGISTRY Version 2" > "$WINEPREFIX/system.reg" ) &
+    ;;
+  winecfg)
+    if [ -n "$FAKE_WINECFG_FAIL" ]; then echo "winecfg broke"; exit 4; fi
+    echo "$3" > "$WINEPREFIX/windows-version" ;;
+esac
+exit 0)SH";
+
+fs::path buildPackage(const fs::path& folder, bool complete) {
+    const auto frameworks = folder / "package/Template-1.0.15.app/Contents/Frameworks";
+    const auto renderer = frameworks / "renderer/d3dmetal/wine";
+    if (complete) writeText(renderer / "x86_64-unix/d3d12.so", "d3d12 unix side");
+    for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
+        writeText(renderer / "x86_64-windows" / (std::string(name) + ".dll"),
+                  std::string("package ") + name);
+    writeText(frameworks / "GStreamer.framework/Versions/1.0/lib/libgstreamer-1.0.0.dylib", "gst");
+    const auto archive = folder / "Template-1.0.15.tar.xz";
+    const auto outcome = runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C",
+                                                     (folder / "package").string(),
+                                                     "Template-1.0.15.app"});
+    if (outcome.status != 0) throw std::runtime_error("tar failed: " + outcome.err);
+    fs::remove_all(folder / "package");
+    return archive;
 }
 
 void FakeEngine::writeManifest() const {

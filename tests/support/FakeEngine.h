@@ -19,9 +19,21 @@ struct FakeEngine {
     void writeLinks(const std::string& json) const;
     // Recomputes every digest after a file of the engine was changed.
     void rehash();
+    // Replaces the loader script, then rehashes and rewrites the manifest.
+    void setWine(const std::string& body);
 };
 
 // Writes an executable shell script.
 void writeScript(const fs::path& file, const std::string& body);
+
+// A loader for preparation tests. It records each call in "<data root>/wine-calls"; "wineboot"
+// makes a prefix whose user folder holds a link (Desktop) and a real folder with a file
+// (Documents) and writes "system.reg" after $FAKE_BOOT_DELAY seconds, as Wine's server does
+// when it exits; "winecfg" fails when $FAKE_WINECFG_FAIL is set; "--version" answers.
+extern const char* const preparingWine;
+
+// The graphics and dependency package, built with real tar and xz: Template-1.0.15.tar.xz in
+// `folder`, laid out as shipped (without the D3D12 library when `complete` is false).
+fs::path buildPackage(const fs::path& folder, bool complete = true);
 
 } // namespace testing_support

@@ -108,6 +108,13 @@ hollisk::Host testHost(const fs::path& base) {
     return host;
 }
 
+void installBuiltHelpers(const hollisk::Host& host) {
+    fs::create_directories(host.helpers());
+    for (const auto& entry : fs::directory_iterator(builtHollisk().parent_path() / "../Helpers"))
+        fs::copy_file(entry.path(), host.helpers() / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+}
+
 fs::path childProgram() { return VANTRY_TEST_CHILD; }
 fs::path engineSwitchProgram() { return VANTRY_ENGINE_SWITCH; }
 fs::path builtHollisk() { return VANTRY_BUILT_HOLLISK; }

@@ -36,6 +36,9 @@ std::vector<std::string> listFolder(const fs::path& folder);
 // This machine's host facts with the bundle, home and data folders under `base`.
 hollisk::Host testHost(const fs::path& base);
 
+// Copies the built helpers (Ostrel, Brevane) into the host's Helpers folder.
+void installBuiltHelpers(const hollisk::Host& host);
+
 // The test child program (tests/helpers/child.cpp) and the built Hollisk.
 fs::path childProgram();
 fs::path engineSwitchProgram();

@@ -1,0 +1,211 @@
+#include "Digest.h"
+#include "Failure.h"
+#include "FakeEngine.h"
+#include "HttpsServer.h"
+#include "Runtime.h"
+
+#include <gtest/gtest.h>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
+const std::string downloading =
+    "Downloading the validated graphics and dependency package (about 87 MB)…\n";
+const std::string engineLines =
+    "Updating game components. Steam, games and saves will stay in place…\n"
+    "Game components updated. The previous engine has been retained for recovery.\n";
+const std::string preparing =
+    "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n";
+const std::string readyLine = "The independent runtime is ready.\n";
+
+class Prepare : public ::testing::Test {
+public:
+    HttpsServer server;
+    TempDir dir;
+    FakeEngine shipped{dir / "resources"};
+    Host host = testHost(dir.path());
+    fs::path root = dir / "root";
+
+    void SetUp() override {
+        shipped.setWine(preparingWine);
+        installBuiltHelpers(host);
+        buildPackage(server.files());
+    }
+    Runtime runtime() const {
+        const Sources sources{server.url("Template-1.0.15.tar.xz"),
+                              digest(server.files() / "Template-1.0.15.tar.xz"),
+                              server.url("SteamSetup.exe"), std::string(64, '0')};
+        return Runtime(root, shipped.resources, GameProfile::aoeIV(), host, sources);
+    }
+    struct Attempt {
+        std::string out, failure;
+    };
+    Attempt prepare() const {
+        Attempt result;
+        ::testing::internal::CaptureStdout();
+        try {
+            runtime().prepare();
+        } catch (const std::exception& error) {
+            result.failure = error.what();
+        }
+        result.out = ::testing::internal::GetCapturedStdout();
+        return result;
+    }
+    std::string wineCalls() const {
+        return fs::exists(root / "wine-calls") ? readText(root / "wine-calls") : "";
+    }
+    std::vector<std::string> stagingFolders() const {
+        std::vector<std::string> names;
+        for (const auto& name : listFolder(root))
+            if (name.starts_with("deps-staging-")) names.push_back(name);
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(Prepare, FreshDataRootThenAgain) {
+    auto result = prepare();
+    ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + downloading + engineLines + preparing + readyLine);
+    const auto prefix = runtime().prefix();
+    EXPECT_EQ(wineCalls(), "--version\nwineboot --init\nwinecfg -v win10\n");
+    EXPECT_EQ(readText(prefix / "windows-version"), "win10\n");
+    for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
+        EXPECT_EQ(readText(prefix / "drive_c/windows/system32" / (std::string(name) + ".dll")),
+                  std::string("package ") + name);
+    const auto users = prefix / "drive_c/users/tester";
+    EXPECT_FALSE(fs::is_symlink(users / "Desktop"));
+    EXPECT_TRUE(fs::is_directory(users / "Desktop"));
+    EXPECT_TRUE(fs::is_empty(users / "Desktop"));
+    EXPECT_EQ(readText(users / "Documents/notes.txt"), "keep\n") << "real folders are untouched";
+    EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
+    EXPECT_EQ(fs::file_size(root / "runtime-ready"), 11u);
+    EXPECT_TRUE(fs::exists(root / "deps/Frameworks/GStreamer.framework/Versions/1.0/lib"));
+    EXPECT_EQ(stagingFolders(), std::vector<std::string>{});
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Again: no network, no wineboot; winecfg, detaching, DLLs and the marker repeated.
+    writeText(prefix / "drive_c/windows/system32/dxgi.dll", "someone else's dxgi");
+    result = prepare();
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + preparing + readyLine);
+    EXPECT_EQ(wineCalls(), "--version\nwineboot --init\nwinecfg -v win10\nwinecfg -v win10\n");
+    EXPECT_EQ(readText(prefix / "drive_c/windows/system32/dxgi.dll"), "package dxgi");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Prepare, RemovedFrameworksAreUnpackedAgainFromTheKeptArchive) {
+    ASSERT_EQ(prepare().failure, "");
+    fs::remove_all(root / "deps/Frameworks");
+    const auto result = prepare();
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + downloading + preparing + readyLine);
+    EXPECT_EQ(server.requests().size(), 1u) << "the archive in downloads was reused";
+    EXPECT_TRUE(fs::exists(runtime().renderer() / "wine/x86_64-unix/d3d12.so"));
+}
+
+TEST_F(Prepare, RegistryWrittenAfterWinebootReturns) {
+    ::setenv("FAKE_BOOT_DELAY", "1", 1);
+    const auto result = prepare();
+    ::unsetenv("FAKE_BOOT_DELAY");
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(fs::exists(root / "runtime-ready"));
+}
+
+TEST_F(Prepare, FailuresLeaveNoMarker) {
+    struct Case {
+        const char* name;
+        std::function<void(Prepare&)> arrange;
+        std::string failureStart;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"package without the D3D12 library",
+         [](Prepare& t) { buildPackage(t.server.files(), false); },
+         "Unexpected graphics package layout.", hostLine + downloading},
+        {"package that tar cannot read",
+         [](Prepare& t) { writeText(t.server.files() / "Template-1.0.15.tar.xz", "not xz"); },
+         "tar failed (2). ", hostLine + downloading},
+        {"winecfg that fails",
+         [](Prepare&) { ::setenv("FAKE_WINECFG_FAIL", "1", 1); },
+         "wine failed (4). winecfg broke\n\nLogs: ", hostLine + downloading + engineLines + preparing},
+        {"wineboot that fails",
+         [](Prepare& t) {
+             t.shipped.setWine("[ \"$1\" = wineboot ] && { echo 'no boot'; exit 7; }; echo wine-9");
+         },
+         "wine failed (7). no boot\n", hostLine + downloading + engineLines + preparing},
+    };
+    for (const auto& c : cases) {
+        TempDir caseRoot;
+        root = caseRoot / "root";
+        shipped.setWine(preparingWine);
+        buildPackage(server.files());
+        c.arrange(*this);
+        const auto result = prepare();
+        ::unsetenv("FAKE_WINECFG_FAIL");
+        EXPECT_TRUE(result.failure.starts_with(c.failureStart)) << c.name << ": " << result.failure;
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
+        EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(Prepare, PrefixThatNeverAppears) {
+    shipped.setWine("echo wine-9"); // wineboot "succeeds" but makes nothing
+    // A registry without a system folder fails at once (a missing registry would be waited
+    // for during 90 seconds first).
+    writeText(root / "prefix/system.reg", "registry without a system folder");
+    const auto result = prepare();
+    EXPECT_EQ(result.failure,
+              "Wine did not finish creating the Windows environment. Check the setup logs and retry.");
+}
+
+TEST_F(Prepare, RefusedWhileASessionRuns) {
+    writeScript(root / "engine/bin/wineserver", "exec sleep 30");
+    const auto result = prepare();
+    EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting up "
+                              "or repairing the environment.");
+    EXPECT_EQ(result.out, hostLine);
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(Prepare, HostileArchiveMembersStayInsideTheStagingFolder) {
+    // GNU tar skips members that climb with "..", strips a leading "/", and writes nothing
+    // through a link it has just extracted; it then fails, and so does the preparation.
+    const auto outside = dir / "outside";
+    fs::create_directories(outside);
+    const auto script = dir / "evil.py";
+    writeText(script, R"(import io, sys, tarfile
+out, outside = sys.argv[1], sys.argv[2]
+def add(t, name, data=b"x", link=None):
+    info = tarfile.TarInfo(name)
+    if link:
+        info.type, info.linkname = tarfile.SYMTYPE, link
+        t.addfile(info)
+    else:
+        info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+with tarfile.open(out, "w:xz") as t:
+    add(t, "Template-1.0.15.app/Contents/Frameworks/renderer/d3dmetal/wine/x86_64-unix/d3d12.so")
+    add(t, "../../escaped.txt")
+    add(t, outside + "/absolute.txt")
+    add(t, "Template-1.0.15.app/link", link=outside)
+    add(t, "Template-1.0.15.app/link/through-link.txt")
+)");
+    ASSERT_EQ(runProgram("/usr/bin/python3", {script.string(),
+                                              (server.files() / "Template-1.0.15.tar.xz").string(),
+                                              outside.string()})
+                  .status,
+              0);
+    const auto result = prepare();
+    EXPECT_TRUE(result.failure.starts_with("tar failed (2). ")) << result.failure;
+    EXPECT_EQ(listFolder(outside), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
+    EXPECT_EQ(stagingFolders(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "deps"));
+}

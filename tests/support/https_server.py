@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""A local HTTPS server for download tests: https_server.py FOLDER CERT KEY.
+
+Serves the files of FOLDER on 127.0.0.1 at a free port, which it prints as the first line.
+Special paths:
+  /redirect-http/NAME   302 to the plain-HTTP address of NAME
+  /truncated/NAME       announces NAME's full length, sends half of it and hangs up
+Every request path is appended to FOLDER/../requests.log.
+"""
+import http.server
+import os
+import ssl
+import sys
+
+folder, cert, key = sys.argv[1:4]
+log_path = os.path.join(os.path.dirname(os.path.abspath(folder)), "requests.log")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(log_path, "a") as log:
+            log.write(self.path + "\n")
+        if self.path.startswith("/redirect-http/"):
+            name = self.path[len("/redirect-http/"):]
+            self.send_response(302)
+            self.send_header("Location", f"http://127.0.0.1:{self.server.server_port}/{name}")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        truncated = self.path.startswith("/truncated/")
+        name = self.path[len("/truncated/"):] if truncated else self.path.lstrip("/")
+        path = os.path.join(folder, os.path.basename(name))
+        if not name or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data[: len(data) // 2] if truncated else data)
+        if truncated:
+            self.close_connection = True
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_port, flush=True)
+server.serve_forever()
