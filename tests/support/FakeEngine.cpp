@@ -61,6 +61,17 @@ case "$1" in
 esac
 exit 0)SH";
 
+const char* const steamWine = R"SH(root=$(dirname "$WINEPREFIX")
+[ "$1" = --version ] && { echo "wine-9.9 (test)"; exit 0; }
+echo "$$|$PWD|MTL_HUD_ENABLED=$MTL_HUD_ENABLED|$*" >> "$root/steam-calls"
+if [ "$2" = /S ]; then
+  steam="$WINEPREFIX/drive_c/Program Files (x86)/Steam"
+  [ -n "$FAKE_INSTALLER_BROKEN" ] || { mkdir -p "$steam"; : > "$steam/steam.exe"; }
+  exit 0
+fi
+echo "steam output"
+exec sleep "${FAKE_STEAM_SECONDS:-0}")SH";
+
 fs::path buildPackage(const fs::path& folder, bool complete) {
     const auto frameworks = folder / "package/Template-1.0.15.app/Contents/Frameworks";
     const auto renderer = frameworks / "renderer/d3dmetal/wine";

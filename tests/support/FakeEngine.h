@@ -32,6 +32,12 @@ void writeScript(const fs::path& file, const std::string& body);
 // when it exits; "winecfg" fails when $FAKE_WINECFG_FAIL is set; "--version" answers.
 extern const char* const preparingWine;
 
+// A loader for Steam tests. Each call but "--version" appends "pid|working folder|HUD|arguments"
+// to "<data root>/steam-calls". Given the installer's "/S" it installs steam.exe (unless
+// $FAKE_INSTALLER_BROKEN is set); otherwise it plays the Steam client: prints "steam output"
+// and lives for $FAKE_STEAM_SECONDS seconds.
+extern const char* const steamWine;
+
 // The graphics and dependency package, built with real tar and xz: Template-1.0.15.tar.xz in
 // `folder`, laid out as shipped (without the D3D12 library when `complete` is false).
 fs::path buildPackage(const fs::path& folder, bool complete = true);

@@ -1,0 +1,243 @@
+#include "Digest.h"
+#include "Failure.h"
+#include "FakeEngine.h"
+#include "HttpsServer.h"
+#include "Runtime.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
+const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+const std::string launchLine = "AoE IV launch requested. Steam may show a confirmation dialog.\n";
+const std::string checking = "Checking the installed game version…\n";
+const std::string hudLine = "Steam is already open. The HUD change takes effect after exiting "
+                            "Steam and reopening it.\n";
+
+struct Call {
+    std::string workingFolder, hud, arguments;
+};
+
+class Steam : public ::testing::Test {
+public:
+    TempDir dir;
+    FakeEngine shipped{dir / "resources"};
+    Host host = testHost(dir.path());
+    fs::path root = dir / "root";
+    GameProfile profile = GameProfile::aoeIV();
+    Sources sources = Sources::compiledIn();
+
+    void SetUp() override {
+        shipped.setWine(steamWine);
+        installBuiltHelpers(host);
+        writeText(root / "runtime-ready", "runtime-v1\n");
+        writeText(runtime().steam(), "");
+        writeText(runtime().game(), "game build");
+    }
+    Runtime runtime() const { return Runtime(root, shipped.resources, profile, host, sources); }
+
+    struct Attempt {
+        std::string out, failure;
+    };
+    template <typename F> Attempt attempt(F action) const {
+        Attempt result;
+        ::testing::internal::CaptureStdout();
+        try {
+            action(runtime());
+        } catch (const std::exception& error) {
+            result.failure = error.what();
+        }
+        result.out = ::testing::internal::GetCapturedStdout();
+        return result;
+    }
+    // The calls of the loader once `expected` of them were made; Steam runs detached, so its
+    // call may land after openSteam returns. Each Steam process is reaped before returning.
+    std::vector<Call> calls(size_t expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<std::string> lines;
+        for (;;) {
+            lines.clear();
+            if (fs::exists(root / "steam-calls")) {
+                std::istringstream text(readText(root / "steam-calls"));
+                for (std::string line; std::getline(text, line);) lines.push_back(line);
+            }
+            if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<Call> result;
+        for (const auto& line : lines) {
+            std::vector<std::string> fields;
+            std::istringstream parts(line);
+            for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+            ::waitpid(std::stoi(fields.at(0)), nullptr, 0);
+            result.push_back({fields.at(1), fields.at(2), fields.at(3)});
+        }
+        return result;
+    }
+    std::string session() const { return readText(root / "steam-session.json"); }
+    // Makes the installed engine's server report a live session.
+    void sessionRunning() const {
+        writeScript(root / "engine-9-9/lib/wine/wineserver",
+                    "[ \"$1\" = -w ] && exec sleep 30; exit 0");
+    }
+};
+
+} // namespace
+
+TEST_F(Steam, CommandLines) {
+    const std::string steamExe = runtime().steam().string();
+    const std::string steamFolder = runtime().steam().parent_path().string();
+    struct Case {
+        const char* name;
+        bool play, hud, install;
+        std::string out, arguments, hudValue;
+    };
+    const Case cases[] = {
+        {"open", false, false, false, steamLine, steamExe + " -cef-disable-gpu", "0"},
+        {"install", false, false, true, steamLine,
+         steamExe + " -cef-disable-gpu steam://install/1466860", "0"},
+        {"play, install ignored", true, true, true, checking + launchLine,
+         steamExe + " -cef-disable-gpu -applaunch 1466860", "1"},
+    };
+    profile.validatedSHA256.reset(); // a game without a validated build: no digest compared
+    for (const auto& c : cases) {
+        fs::remove(root / "steam-calls");
+        fs::remove(root / "steam-session.json");
+        const auto result = attempt([&](const Runtime& r) { r.openSteam(c.play, c.hud, c.install); });
+        EXPECT_EQ(result.failure, "") << c.name;
+        EXPECT_TRUE(result.out.starts_with(hostLine)) << c.name;
+        EXPECT_TRUE(result.out.ends_with(c.out)) << c.name << ": " << result.out;
+        const auto made = calls(1);
+        ASSERT_EQ(made.size(), 1u) << c.name;
+        EXPECT_EQ(made[0].arguments, c.arguments) << c.name;
+        EXPECT_EQ(made[0].workingFolder, steamFolder) << c.name;
+        EXPECT_EQ(made[0].hud, "MTL_HUD_ENABLED=" + c.hudValue) << c.name;
+        EXPECT_EQ(session(), c.hud ? R"({"hud":true})" : R"({"hud":false})") << c.name;
+    }
+    EXPECT_EQ(readText(root / "logs/steam-session.log"), "steam output\n");
+}
+
+TEST_F(Steam, GameDigestDecidesALaunch) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> validated;
+        bool gameExists;
+        std::string failure;
+    };
+    const std::string gameDigest = digest(runtime().game());
+    const Case cases[] = {
+        {"matching build", gameDigest, true, ""},
+        {"no validated build", std::nullopt, true, ""},
+        {"changed build", std::string(64, 'e'), true,
+         "This game build has not been validated for the optimizations. Please update Vantry."},
+        {"game not installed", gameDigest, false,
+         "Install Age of Empires IV in this Steam client's default library, then choose Play now."},
+    };
+    for (const auto& c : cases) {
+        profile.validatedSHA256 = c.validated;
+        if (!c.gameExists) fs::remove(runtime().game());
+        fs::remove(root / "steam-calls");
+        writeText(root / "logs/steam-session.log", "earlier session");
+        const auto result = attempt([](const Runtime& r) { r.openSteam(true, false); });
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        if (c.failure.empty()) {
+            EXPECT_EQ(calls(1).size(), 1u) << c.name;
+        } else {
+            EXPECT_EQ(calls(0).size(), 0u) << c.name << ": nothing is started";
+            EXPECT_EQ(readText(root / "logs/steam-session.log"), "earlier session") << c.name;
+        }
+    }
+}
+
+TEST_F(Steam, NotSetUp) {
+    for (const auto& missing : {root / "runtime-ready", runtime().steam()}) {
+        fs::rename(missing, dir / "aside");
+        const auto result = attempt([](const Runtime& r) { r.openSteam(false, false); });
+        EXPECT_EQ(result.failure, "Click Set up Steam before opening the library.");
+        EXPECT_EQ(result.out, hostLine);
+        fs::rename(dir / "aside", missing);
+    }
+    EXPECT_EQ(calls(0).size(), 0u);
+}
+
+TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
+    ASSERT_EQ(attempt([](const Runtime& r) { r.openSteam(false, false); }).failure, "");
+    calls(1);
+    sessionRunning();
+
+    auto result = attempt([](const Runtime& r) { r.openSteam(false, true); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + hudLine + steamLine);
+    EXPECT_EQ(calls(2).back().hud, "MTL_HUD_ENABLED=1");
+    EXPECT_EQ(session(), R"({"hud":false})");
+
+    result = attempt([](const Runtime& r) { r.openSteam(false, false); });
+    EXPECT_EQ(result.out, hostLine + steamLine) << "same setting: no HUD line";
+    calls(3);
+
+    profile.validatedSHA256.reset();
+    fs::remove(root / "steam-session.json");
+    result = attempt([](const Runtime& r) { r.openSteam(true, true); });
+    EXPECT_EQ(result.out, hostLine + checking + launchLine) << "no record, no HUD line";
+    EXPECT_FALSE(fs::exists(root / "steam-session.json")) << "a running session is not re-recorded";
+    calls(4);
+
+    writeText(root / "steam-session.json", R"({"hud":"yes"})");
+    result = attempt([](const Runtime& r) { r.openSteam(false, true); });
+    EXPECT_EQ(result.out, hostLine + steamLine) << "unreadable record, no HUD line";
+    calls(5);
+}
+
+TEST_F(Steam, InstallSteam) {
+    HttpsServer server;
+    writeText(server.files() / "SteamSetup.exe", "the official installer");
+    sources.steamURL = server.url("SteamSetup.exe");
+    sources.steamSHA = digest(server.files() / "SteamSetup.exe");
+    const std::string installed = "Steam is installed. Sign in with your own account and install "
+                                  "Age of Empires IV in the default Steam library.\n";
+    const std::string downloadingLine = "Downloading the official Windows Steam installer…\n";
+
+    // Installed already: no download, no installer.
+    auto result = attempt([](const Runtime& r) { r.installSteam(false); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(result.out.starts_with(installed + hostLine)) << result.out;
+    EXPECT_EQ(server.requests().size(), 0u);
+    calls(1);
+
+    // Not installed: download, silent install, open.
+    fs::remove(runtime().steam());
+    fs::remove(root / "steam-calls");
+    result = attempt([](const Runtime& r) { r.installSteam(true); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(result.out.starts_with(downloadingLine + installed + hostLine)) << result.out;
+    EXPECT_TRUE(result.out.ends_with(steamLine));
+    auto made = calls(2);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].arguments, (root / "downloads/SteamSetup.exe").string() + " /S");
+    EXPECT_EQ(made[0].hud, "MTL_HUD_ENABLED=1");
+    EXPECT_EQ(made[1].arguments, runtime().steam().string() + " -cef-disable-gpu");
+
+    // An installer that ends without installing; the verified installer is reused next time.
+    fs::remove(runtime().steam());
+    ::setenv("FAKE_INSTALLER_BROKEN", "1", 1);
+    result = attempt([](const Runtime& r) { r.installSteam(false); });
+    ::unsetenv("FAKE_INSTALLER_BROKEN");
+    EXPECT_EQ(result.failure,
+              "Steam installation did not finish. Retry setup; your existing files will be kept.");
+    EXPECT_EQ(server.requests().size(), 1u);
+    calls(3);
+
+    // Not prepared, even with Steam in place.
+    writeText(runtime().steam(), "");
+    fs::remove(root / "runtime-ready");
+    result = attempt([](const Runtime& r) { r.installSteam(false); });
+    EXPECT_EQ(result.failure, "Run Set up Steam first.");
+    EXPECT_EQ(result.out, "");
+}
