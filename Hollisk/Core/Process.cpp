@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "SpawnIsolation.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
@@ -63,7 +65,8 @@ pid_t spawnProcess(const std::filesystem::path& executable,
     if (detachment) {
         posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addchdir_np(&files.actions, detachment->workingFolder.c_str());
-        posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID);
+        const short isolation = closeInheritedDescriptors(files.actions);
+        posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID | isolation);
     }
 
     pid_t child = 0;

@@ -30,7 +30,7 @@ public:
     fs::path root = dir / "root";
 
     void SetUp() override {
-        shipped.setWine(preparingWine);
+        shipped.setWine(fakeWine);
         installBuiltHelpers(host);
         buildPackage(server.files());
     }
@@ -72,7 +72,7 @@ TEST_F(Prepare, FreshDataRootThenAgain) {
     ASSERT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + downloading + engineLines + preparing + readyLine);
     const auto prefix = runtime().prefix();
-    EXPECT_EQ(wineCalls(), "--version\nwineboot --init\nwinecfg -v win10\n");
+    EXPECT_EQ(wineCalls(), "wineboot --init\nwinecfg -v win10\n");
     EXPECT_EQ(readText(prefix / "windows-version"), "win10\n");
     for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
         EXPECT_EQ(readText(prefix / "drive_c/windows/system32" / (std::string(name) + ".dll")),
@@ -93,7 +93,7 @@ TEST_F(Prepare, FreshDataRootThenAgain) {
     result = prepare();
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + preparing + readyLine);
-    EXPECT_EQ(wineCalls(), "--version\nwineboot --init\nwinecfg -v win10\nwinecfg -v win10\n");
+    EXPECT_EQ(wineCalls(), "wineboot --init\nwinecfg -v win10\nwinecfg -v win10\n");
     EXPECT_EQ(readText(prefix / "drive_c/windows/system32/dxgi.dll"), "package dxgi");
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -142,7 +142,7 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
     for (const auto& c : cases) {
         TempDir caseRoot;
         root = caseRoot / "root";
-        shipped.setWine(preparingWine);
+        shipped.setWine(fakeWine);
         buildPackage(server.files());
         c.arrange(*this);
         const auto result = prepare();

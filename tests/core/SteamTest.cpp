@@ -35,7 +35,7 @@ public:
     Sources sources = Sources::compiledIn();
 
     void SetUp() override {
-        shipped.setWine(steamWine);
+        shipped.setWine(fakeWine);
         installBuiltHelpers(host);
         writeText(root / "runtime-ready", "runtime-v1\n");
         writeText(runtime().steam(), "");

@@ -44,25 +44,23 @@ void FakeEngine::setWine(const std::string& body) {
     writeManifest();
 }
 
-const char* const preparingWine = R"SH(root=$(dirname "$WINEPREFIX")
-echo "$*" >> "$root/wine-calls"
+const char* const fakeWine = R"SH(root=$(dirname "$WINEPREFIX")
 case "$1" in
-  --version) echo "wine-9.9 (test)" ;;
+  --version) echo "wine-9.9 (test)"; exit 0 ;;
   wineboot)
+    echo "$*" >> "$root/wine-calls"
     users="$WINEPREFIX/drive_c/users/tester"
     mkdir -p "$WINEPREFIX/drive_c/windows/system32" "$users/Documents"
     echo keep > "$users/Documents/notes.txt"
     ln -s "$root" "$users/Desktop"
     ( sleep "${FAKE_BOOT_DELAY:-0}"; echo "WINE REGISTRY Version 2" > "$WINEPREFIX/system.reg" ) &
-    ;;
+    exit 0 ;;
   winecfg)
+    echo "$*" >> "$root/wine-calls"
     if [ -n "$FAKE_WINECFG_FAIL" ]; then echo "winecfg broke"; exit 4; fi
-    echo "$3" > "$WINEPREFIX/windows-version" ;;
+    echo "$3" > "$WINEPREFIX/windows-version"
+    exit 0 ;;
 esac
-exit 0)SH";
-
-const char* const steamWine = R"SH(root=$(dirname "$WINEPREFIX")
-[ "$1" = --version ] && { echo "wine-9.9 (test)"; exit 0; }
 echo "$$|$PWD|MTL_HUD_ENABLED=$MTL_HUD_ENABLED|$*" >> "$root/steam-calls"
 if [ "$2" = /S ]; then
   steam="$WINEPREFIX/drive_c/Program Files (x86)/Steam"

@@ -26,17 +26,17 @@ struct FakeEngine {
 // Writes an executable shell script.
 void writeScript(const fs::path& file, const std::string& body);
 
-// A loader for preparation tests. It records each call in "<data root>/wine-calls"; "wineboot"
-// makes a prefix whose user folder holds a link (Desktop) and a real folder with a file
-// (Documents) and writes "system.reg" after $FAKE_BOOT_DELAY seconds, as Wine's server does
-// when it exits; "winecfg" fails when $FAKE_WINECFG_FAIL is set; "--version" answers.
-extern const char* const preparingWine;
-
-// A loader for Steam tests. Each call but "--version" appends "pid|working folder|HUD|arguments"
-// to "<data root>/steam-calls". Given the installer's "/S" it installs steam.exe (unless
-// $FAKE_INSTALLER_BROKEN is set); otherwise it plays the Steam client: prints "steam output"
-// and lives for $FAKE_STEAM_SECONDS seconds.
-extern const char* const steamWine;
+// A Wine loader that plays the parts the program relies on:
+// - "--version" answers;
+// - "wineboot" (recorded in "<data root>/wine-calls") makes a prefix whose user folder holds a
+//   link (Desktop) and a real folder with a file (Documents), and writes "system.reg" after
+//   $FAKE_BOOT_DELAY seconds, as Wine's server does when it exits;
+// - "winecfg" (recorded too) fails when $FAKE_WINECFG_FAIL is set;
+// - anything else is recorded as "pid|working folder|HUD|arguments" in "<data root>/steam-calls":
+//   the installer's "/S" installs steam.exe (unless $FAKE_INSTALLER_BROKEN is set), and
+//   otherwise it plays the Steam client: prints "steam output" and lives for
+//   $FAKE_STEAM_SECONDS seconds.
+extern const char* const fakeWine;
 
 // The graphics and dependency package, built with real tar and xz: Template-1.0.15.tar.xz in
 // `folder`, laid out as shipped (without the D3D12 library when `complete` is false).

@@ -1,0 +1,187 @@
+// The game commands end to end: the test bundle with a fake engine, run as a user would.
+#include "Digest.h"
+#include "FakeEngine.h"
+#include "GameProfile.h"
+#include "Runtime.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
+const std::string engineLines =
+    "Updating game components. Steam, games and saves will stay in place…\n"
+    "Game components updated. The previous engine has been retained for recovery.\n";
+const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+
+class GameCommands : public ::testing::Test {
+protected:
+    TestBundle bundle;
+    fs::path root = bundle.scratch() / "root";
+    hollisk::Runtime runtime{root, bundle.resources(), hollisk::GameProfile::aoeIV(),
+                             testHost(bundle.scratch())};
+
+    void SetUp() override {
+        FakeEngine engine(bundle.resources());
+        engine.setWine(fakeWine);
+    }
+    Outcome command(const std::string& action, std::vector<std::string> more = {}) const {
+        std::vector<std::string> arguments = {"--command", action, "--data-root", root.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return bundle.run(arguments);
+    }
+    // The package unpacked and Steam installed, as a finished download and installer leave them.
+    void packageAndSteamInPlace() const {
+        writeText(runtime.renderer() / "wine/x86_64-unix/d3d12.so", "d3d12");
+        for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
+            writeText(runtime.renderer() / "wine/x86_64-windows" / (std::string(name) + ".dll"), name);
+        writeText(runtime.steam(), "");
+    }
+    void catalogWithGameDigest() const {
+        const auto& p = hollisk::GameProfile::aoeIV();
+        nlohmann::json profile = {{"id", "aoe4"}, {"title", p.title}, {"edition", p.edition},
+                                  {"subtitle", p.subtitle}, {"steamID", p.steamID},
+                                  {"installFolder", p.installFolder}, {"executable", p.executable},
+                                  {"artwork", p.artwork}, {"optimization", "none"},
+                                  {"validatedSHA256", hollisk::digest(runtime.game())}};
+        writeText(bundle.resources() / "games.json", nlohmann::json::array({profile}).dump());
+    }
+    std::vector<std::string> steamCalls(size_t expected) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<std::string> lines;
+        do {
+            lines.clear();
+            if (fs::exists(root / "steam-calls")) {
+                std::istringstream text(readText(root / "steam-calls"));
+                for (std::string line; std::getline(text, line);) lines.push_back(line);
+            }
+            if (lines.size() >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(GameCommands, SetupWithoutTheLicenceWritesNothingButTheLock) {
+    packageAndSteamInPlace();
+    const auto before = listFolder(root);
+    const auto outcome = command("setup");
+    EXPECT_EQ(outcome.out, "ERROR: Please review the setup license in Vantry first.\n");
+    EXPECT_EQ(outcome.status, 1);
+    auto after = before;
+    after.push_back("operation.lock");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(listFolder(root), after);
+    struct stat info{};
+    ASSERT_EQ(::stat((root / "operation.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // On a fresh data root too: only the root and its lock appear.
+    fs::remove_all(root);
+    EXPECT_EQ(command("setup").status, 1);
+    EXPECT_EQ(listFolder(root), std::vector<std::string>{"operation.lock"});
+}
+
+TEST_F(GameCommands, SetupPreparesAndOpensSteam) {
+    packageAndSteamInPlace();
+    writeText(root / "license-accepted", "2026-12-13");
+    const auto outcome = command("setup", {"--hud"});
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(outcome.out,
+              hostLine + engineLines +
+                  "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
+                  "The independent runtime is ready.\n"
+                  "Steam is installed. Sign in with your own account and install Age of Empires IV "
+                  "in the default Steam library.\n" +
+                  hostLine + steamLine);
+    EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
+    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":true})");
+    const auto calls = steamCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("|MTL_HUD_ENABLED=1|"), std::string::npos) << calls[0];
+}
+
+TEST_F(GameCommands, PlayAndInstallOnAReadyDataRoot) {
+    packageAndSteamInPlace();
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(runtime.game(), "the game");
+    catalogWithGameDigest();
+
+    auto outcome = command("play");
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(outcome.out, hostLine + engineLines + "Checking the installed game version…\n" +
+                               "AoE IV launch requested. Steam may show a confirmation dialog.\n");
+    outcome = command("install");
+    EXPECT_EQ(outcome.out, hostLine + steamLine);
+    const auto calls = steamCalls(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].ends_with("-cef-disable-gpu -applaunch 1466860")) << calls[0];
+    EXPECT_TRUE(calls[1].ends_with("-cef-disable-gpu steam://install/1466860")) << calls[1];
+}
+
+TEST_F(GameCommands, FailurePaths) {
+    struct Case {
+        const char* name;
+        std::string action;
+        std::function<void()> arrange;
+        std::string lastLine;
+    };
+    const Case cases[] = {
+        {"steam before setup", "steam", [] {},
+         "ERROR: Click Set up Steam before opening the library.\n"},
+        {"play without the game", "play",
+         [&] { packageAndSteamInPlace(), writeText(root / "runtime-ready", "runtime-v1\n"); },
+         "ERROR: Install Age of Empires IV in this Steam client's default library, then choose "
+         "Play now.\n"},
+        // The unconfigured build's placeholder digest matches no game.
+        {"play with an unvalidated game", "play",
+         [&] {
+             packageAndSteamInPlace(), writeText(root / "runtime-ready", "runtime-v1\n");
+             writeText(runtime.game(), "any build");
+         },
+         "ERROR: This game build has not been validated for the optimizations. Please update "
+         "Vantry.\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        c.arrange();
+        const auto outcome = command(c.action);
+        EXPECT_EQ(outcome.status, 1) << c.name;
+        EXPECT_TRUE(outcome.out.ends_with(c.lastLine)) << c.name << ": " << outcome.out;
+        EXPECT_FALSE(fs::exists(root / "steam-calls")) << c.name << ": nothing started";
+    }
+}
+
+TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
+    packageAndSteamInPlace();
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    auto environment = bundle.environment();
+    environment["FAKE_STEAM_SECONDS"] = "30";
+    const auto outcome = runProgram(bundle.executable(),
+                                    {"--command", "steam", "--data-root", root.string()}, environment);
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+
+    const auto calls = steamCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    const pid_t steam = std::stoi(calls[0].substr(0, calls[0].find('|')));
+    EXPECT_EQ(::kill(steam, 0), 0) << "Steam still runs after the command ended";
+    EXPECT_EQ(::getsid(steam), steam) << "in a session of its own";
+    EXPECT_EQ(runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"}).status,
+              0)
+        << "the data root is free for the next command";
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(steam) + "/fd")) {
+        const auto target = fs::read_symlink(fd.path()).string();
+        EXPECT_TRUE(target == "/dev/null" || target == (root / "logs/steam-session.log").string())
+            << "descriptor " << fd.path().filename() << " -> " << target;
+    }
+    ::kill(steam, SIGKILL);
+}
