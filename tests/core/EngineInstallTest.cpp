@@ -243,7 +243,7 @@ TEST(EngineDigest, Kinds) {
     const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), host);
     const auto scratch = dir / "tmp";
     fs::create_directories(scratch);
-    ::setenv("TMPDIR", scratch.c_str(), 1);
+    const ScopedEnvironment isolated({{"TMPDIR", scratch.string()}});
 
     EngineManifest plain{.version = "1", .files = {}, .hashFormat = std::nullopt};
     EngineManifest unsigned_ = plain;
@@ -293,5 +293,4 @@ TEST(EngineDigest, Kinds) {
     const Runtime bare(dir / "root", dir.path(), GameProfile::aoeIV(), host);
     writeText(dir / "file", "\xCF\xFA\xED\xFE" + tail);
     EXPECT_THROW(bare.engineDigest(dir / "file", unsigned_), std::system_error);
-    ::unsetenv("TMPDIR");
 }

@@ -8,25 +8,6 @@ using namespace testing_support;
 
 namespace {
 
-// Sets variables for one test and restores the process environment afterwards.
-class ScopedVariables {
-public:
-    explicit ScopedVariables(const std::map<std::string, std::string>& variables) {
-        for (const auto& [name, value] : variables) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ScopedVariables() {
-        for (const auto& [name, value] : saved_)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 const std::set<std::string> fixedNames = {
     "WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG", "WINEDLLPATH", "ROSETTA_ADVERTISE_AVX",
     "WINEMSYNC", "WINEESYNC", "MTL_HUD_ENABLED", "D3DM_ENABLE_METALFX", "MVK_CONFIG_LOG_LEVEL",
@@ -93,7 +74,7 @@ TEST(Environment, OptimizationVariablesOnlyForTheValidatedGame) {
         {"validated game, not optimized", GameProfile::aoeIV(), false, 16},
         {"plain game, optimized", plain, true, 16},
     };
-    ScopedVariables inherited(std::map<std::string, std::string>{{"HARBEN_SIDECAR_PATH", "/evil"}});
+    ScopedEnvironment inherited({{"HARBEN_SIDECAR_PATH", "/evil"}});
     for (const auto& c : cases) {
         const Runtime runtime(dir / "root", dir.path(), c.profile, testHost(dir.path()));
         const auto env = runtime.environment(false, c.optimized);
@@ -106,7 +87,7 @@ TEST(Environment, OptimizationVariablesOnlyForTheValidatedGame) {
 }
 
 TEST(Environment, InheritedVariablesAreFilteredByPrefix) {
-    ScopedVariables inherited({
+    ScopedEnvironment inherited({
         {"WINEDEBUG", "+all"},       {"WINEARCH", "win32"},          {"WINEPATH", "C:\\x"},
         {"CX_ROOT", "/cx"},          {"DYLD_INSERT_LIBRARIES", "x"}, {"ROSETTA_DEBUG", "1"},
         {"MTL_DEBUG_LAYER", "1"},    {"D3DM_X", "1"},                {"GST_DEBUG", "5"},

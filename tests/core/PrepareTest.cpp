@@ -109,9 +109,8 @@ TEST_F(Prepare, RemovedFrameworksAreUnpackedAgainFromTheKeptArchive) {
 }
 
 TEST_F(Prepare, RegistryWrittenAfterWinebootReturns) {
-    ::setenv("FAKE_BOOT_DELAY", "1", 1);
+    const ScopedEnvironment slowServer({{"FAKE_BOOT_DELAY", "1"}});
     const auto result = prepare();
-    ::unsetenv("FAKE_BOOT_DELAY");
     EXPECT_EQ(result.failure, "");
     EXPECT_TRUE(fs::exists(root / "runtime-ready"));
 }

@@ -81,12 +81,11 @@ TEST_F(Run, InvalidUTF8IsEmptyOutput) {
 }
 
 TEST_F(Run, EnvironmentIsExactlyTheOneGiven) {
-    ::setenv("VANTRY_TEST_INHERITED", "yes", 1);
+    const ScopedEnvironment inherited({{"VANTRY_TEST_INHERITED", "yes"}});
     EXPECT_EQ(runtime.run(childProgram(), {"env", "VANTRY_TEST_INHERITED"}), "yes\n");
     EXPECT_EQ(runtime.run(childProgram(), {"env", "VANTRY_TEST_INHERITED", "env", "ONLY"},
                           Environment{{"ONLY", "this"}}),
               "<unset>\nthis\n");
-    ::unsetenv("VANTRY_TEST_INHERITED");
 }
 
 TEST_F(Run, TimeLimitTerminatesThenKillsAndReaps) {

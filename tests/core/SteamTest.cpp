@@ -226,9 +226,10 @@ TEST_F(Steam, InstallSteam) {
 
     // An installer that ends without installing; the verified installer is reused next time.
     fs::remove(runtime().steam());
-    ::setenv("FAKE_INSTALLER_BROKEN", "1", 1);
-    result = attempt([](const Runtime& r) { r.installSteam(false); });
-    ::unsetenv("FAKE_INSTALLER_BROKEN");
+    {
+        const ScopedEnvironment broken({{"FAKE_INSTALLER_BROKEN", "1"}});
+        result = attempt([](const Runtime& r) { r.installSteam(false); });
+    }
     EXPECT_EQ(result.failure,
               "Steam installation did not finish. Retry setup; your existing files will be kept.");
     EXPECT_EQ(server.requests().size(), 1u);

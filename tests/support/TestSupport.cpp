@@ -100,6 +100,20 @@ std::vector<std::string> listFolder(const fs::path& folder) {
     return names;
 }
 
+ScopedEnvironment::ScopedEnvironment(
+    std::initializer_list<std::pair<std::string, std::string>> variables) {
+    for (const auto& [name, value] : variables) {
+        const char* old = std::getenv(name.c_str());
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_)
+        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+}
+
 hollisk::Host testHost(const fs::path& base) {
     hollisk::Host host = hollisk::Host::current();
     host.executable = base / "Vantry.app/Contents/MacOS/Hollisk";

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,19 @@ void writeText(const fs::path& file, const std::string& text);
 std::string readText(const fs::path& file);
 // Names of the entries of a folder, sorted; empty when it does not exist.
 std::vector<std::string> listFolder(const fs::path& folder);
+
+// Sets variables of this process for one scope and restores them afterwards.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(
+        std::initializer_list<std::pair<std::string, std::string>> variables);
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
 
 // This machine's host facts with the bundle, home and data folders under `base`.
 hollisk::Host testHost(const fs::path& base);

@@ -28,9 +28,9 @@ template <typename Condition> bool eventually(Condition condition, std::chrono::
 TEST(WineSession, InstallTrackAndStopARealSession) {
     TempDir dir;
     for (const char* folder : {"home", "tmp"}) fs::create_directories(dir / folder);
-    ::setenv("HOME", (dir / "home").c_str(), 1);
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    ::setenv("USER", "vantry-test", 1);
+    const ScopedEnvironment isolated({{"HOME", (dir / "home").string()},
+                                     {"TMPDIR", (dir / "tmp").string()},
+                                     {"USER", "vantry-test"}});
     const Runtime runtime(dir / "root", builtResources(), GameProfile::aoeIV(),
                           testHost(dir.path()));
 
