@@ -3,7 +3,9 @@
 //   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
 //   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
 //   time of one refresh tick (inspect + isGameRunning); and an engine switch-over on the real
-//   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder.
+//   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder; the
+//   time `prepare` adds to the Wine programs it runs (real engine, download in place); and
+//   Brevane's verification of a 1 GiB game against `openssl dgst -sha256`.
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
 #include "Digest.h"
 #include "LibrarySnapshot.h"
@@ -64,8 +66,11 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void digestBench(const fs::path& self, const fs::path& folder) {
-    const auto file = folder / "digest-1GiB.bin";
+void digestBench(const fs::path& self, const fs::path& helpers, const fs::path& folder) {
+    const auto prefix = folder / "bench-prefix";
+    const auto file = prefix / "drive_c/Program Files (x86)/Steam/steamapps/common/"
+                               "Age of Empires IV/RelicCardinal.exe";
+    fs::create_directories(file.parent_path());
     {
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
@@ -93,7 +98,19 @@ void digestBench(const fs::path& self, const fs::path& folder) {
     std::printf("digest peak memory: %ld KiB, minimal process %ld KiB, added %ld KiB "
                 "(goal <= 2048)\n",
                 ourRSS, minimalRSS, ourRSS - minimalRSS);
-    fs::remove(file);
+
+    // Brevane hashes the whole game before it compares; an unmatched digest ends it with 78.
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    std::vector<double> bridge;
+    for (int round = 0; round < 3; ++round)
+        bridge.push_back(runChild({(helpers / "Brevane").string(), "--cooperative", "x",
+                                   file.string()})
+                             .seconds);
+    unsetenv("WINEPREFIX");
+    std::printf("Brevane verification of 1 GiB: %.3f s, openssl %.3f s, throughput ratio %.3f "
+                "(goal >= 0.95)\n",
+                median(bridge), median(theirs), median(theirs) / median(bridge));
+    fs::remove_all(prefix);
 }
 
 void runBench(const fs::path& folder) {
@@ -129,6 +146,18 @@ void startupBench(const fs::path& hollisk, const fs::path& folder) {
 void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+}
+
+// Runs `work` with standard output sent to /dev/null (the operations print progress lines).
+template <typename Work> void quietly(Work work) {
+    std::fflush(stdout);
+    const int saved = dup(1), devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    work();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(devnull);
+    close(saved);
 }
 
 double cpuSeconds() {
@@ -183,16 +212,9 @@ void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     Host host = Host::current();
     host.home = host.applicationSupport = folder;
     const Runtime runtime(folder / "switch-root", resources, GameProfile::aoeIV(), host);
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
     const auto start = Clock::now();
-    runtime.ensureCurrentEngine();
+    quietly([&] { runtime.ensureCurrentEngine(); });
     const double ours = std::chrono::duration<double>(Clock::now() - start).count();
-    dup2(saved, 1);
-    close(devnull);
-    close(saved);
 
     const std::string copy = (folder / "plain-copy").string();
     const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
@@ -202,6 +224,51 @@ void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     std::printf("engine switch-over: %.2f s, cp -a + two openssl passes %.2f s, ratio %.2f "
                 "(goal <= 1.3)\n",
                 ours, theirs, ours / theirs);
+}
+
+// Runs the same Wine programs `prepare` runs, by hand, and compares with `prepare` itself.
+void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::path& folder) {
+    if (!fs::exists(resources / "engine-manifest.json")) return;
+    // A small package of the shipped layout, already downloaded.
+    const auto package = folder / "package/Template-1.0.15.app/Contents/Frameworks";
+    write(package / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so", "d3d12");
+    for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
+        write(package / "renderer/d3dmetal/wine/x86_64-windows" / (std::string(name) + ".dll"), name);
+    const auto archive = folder / "Template-1.0.15.tar.xz";
+    runChild({"/usr/bin/tar", "-cJf", archive.string(), "-C", (folder / "package").string(),
+              "Template-1.0.15.app"});
+
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
+    host.executable = helpers.parent_path() / "MacOS/Hollisk";
+    Sources sources = Sources::compiledIn();
+    sources.templateSHA = digest(archive);
+    setenv("HOME", folder.c_str(), 1);
+    auto rootFor = [&](const char* name) {
+        const Runtime runtime(folder / name, resources, GameProfile::aoeIV(), host, sources);
+        Runtime::make(runtime.root() / "downloads");
+        fs::copy_file(archive, runtime.root() / "downloads/Template-1.0.15.tar.xz");
+        quietly([&] { runtime.ensureCurrentEngine(); });
+        return runtime;
+    };
+
+    const auto byHand = rootFor("by-hand");
+    const auto env = byHand.environment(false, false);
+    auto start = Clock::now();
+    byHand.run(byHand.wine(), {"wineboot", "--init"}, env, 180);
+    byHand.run(byHand.server(), {"-w"}, env, 90);
+    byHand.run(byHand.wine(), {"winecfg", "-v", "win10"}, env, 30);
+    const double wine = std::chrono::duration<double>(Clock::now() - start).count();
+    byHand.run(byHand.server(), {"-w"}, env, 90);
+
+    const auto prepared = rootFor("prepared");
+    start = Clock::now();
+    quietly([&] { prepared.prepare(); });
+    const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+    quietly([&] { prepared.stop(); });
+    std::printf("prepare: %.2f s, its Wine programs by hand %.2f s, launcher's own share %.2f s "
+                "(goal < 1 s)\n",
+                ours, wine, ours - wine);
 }
 
 } // namespace
@@ -218,11 +285,13 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/vantry-bench-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path contents = fs::path(argv[1]).parent_path().parent_path();
     refreshTickBench(folder);
-    engineSwitchBench(fs::path(argv[1]).parent_path().parent_path() / "Resources", folder);
+    engineSwitchBench(contents / "Resources", folder);
+    prepareBench(contents / "Resources", contents / "Helpers", folder);
     runBench(folder);
     startupBench(argv[1], folder);
-    digestBench(self, folder);
+    digestBench(self, contents / "Helpers", folder);
     fs::remove_all(folder);
     return 0;
 }

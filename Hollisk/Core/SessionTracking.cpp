@@ -30,17 +30,19 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
     const std::string removed = "Remove " + profile.steamID + " from running list";
     const std::string endedPrefix = "AppID " + profile.steamID + " no longer tracking PID ";
     std::optional<std::string> tracked;
+    std::string ended; // the end line's substring for the tracked PID, kept with it
     for (const auto piece : std::views::split(log, '\n')) {
         const std::string_view line(piece.begin(), piece.end());
         if (line.empty()) continue;
         if (line.find(started) != std::string_view::npos &&
             line.find(profile.executable) != std::string_view::npos) {
-            auto pid = line.substr(line.rfind("adding PID ") + std::string_view("adding PID ").size());
+            constexpr std::string_view adding = "adding PID ";
+            auto pid = line.substr(line.rfind(adding) + adding.size());
             tracked = std::string(pid.substr(0, pid.find(' ')));
+            ended = endedPrefix + *tracked + ",";
         }
         if (line.find(removed) != std::string_view::npos) tracked.reset();
-        if (tracked && line.find(endedPrefix + *tracked + ",") != std::string_view::npos)
-            tracked.reset();
+        if (tracked && line.find(ended) != std::string_view::npos) tracked.reset();
     }
     return tracked.has_value();
 }
@@ -59,7 +61,8 @@ bool isGameRunning(const Runtime& runtime) {
     for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0 &&
                         bytes.size() < static_cast<size_t>(window);)
         bytes.append(buffer, static_cast<size_t>(count));
-    return hasTrackedGame(decodeReplacingInvalid(bytes), runtime.profile());
+    if (!isValidUTF8(bytes)) bytes = decodeReplacingInvalid(bytes);
+    return hasTrackedGame(bytes, runtime.profile());
 }
 
 } // namespace hollisk
