@@ -56,13 +56,10 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
 
 TEST_F(Check, GameMatchingItsProfilesDigest) {
     writeText(runtime.game(), "validated build");
-    const auto& p = hollisk::GameProfile::aoeIV();
-    nlohmann::json profile = {{"id", "aoe4"}, {"title", p.title}, {"edition", p.edition},
-                              {"subtitle", p.subtitle}, {"steamID", p.steamID},
-                              {"installFolder", p.installFolder}, {"executable", p.executable},
-                              {"artwork", p.artwork}, {"optimization", "none"},
-                              {"validatedSHA256", hollisk::digest(runtime.game())}};
-    writeText(bundle.resources() / "games.json", nlohmann::json::array({profile}).dump());
+    auto profile = hollisk::GameProfile::aoeIV();
+    profile.optimization = "none";
+    profile.validatedSHA256 = hollisk::digest(runtime.game());
+    writeText(bundle.resources() / "games.json", nlohmann::json::array({profileJSON(profile)}).dump());
     const auto outcome = check();
     EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n")) << outcome.out;
 }

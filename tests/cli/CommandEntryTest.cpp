@@ -17,21 +17,12 @@ const std::string leaseBusy =
 std::string catalogWith(const std::vector<std::string>& ids) {
     auto array = nlohmann::json::array();
     for (const auto& id : ids) {
-        const auto& p = hollisk::GameProfile::aoeIV();
-        array.push_back({{"id", id}, {"title", p.title}, {"edition", p.edition},
-                         {"subtitle", p.subtitle}, {"steamID", p.steamID},
-                         {"installFolder", p.installFolder}, {"executable", p.executable},
-                         {"artwork", p.artwork}, {"optimization", "none"}});
+        auto profile = hollisk::GameProfile::aoeIV();
+        profile.id = id;
+        profile.optimization = "none";
+        array.push_back(profileJSON(profile));
     }
     return array.dump();
-}
-
-std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode) {
-    fs::create_directories(file.parent_path());
-    auto holder = std::make_unique<Background>(
-        childProgram(), std::vector<std::string>{"flock", file.string(), mode, "sleep", "60"});
-    EXPECT_EQ(holder->readLine(), "locked");
-    return holder;
 }
 
 } // namespace

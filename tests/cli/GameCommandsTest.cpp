@@ -45,13 +45,10 @@ protected:
         writeText(runtime.steam(), "");
     }
     void catalogWithGameDigest() const {
-        const auto& p = hollisk::GameProfile::aoeIV();
-        nlohmann::json profile = {{"id", "aoe4"}, {"title", p.title}, {"edition", p.edition},
-                                  {"subtitle", p.subtitle}, {"steamID", p.steamID},
-                                  {"installFolder", p.installFolder}, {"executable", p.executable},
-                                  {"artwork", p.artwork}, {"optimization", "none"},
-                                  {"validatedSHA256", hollisk::digest(runtime.game())}};
-        writeText(bundle.resources() / "games.json", nlohmann::json::array({profile}).dump());
+        auto profile = hollisk::GameProfile::aoeIV();
+        profile.optimization = "none";
+        profile.validatedSHA256 = hollisk::digest(runtime.game());
+        writeText(bundle.resources() / "games.json", nlohmann::json::array({profileJSON(profile)}).dump());
     }
     std::vector<std::string> steamCalls(size_t expected) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

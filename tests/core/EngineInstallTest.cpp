@@ -19,11 +19,6 @@ const std::string failedVerification =
     "The new game components failed verification. Your previous engine is unchanged.";
 const std::string incomplete = "The staged engine is incomplete. Your previous engine is unchanged.";
 
-struct Attempt {
-    std::string out;
-    std::string failure; // "" on success
-};
-
 class EngineInstall : public ::testing::Test {
 protected:
     TempDir dir;
@@ -34,15 +29,7 @@ protected:
         return Runtime(rootPath, shipped.resources, GameProfile::aoeIV(), testHost(dir.path()));
     }
     Attempt attempt() const {
-        Attempt result;
-        ::testing::internal::CaptureStdout();
-        try {
-            runtime().ensureCurrentEngine();
-        } catch (const std::exception& error) {
-            result.failure = error.what();
-        }
-        result.out = ::testing::internal::GetCapturedStdout();
-        return result;
+        return testing_support::attempt([&] { runtime().ensureCurrentEngine(); });
     }
     std::optional<std::string> selectionText() const {
         const auto file = rootPath / "engine-selection.json";

@@ -34,20 +34,6 @@ std::string verdict(const GameProfile& profile) {
     }
 }
 
-nlohmann::json toJSON(const GameProfile& p) {
-    nlohmann::json object = {{"id", p.id},
-                             {"title", p.title},
-                             {"edition", p.edition},
-                             {"subtitle", p.subtitle},
-                             {"steamID", p.steamID},
-                             {"installFolder", p.installFolder},
-                             {"executable", p.executable},
-                             {"artwork", p.artwork},
-                             {"optimization", p.optimization}};
-    if (p.validatedSHA256) object["validatedSHA256"] = *p.validatedSHA256;
-    return object;
-}
-
 } // namespace
 
 TEST(GameProfile, BuiltInProfileIsValidAndMatchesTheShippedCatalog) {
@@ -118,8 +104,8 @@ TEST(GameProfile, OptimizationRequiresTheValidatedIdentity) {
 }
 
 TEST(GameProfile, LoadingTheCatalog) {
-    const auto aoe = toJSON(GameProfile::aoeIV());
-    auto other = toJSON(plainGame());
+    const auto aoe = profileJSON(GameProfile::aoeIV());
+    auto other = profileJSON(plainGame());
     auto otherCase = other;
     otherCase["id"] = "OTHER-game-2";
     auto nullDigest = other;
@@ -161,9 +147,9 @@ TEST(GameProfile, LoadingTheCatalog) {
 }
 
 TEST(GameProfile, DecodingErrorsPassThroughFromTheJSONLibrary) {
-    auto numberID = toJSON(GameProfile::aoeIV());
+    auto numberID = profileJSON(GameProfile::aoeIV());
     numberID["steamID"] = 1466860;
-    auto missingKey = toJSON(GameProfile::aoeIV());
+    auto missingKey = profileJSON(GameProfile::aoeIV());
     missingKey.erase("artwork");
     const std::string contents[] = {
         nlohmann::json::array({numberID}).dump(),

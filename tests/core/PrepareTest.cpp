@@ -40,19 +40,8 @@ public:
                               server.url("SteamSetup.exe"), std::string(64, '0')};
         return Runtime(root, shipped.resources, GameProfile::aoeIV(), host, sources);
     }
-    struct Attempt {
-        std::string out, failure;
-    };
     Attempt prepare() const {
-        Attempt result;
-        ::testing::internal::CaptureStdout();
-        try {
-            runtime().prepare();
-        } catch (const std::exception& error) {
-            result.failure = error.what();
-        }
-        result.out = ::testing::internal::GetCapturedStdout();
-        return result;
+        return attempt([&] { runtime().prepare(); });
     }
     std::string wineCalls() const {
         return fs::exists(root / "wine-calls") ? readText(root / "wine-calls") : "";

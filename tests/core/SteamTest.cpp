@@ -43,19 +43,8 @@ public:
     }
     Runtime runtime() const { return Runtime(root, shipped.resources, profile, host, sources); }
 
-    struct Attempt {
-        std::string out, failure;
-    };
     template <typename F> Attempt attempt(F action) const {
-        Attempt result;
-        ::testing::internal::CaptureStdout();
-        try {
-            action(runtime());
-        } catch (const std::exception& error) {
-            result.failure = error.what();
-        }
-        result.out = ::testing::internal::GetCapturedStdout();
-        return result;
+        return testing_support::attempt([&] { action(runtime()); });
     }
     // The calls of the loader once `expected` of them were made; Steam runs detached, so its
     // call may land after openSteam returns. Each Steam process is reaped before returning.

@@ -29,13 +29,6 @@ protected:
     bool otherProcessCanTake(const char* mode) {
         return runProgram(childProgram(), {"try-flock", file.string(), mode}).status == 0;
     }
-    std::unique_ptr<Background> holder(const char* mode) {
-        fs::create_directories(file.parent_path());
-        auto process = std::make_unique<Background>(
-            childProgram(), std::vector<std::string>{"flock", file.string(), mode, "sleep", "60"});
-        EXPECT_EQ(process->readLine(), "locked");
-        return process;
-    }
 };
 
 } // namespace
@@ -60,7 +53,7 @@ TEST_F(Lease, AgainstAnotherProcess) {
         {"ex", true, busy},
     };
     for (const auto& c : cases) {
-        auto other = holder(c.holds);
+        auto other = holdLock(file, c.holds);
         EXPECT_EQ(takeVerdict(c.exclusive), c.expected) << c.holds << " vs " << c.exclusive;
     }
     // Once the holder has gone, anything may be taken again.

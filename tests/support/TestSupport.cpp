@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -204,6 +205,40 @@ int Background::wait() {
     int status = reap(pid_);
     pid_ = -1;
     return status;
+}
+
+Attempt attempt(const std::function<void()>& operation) {
+    Attempt result;
+    ::testing::internal::CaptureStdout();
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        result.failure = error.what();
+    }
+    result.out = ::testing::internal::GetCapturedStdout();
+    return result;
+}
+
+nlohmann::json profileJSON(const hollisk::GameProfile& p) {
+    nlohmann::json object = {{"id", p.id},
+                             {"title", p.title},
+                             {"edition", p.edition},
+                             {"subtitle", p.subtitle},
+                             {"steamID", p.steamID},
+                             {"installFolder", p.installFolder},
+                             {"executable", p.executable},
+                             {"artwork", p.artwork},
+                             {"optimization", p.optimization}};
+    if (p.validatedSHA256) object["validatedSHA256"] = *p.validatedSHA256;
+    return object;
+}
+
+std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode) {
+    fs::create_directories(file.parent_path());
+    auto holder = std::make_unique<Background>(
+        childProgram(), std::vector<std::string>{"flock", file.string(), mode, "sleep", "60"});
+    if (holder->readLine() != "locked") throw std::runtime_error("the lock holder did not lock");
+    return holder;
 }
 
 TestBundle::TestBundle() {

@@ -2,7 +2,12 @@
 
 #include "Host.h"
 
+#include "GameProfile.h"
+
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -90,6 +95,19 @@ private:
     int output_ = -1;
     std::string pending_;
 };
+
+// Standard output of an operation and the text of its failure ("" when it succeeded).
+struct Attempt {
+    std::string out;
+    std::string failure;
+};
+Attempt attempt(const std::function<void()>& operation);
+
+// A catalog entry for a profile, as "games.json" holds it.
+nlohmann::json profileJSON(const hollisk::GameProfile& profile);
+
+// Another process holding a flock ("sh" or "ex") on the file until the object ends.
+std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode);
 
 // A copy of the built application in a temporary folder, run as a user would: its own bundle,
 // resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
