@@ -1,0 +1,31 @@
+#include "LibraryModel.h"
+
+namespace hollisk {
+
+// The first phrase found anywhere in the output decides: the order settles overlaps, such as
+// the macOS failure that also says "not been validated".
+QString LibraryModel::friendlyError(const QString& output) {
+    static const std::pair<const char*, const char*> phrases[] = {
+        {"macOS 26", "This version needs macOS 26 or later. Update macOS in System Settings, then "
+                     "try again."},
+        {"Rosetta is required", "Rosetta is needed to run Steam. Open an Intel app and follow "
+                                "Apple's installation prompt, then try again."},
+        {"not compatible", "The gaming components aren't compatible with this Mac's current "
+                           "Rosetta version. Please contact support with the details below."},
+        {"not been validated", "Steam has installed a newer game version. A Vantry update is "
+                               "needed before this game can launch safely."},
+        {"differs from", "A download has changed since this app was released. Please get an "
+                         "updated Vantry app."},
+        {"another", "Another setup or launch is in progress. Let it finish, then try again."},
+        {"already in progress", "Another setup or launch is in progress. Let it finish, then try "
+                                "again."},
+        {"Save and close", "Please save your game and exit Steam before preparing this setup "
+                           "again."},
+    };
+    for (const auto& [phrase, message] : phrases)
+        if (output.contains(QString::fromUtf8(phrase))) return QString::fromUtf8(message);
+    return QStringLiteral("We couldn't finish that step. Check your internet connection and try "
+                          "again. Your completed downloads are kept.");
+}
+
+} // namespace hollisk

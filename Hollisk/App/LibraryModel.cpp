@@ -1,0 +1,410 @@
+#include "LibraryModel.h"
+
+#include "Files.h"
+#include "SessionTracking.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSettings>
+#include <QThreadPool>
+#include <QTimeZone>
+
+namespace hollisk {
+
+namespace {
+
+const QString showFPSKey = QStringLiteral("showFPS");
+QString dataRootKey(const GameProfile& profile) {
+    return QStringLiteral("dataRoot-") + QString::fromStdString(profile.id);
+}
+
+QString chunkActivity(const QString& chunk, const QString& current) {
+    static const std::pair<const char*, const char*> markers[] = {
+        {"Downloading the validated", "Downloading game components…"},
+        {"Preparing a fresh", "Preparing your Mac for play…"},
+        {"Downloading the official", "Installing Steam…"},
+        {"Checking the installed", "Checking your game…"},
+    };
+    for (const auto& [marker, activity] : markers)
+        if (chunk.contains(QString::fromUtf8(marker))) return QString::fromUtf8(activity);
+    return current;
+}
+
+} // namespace
+
+LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
+                           QObject* parent)
+    : QObject(parent), profile_(entry.selectedProfile), overrideRoot_(entry.overrideRoot),
+      host_(Host::current()), seams_(std::move(seams)), preview_(std::move(preview)) {
+    hud_ = QSettings().value(showFPSKey, false).toBool();
+    if (!preview_) {
+        refresh();
+        timer_.setInterval(5000);
+        connect(&timer_, &QTimer::timeout, this, &LibraryModel::refresh);
+        timer_.start();
+        return;
+    }
+    const auto stage = gameStage(preview_->toStdString()).value_or(GameStage::setup);
+    snapshot_ = {stage, stage == GameStage::downloading ? std::optional(0.43) : std::nullopt};
+    if (*preview_ == QStringLiteral("error"))
+        error_ = QStringLiteral("Steam couldn't connect. Check your internet connection, then try again.");
+}
+
+QVariantMap LibraryModel::profileMap() const {
+    return {{"id", QString::fromStdString(profile_.id)},
+            {"title", QString::fromStdString(profile_.title)},
+            {"edition", QString::fromStdString(profile_.edition)},
+            {"subtitle", QString::fromStdString(profile_.subtitle)},
+            {"artwork", QString::fromStdString(profile_.artwork)}};
+}
+
+QVariant LibraryModel::download() const {
+    return snapshot_.download ? QVariant(*snapshot_.download) : QVariant();
+}
+
+Runtime LibraryModel::runtime() const {
+    std::optional<std::filesystem::path> root = overrideRoot_;
+    if (!root) {
+        const auto stored = QSettings().value(dataRootKey(profile_)).toString();
+        if (!stored.isEmpty()) root = std::filesystem::path(stored.toStdString());
+    }
+    return Runtime(root, std::nullopt, profile_, host_);
+}
+
+std::filesystem::path LibraryModel::legacyFolder() const {
+    return host_.applicationSupport / "Pellmora";
+}
+
+int LibraryModel::step() const {
+    switch (snapshot_.stage) {
+    case GameStage::setup: return 0;
+    case GameStage::signIn: return 1;
+    default: return 2;
+    }
+}
+
+bool LibraryModel::playable() const {
+    return snapshot_.stage == GameStage::ready || snapshot_.stage == GameStage::running;
+}
+
+QString LibraryModel::status() const {
+    if (busy_) return QStringLiteral("Working on it");
+    switch (snapshot_.stage) {
+    case GameStage::setup: return QStringLiteral("Setup needed");
+    case GameStage::signIn: return QStringLiteral("Sign in to Steam");
+    case GameStage::install: return QStringLiteral("Ready to install");
+    case GameStage::downloading: return QStringLiteral("Installing");
+    case GameStage::ready: return QStringLiteral("Ready to play");
+    case GameStage::running: return QStringLiteral("Running");
+    }
+    return {};
+}
+
+QString LibraryModel::primaryTitle() const {
+    if (busy_) return activity_.isEmpty() ? QStringLiteral("Getting ready…") : activity_;
+    if (launching_) return QStringLiteral("Opening your game…");
+    switch (snapshot_.stage) {
+    case GameStage::setup: return QStringLiteral("Get started");
+    case GameStage::signIn: return QStringLiteral("Open Steam to sign in");
+    case GameStage::install: return QStringLiteral("Install with Steam");
+    case GameStage::downloading: return QStringLiteral("Open Steam");
+    case GameStage::ready: return QStringLiteral("Play now");
+    case GameStage::running: return QStringLiteral("Open Steam");
+    }
+    return {};
+}
+
+QString LibraryModel::primaryIcon() const {
+    switch (snapshot_.stage) {
+    case GameStage::setup: return QStringLiteral("arrow.right");
+    case GameStage::install: return QStringLiteral("arrow.down.to.line");
+    case GameStage::ready: return QStringLiteral("play.fill");
+    default: return QStringLiteral("arrow.up.forward");
+    }
+}
+
+LibraryModel::Inspection LibraryModel::inspect(const Runtime& runtime,
+                                               const std::filesystem::path& legacyFolder) {
+    Inspection result{LibrarySnapshot::inspect(runtime), false};
+    if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime))
+        result.snapshot.stage = GameStage::running;
+    result.legacy = runtime.profile().id == "aoe4" &&
+                    !Runtime::exists(runtime.root() / "runtime-ready") &&
+                    Runtime::exists(legacyFolder / "runtime-ready") &&
+                    runtime.root() != legacyFolder;
+    return result;
+}
+
+void LibraryModel::refresh() {
+    if (preview_ || busy_ || refreshInFlight_) return;
+    refreshInFlight_ = true;
+    const Runtime rt = runtime();
+    const std::string id = profile_.id;
+    const auto legacy = legacyFolder();
+    QPointer<LibraryModel> self(this);
+    QThreadPool::globalInstance()->start([self, rt, id, legacy] {
+        const auto result = inspect(rt, legacy);
+        // Posted through the application object, which outlives any model.
+        QMetaObject::invokeMethod(qApp, [self, id, result] {
+            if (!self) return;
+            self->refreshInFlight_ = false;
+            if (self->profile_.id != id) return; // another game was selected meanwhile
+            self->setSnapshot(result.snapshot);
+            self->setLegacyAvailable(result.legacy);
+        });
+    });
+}
+
+void LibraryModel::select(const GameProfile& profile) {
+    if (busy_) return;
+    profile_ = profile;
+    emit profileChanged();
+    setError({});
+    setNotice({});
+    setLaunching(false);
+    refresh();
+}
+
+void LibraryModel::primary() {
+    if (preview_) {
+        setNotice(QStringLiteral("This is a design preview. No game or Steam process was started."));
+        return;
+    }
+    switch (snapshot_.stage) {
+    case GameStage::setup:
+        if (Runtime::exists(runtime().root() / "license-accepted")) launch(QStringLiteral("setup"));
+        else setShowLicense(true);
+        break;
+    case GameStage::install: launch(QStringLiteral("install")); break;
+    case GameStage::ready: launch(QStringLiteral("play")); break;
+    default: launch(QStringLiteral("steam")); break;
+    }
+}
+
+void LibraryModel::launch(const QString& action) {
+    if (busy_ || preview_ || updateInstalling) return;
+    setBusy(true);
+    setError({});
+    setNotice({});
+    setDetails({});
+    setActivity(action == QStringLiteral("setup")  ? QStringLiteral("Preparing Steam…")
+                : action == QStringLiteral("play") ? QStringLiteral("Checking your game…")
+                                                   : QStringLiteral("Opening Steam…"));
+
+    QStringList arguments = {QStringLiteral("--command"), action, QStringLiteral("--game"),
+                             QString::fromStdString(profile_.id), QStringLiteral("--data-root"),
+                             QString::fromStdString(runtime().root().string())};
+    if (hud_) arguments << QStringLiteral("--hud");
+
+    output_.clear();
+    child_ = new QProcess(this);
+    child_->setProcessChannelMode(QProcess::MergedChannels);
+    connect(child_, &QProcess::readyRead, this, &LibraryModel::readChunk);
+    connect(child_, &QProcess::finished, this, [this, action](int code, QProcess::ExitStatus how) {
+        readChunk(); // whatever arrived with the exit
+        complete(action, how == QProcess::CrashExit ? -1 : code);
+    });
+    connect(child_, &QProcess::errorOccurred, this, [this, action](QProcess::ProcessError what) {
+        if (what != QProcess::FailedToStart) return;
+        output_ = child_->errorString();
+        complete(action, 1);
+    });
+    child_->start(seams_.executable, arguments);
+}
+
+void LibraryModel::readChunk() {
+    if (!child_) return;
+    const QByteArray bytes = child_->readAll();
+    if (bytes.isEmpty()) return;
+    // Each chunk is decoded on its own, as it arrives.
+    const QString chunk = QString::fromUtf8(bytes);
+    output_ += chunk;
+    setDetails(details_ + chunk);
+    setActivity(chunkActivity(chunk, activity_));
+}
+
+void LibraryModel::complete(const QString& action, int status) {
+    child_->deleteLater();
+    child_ = nullptr;
+    setBusy(false);
+    setActivity({});
+    if (status == 0) {
+        if (action == QStringLiteral("setup") || action == QStringLiteral("steam")) {
+            setNotice(QStringLiteral("Steam is opening in a separate window. The first launch may "
+                                     "take a few minutes while Steam updates."));
+        } else if (action == QStringLiteral("install")) {
+            setNotice(QStringLiteral("In Steam, confirm Install and keep the suggested folder. You "
+                                     "can return here while the download finishes."));
+        } else if (action == QStringLiteral("play")) {
+            setNotice(QStringLiteral("Your game is opening through Steam. If Steam asks for "
+                                     "confirmation, choose Play."));
+            setLaunching(true);
+            QTimer::singleShot(25000, this, [this] {
+                setLaunching(false);
+                refresh();
+            });
+        } else if (action == QStringLiteral("check")) {
+            setNotice(QStringLiteral("This Mac passed the compatibility checks."));
+        } else if (action == QStringLiteral("stop")) {
+            setNotice(QStringLiteral("This game's Steam session has closed."));
+            setLaunching(false);
+        }
+    } else {
+        setError(friendlyError(output_));
+        setDetails(output_);
+    }
+    refresh();
+}
+
+void LibraryModel::agree() {
+    try {
+        const auto root = runtime().root();
+        Runtime::make(root);
+        const auto now = QDateTime::currentDateTimeUtc().toString(
+            QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        writeFileAtomically(root / "license-accepted",
+                            ("Accepted locally: " + now + "\n").toStdString());
+    } catch (const std::exception&) {
+        setError(QStringLiteral("Your setup preference couldn't be saved. Please try again."));
+        return;
+    }
+    setShowLicense(false);
+    launch(QStringLiteral("setup"));
+}
+
+void LibraryModel::confirmSignIn() {
+    if (preview_) {
+        setSnapshot({GameStage::install, std::nullopt});
+        return;
+    }
+    try {
+        const auto root = runtime().root();
+        Runtime::make(root);
+        writeFileAtomically(root / "steam-sign-in-confirmed", "");
+    } catch (const std::exception&) {
+        setError(QStringLiteral("We couldn't save your progress. Please try again."));
+        return;
+    }
+    setNotice({});
+    refresh();
+}
+
+void LibraryModel::reuseLegacy() {
+    if (busy_ || preview_) return;
+    const Question question{
+        QStringLiteral("Use your existing Steam setup?"),
+        QStringLiteral("Vantry will use the same Steam account, installed game and saves as "
+                       "Pellmora. Close the old launcher before using this one. No files will be "
+                       "moved or deleted."),
+        QStringLiteral("Use existing setup"), QStringLiteral("Cancel"), true};
+    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
+        if (!self || !confirmed) return;
+        QSettings().setValue(dataRootKey(self->profile_),
+                             QString::fromStdString(self->legacyFolder().string()));
+        self->refresh();
+    });
+}
+
+void LibraryModel::logs() {
+    if (preview_) return;
+    const auto folder = runtime().logs();
+    try {
+        Runtime::make(folder);
+    } catch (const std::exception&) {
+        // Opening is still attempted: the file browser says what is wrong.
+    }
+    seams_.openFolder(QString::fromStdString(folder.string()));
+}
+
+void LibraryModel::stop() {
+    if (preview_) return;
+    const Question question{
+        QStringLiteral("Close this game's Steam session?"),
+        QStringLiteral("Save and exit your game first. Continuing will close its game and Steam "
+                       "processes, and unsaved progress will be lost."),
+        QStringLiteral("Close session"), QStringLiteral("Cancel"), false};
+    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
+        if (self && confirmed) self->launch(QStringLiteral("stop"));
+    });
+}
+
+void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {
+    if (snapshot == snapshot_) return;
+    snapshot_ = snapshot;
+    emit snapshotChanged();
+    emit derivedTextsChanged();
+}
+
+void LibraryModel::setPage(const QString& page) {
+    if (page == page_) return;
+    page_ = page;
+    emit pageChanged();
+}
+
+void LibraryModel::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    emit busyChanged();
+    emit derivedTextsChanged();
+}
+
+void LibraryModel::setActivity(const QString& activity) {
+    if (activity == activity_) return;
+    activity_ = activity;
+    emit activityChanged();
+    emit derivedTextsChanged();
+}
+
+void LibraryModel::setError(const QString& error) {
+    if (error == error_) return;
+    error_ = error;
+    emit errorChanged();
+}
+
+void LibraryModel::setDetails(const QString& details) {
+    if (details == details_) return;
+    details_ = details;
+    emit detailsChanged();
+}
+
+void LibraryModel::setNotice(const QString& notice) {
+    if (notice == notice_) return;
+    notice_ = notice;
+    emit noticeChanged();
+}
+
+void LibraryModel::setShowLicense(bool show) {
+    if (show == showLicense_) return;
+    showLicense_ = show;
+    emit showLicenseChanged();
+}
+
+void LibraryModel::setShowDiagnostics(bool show) {
+    if (show == showDiagnostics_) return;
+    showDiagnostics_ = show;
+    emit showDiagnosticsChanged();
+}
+
+void LibraryModel::setHud(bool hud) {
+    if (hud == hud_) return;
+    hud_ = hud;
+    QSettings().setValue(showFPSKey, hud);
+    emit hudChanged();
+}
+
+void LibraryModel::setLaunching(bool launching) {
+    if (launching == launching_) return;
+    launching_ = launching;
+    emit launchingChanged();
+    emit derivedTextsChanged();
+}
+
+void LibraryModel::setLegacyAvailable(bool available) {
+    if (available == legacyAvailable_) return;
+    legacyAvailable_ = available;
+    emit legacyAvailableChanged();
+}
+
+} // namespace hollisk

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "GameProfile.h"
+#include "Host.h"
+#include "LibrarySnapshot.h"
+#include "Runtime.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace hollisk {
+
+// A question the model asks the user before it goes on (closing a session, reusing an earlier
+// setup). The window shows it as a modal alert and answers through `answer`.
+struct Question {
+    QString message;
+    QString informative;
+    QString confirm;       // the button that goes on
+    QString cancel;        // the button that does nothing
+    bool confirmIsDefault; // which of the two is the default button
+};
+
+// The one observable object behind the window: the selected game, its stage derived from the
+// disk every 5 seconds, the child command running, and the last notice or error. Long work
+// never runs here: every long action is a child command of the program's own executable.
+class LibraryModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap profile READ profileMap NOTIFY profileChanged)
+    Q_PROPERTY(QString stage READ stage NOTIFY snapshotChanged)
+    Q_PROPERTY(QVariant download READ download NOTIFY snapshotChanged)
+    Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+    Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
+    Q_PROPERTY(bool showLicense READ showLicense WRITE setShowLicense NOTIFY showLicenseChanged)
+    Q_PROPERTY(bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY
+                   showDiagnosticsChanged)
+    Q_PROPERTY(bool hud READ hud WRITE setHud NOTIFY hudChanged)
+    Q_PROPERTY(bool legacyAvailable READ legacyAvailable NOTIFY legacyAvailableChanged)
+    Q_PROPERTY(bool launching READ launching NOTIFY launchingChanged)
+    Q_PROPERTY(int step READ step NOTIFY snapshotChanged)
+    Q_PROPERTY(bool playable READ playable NOTIFY snapshotChanged)
+    Q_PROPERTY(QString status READ status NOTIFY derivedTextsChanged)
+    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY derivedTextsChanged)
+    Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
+
+public:
+    using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
+    using OpenFolder = std::function<void(const QString& folder)>;
+
+    struct Seams {
+        QString executable; // the program started for child commands: our own
+        Ask ask;            // shows a question; answers later
+        OpenFolder openFolder;
+    };
+
+    // `preview` is the value of "--preview-state": a frozen design-preview state.
+    LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
+                 QObject* parent = nullptr);
+
+    // Property values.
+    const GameProfile& profile() const { return profile_; }
+    QVariantMap profileMap() const;
+    const LibrarySnapshot& snapshot() const { return snapshot_; }
+    QString stage() const { return QString::fromUtf8(rawValue(snapshot_.stage).data()); }
+    QVariant download() const;
+    QString page() const { return page_; }
+    void setPage(const QString& page);
+    bool busy() const { return busy_; }
+    QString activity() const { return activity_; }
+    QString error() const { return error_; }
+    void setError(const QString& error);
+    QString details() const { return details_; }
+    QString notice() const { return notice_; }
+    void setNotice(const QString& notice);
+    bool showLicense() const { return showLicense_; }
+    void setShowLicense(bool show);
+    bool showDiagnostics() const { return showDiagnostics_; }
+    void setShowDiagnostics(bool show);
+    bool hud() const { return hud_; }
+    void setHud(bool hud);
+    bool legacyAvailable() const { return legacyAvailable_; }
+    bool launching() const { return launching_; }
+
+    // Derived values.
+    Runtime runtime() const;
+    int step() const;
+    bool playable() const;
+    QString status() const;
+    QString primaryTitle() const;
+    QString primaryIcon() const;
+
+    // Written by the update coordinator: while an application update installs, nothing starts.
+    bool updateInstalling = false;
+
+    // The message the window shows for a failed child command's whole output.
+    static QString friendlyError(const QString& output);
+
+    // Makes another game the selected one (ignored while a command runs).
+    void select(const GameProfile& profile);
+
+public slots:
+    void refresh();
+    void primary();
+    void launch(const QString& action);
+    void agree();
+    void confirmSignIn();
+    void reuseLegacy();
+    void logs();
+    void stop();
+
+signals:
+    void profileChanged();
+    void snapshotChanged();
+    void pageChanged();
+    void busyChanged();
+    void activityChanged();
+    void errorChanged();
+    void detailsChanged();
+    void noticeChanged();
+    void showLicenseChanged();
+    void showDiagnosticsChanged();
+    void hudChanged();
+    void legacyAvailableChanged();
+    void launchingChanged();
+    void derivedTextsChanged();
+
+private:
+    struct Inspection {
+        LibrarySnapshot snapshot;
+        bool legacy = false;
+    };
+    static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);
+    std::filesystem::path legacyFolder() const;
+
+    void setSnapshot(const LibrarySnapshot& snapshot);
+    void setBusy(bool busy);
+    void setActivity(const QString& activity);
+    void setDetails(const QString& details);
+    void setLaunching(bool launching);
+    void setLegacyAvailable(bool available);
+    void readChunk();
+    void complete(const QString& action, int status);
+
+    GameProfile profile_;
+    std::optional<std::filesystem::path> overrideRoot_;
+    Host host_;
+    Seams seams_;
+    std::optional<QString> preview_;
+
+    LibrarySnapshot snapshot_;
+    QString page_ = QStringLiteral("Library");
+    bool busy_ = false;
+    QString activity_;
+    QString error_;
+    QString details_;
+    QString notice_;
+    bool showLicense_ = false;
+    bool showDiagnostics_ = false;
+    bool hud_ = false;
+    bool legacyAvailable_ = false;
+    bool launching_ = false;
+
+    QProcess* child_ = nullptr;
+    QString output_;
+    QTimer timer_;
+    bool refreshInFlight_ = false;
+};
+
+} // namespace hollisk

@@ -1,0 +1,346 @@
+// The window's model with real child commands: the test bundle's Hollisk, or a small script in
+// its place where a test needs output in particular chunks.
+#include "FakeEngine.h"
+#include "LibraryModel.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace hollisk;
+using namespace testing_support;
+
+class LibraryModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<TestBundle> bundle;
+    std::vector<Question> asked;
+    bool answer = false;
+    QStringList opened;
+
+    LibraryModel::Seams seams(const QString& executable = {}) {
+        return {executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
+                                     : executable,
+                [this](const Question& q, std::function<void(bool)> reply) {
+                    asked.push_back(q);
+                    reply(answer);
+                },
+                [this](const QString& folder) { opened << folder; }};
+    }
+    Entry entry(std::optional<fs::path> root = std::nullopt) const {
+        return Entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
+    }
+    fs::path defaultRoot() const { return *dir / "data/Hollisk/Games/aoe4"; }
+    // A stand-in for our own executable: records its arguments, then runs `body`.
+    QString script(const std::string& body) const {
+        const auto file = *dir / ("command-" + std::to_string(std::rand()) + ".sh");
+        writeScript(file, "echo \"$*\" >> \"" + (*dir / "arguments").string() + "\"\n" + body);
+        return QString::fromStdString(file.string());
+    }
+    static void waitIdle(LibraryModel& model) { QTRY_VERIFY_WITH_TIMEOUT(!model.busy(), 20000); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        bundle = std::make_unique<TestBundle>();
+        asked.clear();
+        opened.clear();
+        answer = false;
+        for (const char* folder : {"home", "data", "config"}) fs::create_directories(*dir / folder);
+        qputenv("HOME", (*dir / "home").c_str());
+        qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
+        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        QSettings().clear();
+        QSettings().sync();
+    }
+
+    void derivedValues_data() {
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("playable");
+        QTest::newRow("setup") << "setup" << "setup" << "Setup needed" << "Get started" << "arrow.right" << 0 << false;
+        QTest::newRow("signIn") << "signIn" << "signIn" << "Sign in to Steam" << "Open Steam to sign in" << "arrow.up.forward" << 1 << false;
+        QTest::newRow("install") << "install" << "install" << "Ready to install" << "Install with Steam" << "arrow.down.to.line" << 2 << false;
+        QTest::newRow("downloading") << "downloading" << "downloading" << "Installing" << "Open Steam" << "arrow.up.forward" << 2 << false;
+        QTest::newRow("ready") << "ready" << "ready" << "Ready to play" << "Play now" << "play.fill" << 2 << true;
+        QTest::newRow("running") << "running" << "running" << "Running" << "Open Steam" << "arrow.up.forward" << 2 << true;
+        QTest::newRow("unknown text") << "Ready" << "setup" << "Setup needed" << "Get started" << "arrow.right" << 0 << false;
+    }
+    void derivedValues() {
+        QFETCH(QString, preview);
+        LibraryModel model(entry(), preview, seams());
+        QTEST(model.stage(), "stage");
+        QTEST(model.status(), "status");
+        QTEST(model.primaryTitle(), "title");
+        QTEST(model.primaryIcon(), "icon");
+        QTEST(model.step(), "step");
+        QTEST(model.playable(), "playable");
+        QCOMPARE(model.error(), QString());
+    }
+
+    void previewModeNeverTouchesTheDisk() {
+        LibraryModel downloading(entry(), QStringLiteral("downloading"), seams());
+        QCOMPARE(downloading.download().toDouble(), 0.43);
+        LibraryModel error(entry(), QStringLiteral("error"), seams());
+        QCOMPARE(error.stage(), QStringLiteral("setup"));
+        QCOMPARE(error.error(), QStringLiteral("Steam couldn't connect. Check your internet connection, then try again."));
+
+        error.primary();
+        QCOMPARE(error.notice(), QStringLiteral("This is a design preview. No game or Steam process was started."));
+        error.confirmSignIn();
+        QCOMPARE(error.stage(), QStringLiteral("install"));
+        error.launch(QStringLiteral("check"));
+        error.stop();
+        error.logs();
+        error.reuseLegacy();
+        QVERIFY(!error.busy());
+        QVERIFY(asked.empty() && opened.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(listFolder(*dir / "data"), std::vector<std::string>{});
+    }
+
+    void refreshFollowsTheDisk() {
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), Host::current());
+        writeText(runtime.steam(), "");
+        LibraryModel model(entry(), std::nullopt, seams());
+        QTRY_COMPARE(model.stage(), QStringLiteral("signIn"));
+        model.confirmSignIn();
+        QVERIFY(fs::exists(defaultRoot() / "steam-sign-in-confirmed"));
+        QCOMPARE(fs::file_size(defaultRoot() / "steam-sign-in-confirmed"), 0u);
+        QTRY_COMPARE(model.stage(), QStringLiteral("install"));
+    }
+
+    void selectingAnotherGameDropsTheOldResult() {
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        writeText(Runtime(defaultRoot(), std::nullopt).steam(), "");
+        LibraryModel model(entry(), std::nullopt, seams()); // its first inspection is in flight
+        GameProfile other = GameProfile::aoeIV();
+        other.id = "other";
+        model.select(other);
+        QTest::qWait(500);
+        QCOMPARE(model.stage(), QStringLiteral("setup"));
+        QCOMPARE(model.profile().id, std::string("other"));
+    }
+
+    void commandLineOverridesTheStoredDataRoot() {
+        QSettings().setValue("dataRoot-aoe4", QString::fromStdString((*dir / "stored").string()));
+        LibraryModel stored(entry(), std::nullopt, seams());
+        QCOMPARE(stored.runtime().root(), *dir / "stored");
+        LibraryModel overridden(entry(*dir / "given"), std::nullopt, seams());
+        QCOMPARE(overridden.runtime().root(), *dir / "given");
+    }
+
+    void checkRunsAsARealChildCommand() {
+        // An engine whose version answer takes a moment, so the command is seen while it runs.
+        writeScript(defaultRoot() / "engine/bin/wine", "sleep 1; echo wine-test");
+        LibraryModel model(entry(), std::nullopt, seams());
+        QSignalSpy busy(&model, &LibraryModel::busyChanged);
+        model.launch(QStringLiteral("check"));
+        QVERIFY(model.busy());
+        QCOMPARE(model.status(), QStringLiteral("Working on it"));
+        QCOMPARE(model.primaryTitle(), QStringLiteral("Opening Steam…"));
+        model.launch(QStringLiteral("stop")); // refused without a word while busy
+        waitIdle(model);
+        QCOMPARE(model.notice(), QStringLiteral("This Mac passed the compatibility checks."));
+        QCOMPARE(model.activity(), QString());
+        QVERIFY(model.details().contains(QStringLiteral("Data location: ")));
+        QVERIFY(model.details().contains(QStringLiteral("wine-test")));
+        QCOMPARE(busy.count(), 2);
+    }
+
+    void failingCommandsAreTranslated() {
+        // A data root held by another command: the real child fails with the lock's message.
+        auto holder = holdLock(defaultRoot() / "operation.lock", "ex");
+        LibraryModel model(entry(), std::nullopt, seams());
+        model.launch(QStringLiteral("check"));
+        waitIdle(model);
+        QCOMPARE(model.error(), QStringLiteral("Another setup or launch is in progress. Let it finish, then try again."));
+        QCOMPARE(model.details(), QStringLiteral("ERROR: Another setup or launch is already in progress. Please wait for it to finish.\n"));
+        QCOMPARE(model.notice(), QString());
+    }
+
+    void childThatCannotStart() {
+        LibraryModel model(entry(), std::nullopt, seams(QStringLiteral("/nonexistent/Hollisk")));
+        model.launch(QStringLiteral("steam"));
+        waitIdle(model);
+        QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
+        QVERIFY(!model.details().isEmpty());
+    }
+
+    void activityFollowsEachChunkOnItsOwn() {
+        const auto executable = script(
+            "printf 'Preparing a fresh x\\nDownloading the validated y\\n'; sleep 0.4\n"
+            "printf 'Checking the inst'; sleep 0.4\n"
+            "printf 'alled\\n'; sleep 0.4\n"
+            "printf 'Downloading the official z\\n'; sleep 0.4\n"
+            "printf '\\342\\200'; sleep 0.4; printf '\\246 split\\n'; sleep 0.2\n"
+            "echo 'ERROR: something else'; exit 3");
+        LibraryModel model(entry(), std::nullopt, seams(executable));
+        QStringList activities;
+        connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
+        model.launch(QStringLiteral("steam"));
+        waitIdle(model);
+        QCOMPARE(activities, (QStringList{"Opening Steam…", "Downloading game components…",
+                              "Installing Steam…", ""}));
+        QVERIFY(model.details().contains(QChar(0xFFFD)));
+        QVERIFY(!model.details().contains(QStringLiteral("…")));
+        QVERIFY(model.details().endsWith(QStringLiteral("ERROR: something else\n")));
+        QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
+    }
+
+    void completionPerAction_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("launching");
+        QTest::newRow("setup") << "setup" << "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates." << false;
+        QTest::newRow("steam") << "steam" << "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates." << false;
+        QTest::newRow("install") << "install" << "In Steam, confirm Install and keep the suggested folder. You can return here while the download finishes." << false;
+        QTest::newRow("play") << "play" << "Your game is opening through Steam. If Steam asks for confirmation, choose Play." << true;
+        QTest::newRow("stop") << "stop" << "This game's Steam session has closed." << false;
+        QTest::newRow("other") << "prepare" << "" << false;
+    }
+    void completionPerAction() {
+        QFETCH(QString, action);
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        model.setHud(true);
+        model.launch(action);
+        waitIdle(model);
+        QTEST(model.notice(), "notice");
+        QTEST(model.launching(), "launching");
+        if (model.launching()) {
+            QCOMPARE(model.primaryTitle(), QStringLiteral("Opening your game…"));
+            GameProfile other = GameProfile::aoeIV();
+            other.id = "other";
+            model.select(other);
+            QVERIFY(!model.launching());
+        }
+        QCOMPARE(readText(*dir / "arguments"),
+                 "--command " + action.toStdString() + " --game aoe4 --data-root " +
+                     defaultRoot().string() + " --hud\n");
+    }
+
+    void nothingStartsWhileAnUpdateInstalls() {
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        model.updateInstalling = true;
+        model.launch(QStringLiteral("steam"));
+        QVERIFY(!model.busy());
+        QTest::qWait(200);
+        QVERIFY(!fs::exists(*dir / "arguments"));
+    }
+
+    void licenceFirstThenSetup() {
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        model.primary();
+        QVERIFY(model.showLicense());
+        QVERIFY(!model.busy());
+        model.agree();
+        QVERIFY(!model.showLicense());
+        QVERIFY(model.busy());
+        waitIdle(model);
+        const auto text = QString::fromStdString(readText(defaultRoot() / "license-accepted"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Accepted locally: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000\\n$")).match(text).hasMatch(), qPrintable(text));
+        QVERIFY(readText(*dir / "arguments").starts_with("--command setup "));
+        // With the marker in place the main button starts setup at once.
+        fs::remove(*dir / "arguments");
+        model.primary();
+        waitIdle(model);
+        QVERIFY(readText(*dir / "arguments").starts_with("--command setup "));
+    }
+
+    void markersThatCannotBeWritten() {
+        writeText(*dir / "file", "in the way");
+        LibraryModel model(entry(*dir / "file/root"), std::nullopt, seams(script("exit 0")));
+        model.agree();
+        QCOMPARE(model.error(), QStringLiteral("Your setup preference couldn't be saved. Please try again."));
+        QVERIFY(!model.busy());
+        model.confirmSignIn();
+        QCOMPARE(model.error(), QStringLiteral("We couldn't save your progress. Please try again."));
+    }
+
+    void reuseLegacyStoresTheEarlierFolder() {
+        const auto legacy = *dir / "data/Pellmora";
+        writeText(legacy / "runtime-ready", "runtime-v1\n");
+        LibraryModel model(entry(), std::nullopt, seams());
+        QTRY_VERIFY(model.legacyAvailable());
+        model.reuseLegacy();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].confirm, QStringLiteral("Use existing setup"));
+        QVERIFY(asked[0].confirmIsDefault);
+        QVERIFY(!QSettings().contains("dataRoot-aoe4"));
+        answer = true;
+        model.reuseLegacy();
+        QCOMPARE(QSettings().value("dataRoot-aoe4").toString(), QString::fromStdString(legacy.string()));
+        QCOMPARE(model.runtime().root(), legacy);
+        QTRY_VERIFY(!model.legacyAvailable()); // the data root now is the legacy folder
+    }
+
+    void stopAsksFirst() {
+        LibraryModel model(entry(), std::nullopt, seams());
+        model.stop();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].message, QStringLiteral("Close this game's Steam session?"));
+        QVERIFY(!asked[0].confirmIsDefault);
+        QVERIFY(!model.busy());
+        answer = true;
+        model.stop(); // the real "stop": no server, nothing to end
+        waitIdle(model);
+        QCOMPARE(model.notice(), QStringLiteral("This game's Steam session has closed."));
+    }
+
+    void logsOpensTheFolder() {
+        LibraryModel model(entry(), std::nullopt, seams());
+        model.logs();
+        QCOMPARE(opened, QStringList{QString::fromStdString((defaultRoot() / "logs").string())});
+        QVERIFY(fs::is_directory(defaultRoot() / "logs"));
+    }
+
+    void hudIsRemembered() {
+        {
+            LibraryModel model(entry(), std::nullopt, seams());
+            QVERIFY(!model.hud());
+            model.setHud(true);
+        }
+        LibraryModel again(entry(), std::nullopt, seams());
+        QVERIFY(again.hud());
+    }
+
+    void friendlyErrors_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+        const QString generic = "We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept.";
+        QTest::newRow("old macOS, which also says not been validated") << "ERROR: This build requires macOS 26 or later. Earlier macOS versions have not been validated." << "This version needs macOS 26 or later. Update macOS in System Settings, then try again.";
+        QTest::newRow("Rosetta") << "ERROR: Rosetta is required. Open an Intel app" << "Rosetta is needed to run Steam. Open an Intel app and follow Apple's installation prompt, then try again.";
+        QTest::newRow("helper probe") << "ERROR: The optimization is not compatible with" << "The gaming components aren't compatible with this Mac's current Rosetta version. Please contact support with the details below.";
+        QTest::newRow("unvalidated game") << "ERROR: This game build has not been validated for the optimizations." << "Steam has installed a newer game version. A Vantry update is needed before this game can launch safely.";
+        QTest::newRow("download digest") << "ERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
+        QTest::newRow("operation lock") << "ERROR: Another setup or launch is already in progress. Please wait for it to finish." << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("update lease") << "ERROR: An update or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("a progress line mentioning another") << "Using another folder\nERROR: curl failed (6)." << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("live session") << "ERROR: Save and close AoE IV and this app's Steam client" << "Please save your game and exit Steam before preparing this setup again.";
+        QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try again. Your downloads are kept." << generic;
+        QTest::newRow("empty") << "" << generic;
+    }
+    void friendlyErrors() {
+        QFETCH(QString, output);
+        QTEST(LibraryModel::friendlyError(output), "message");
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantry"));
+    QCoreApplication::setApplicationName(QStringLiteral("Hollisk"));
+    LibraryModelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LibraryModelTest.moc"
