@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Host.h"
 #include "Say.h"
+#include "WindowMode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,15 +13,10 @@ using namespace hollisk;
 
 namespace {
 
-// A command cannot show an alert (nothing would ever dismiss it), so the catalog failure goes
+// A command cannot show an alert (nothing would ever dismiss it), so its catalog failure goes
 // to standard error with the alert's own two texts.
-int cannotOpen(const std::string& reason) {
+int cannotOpenCommand(const std::string& reason) {
     std::fprintf(stderr, "Vantry couldn't open\n%s\n", reason.c_str());
-    return 1;
-}
-
-int windowMode() {
-    std::fprintf(stderr, "This build has no window yet. Run one action with --command <action>.\n");
     return 1;
 }
 
@@ -29,13 +25,14 @@ int windowMode() {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const Host host = Host::current();
+    const auto action = argument(arguments, "--command");
 
     Entry entry;
     entry.selectedID = argument(arguments, "--game").value_or("aoe4");
     try {
         entry.profiles = GameProfile::load(host.resources());
     } catch (const std::exception& error) {
-        return cannotOpen(error.what());
+        return action ? cannotOpenCommand(error.what()) : reportCannotOpen(argc, argv, error.what());
     }
     const auto profile = std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
     if (profile == entry.profiles.end()) {
@@ -45,7 +42,6 @@ int main(int argc, char** argv) {
     entry.selectedProfile = *profile;
     if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = *root;
 
-    const auto action = argument(arguments, "--command");
-    if (!action) return windowMode();
+    if (!action) return runWindow(argc, argv, entry, argument(arguments, "--preview-state"));
     return runCommand(*action, entry, hasFlag(arguments, "--hud"), host);
 }

@@ -36,7 +36,8 @@ QString chunkActivity(const QString& chunk, const QString& current) {
 
 LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
                            QObject* parent)
-    : QObject(parent), profile_(entry.selectedProfile), overrideRoot_(entry.overrideRoot),
+    : QObject(parent), profile_(entry.selectedProfile), catalog_(entry.profiles),
+      overrideRoot_(entry.overrideRoot),
       host_(Host::current()), seams_(std::move(seams)), preview_(std::move(preview)) {
     hud_ = QSettings().value(showFPSKey, false).toBool();
     if (!preview_) {
@@ -165,6 +166,11 @@ void LibraryModel::select(const GameProfile& profile) {
     setNotice({});
     setLaunching(false);
     refresh();
+}
+
+void LibraryModel::selectGame(const QString& id) {
+    for (const auto& profile : catalog_)
+        if (QString::fromStdString(profile.id) == id) return select(profile);
 }
 
 void LibraryModel::primary() {

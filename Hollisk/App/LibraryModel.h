@@ -107,6 +107,9 @@ public:
     // Makes another game the selected one (ignored while a command runs).
     void select(const GameProfile& profile);
 
+    // Selects the catalog's game with this id (the sidebar's game rows).
+    Q_INVOKABLE void selectGame(const QString& id);
+
 public slots:
     void refresh();
     void primary();
@@ -151,6 +154,7 @@ private:
     void complete(const QString& action, int status);
 
     GameProfile profile_;
+    std::vector<GameProfile> catalog_;
     std::optional<std::filesystem::path> overrideRoot_;
     Host host_;
     Seams seams_;

@@ -78,7 +78,7 @@ TEST(CommandEntry, CommandAsLastArgumentMeansTheWindow) {
     TestBundle bundle;
     const auto outcome = bundle.run({"--command"});
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find("no window"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
     EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk"));
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LibraryModel.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace hollisk {
+
+// Owns the model and decides, for the window, whether it may close and the program may quit:
+// never while a child command works. Questions and refusals reach the window's modal alert
+// through alertRequested; the window answers through answer().
+class AppDelegate : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* model READ modelObject CONSTANT)
+    Q_PROPERTY(QVariantList games READ games CONSTANT)
+    Q_PROPERTY(QString footer READ footer CONSTANT)
+
+public:
+    AppDelegate(const Entry& entry, std::optional<QString> preview, QString executable,
+                QObject* parent = nullptr);
+
+    LibraryModel& model() { return model_; }
+    QObject* modelObject() { return &model_; }
+    QVariantList games() const;
+    QString footer() const;
+
+    Q_INVOKABLE bool windowShouldClose();
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void about();
+    Q_INVOKABLE void answer(bool confirmed);
+
+signals:
+    void alertRequested(const QString& message, const QString& informative,
+                        const QString& confirmText, const QString& cancelText,
+                        bool confirmIsDefault);
+
+private:
+    void ask(const Question& question, std::function<void(bool)> reply);
+    void tell(const QString& message, const QString& informative, const QString& button);
+
+    std::vector<GameProfile> profiles_;
+    bool preview_;
+    LibraryModel model_;
+    std::function<void(bool)> pendingReply_;
+};
+
+} // namespace hollisk

@@ -1,0 +1,86 @@
+#include "WindowMode.h"
+
+#include "AppDelegate.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(VantryPlugin)
+
+namespace hollisk {
+
+namespace {
+
+void loadFonts() {
+    for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                             "Inter-Bold.otf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+                             "JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
+                             "MaterialIcons-Regular.ttf"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QString::fromUtf8(file));
+    QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
+}
+
+void describeApplication() {
+    QGuiApplication::setOrganizationName(QStringLiteral("Vantry"));
+    QGuiApplication::setApplicationName(QStringLiteral("Hollisk"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantry"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VANTRY_VERSION));
+}
+
+// Without a display Qt cannot start at all; a command-line user then reads standard error.
+bool displayAvailable() {
+#if defined(__APPLE__)
+    return true;
+#else
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+#endif
+}
+
+} // namespace
+
+int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "Vantry needs a display for its window. Without one, run a single "
+                             "action with --command <action>.\n");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    describeApplication();
+    loadFonts();
+    std::optional<QString> previewState;
+    if (preview) previewState = QString::fromStdString(*preview);
+    AppDelegate delegate(entry, previewState, QCoreApplication::applicationFilePath());
+
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    return app.exec();
+}
+
+int reportCannotOpen(int& argc, char** argv, const std::string& reason) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "Vantry couldn't open\n%s\n", reason.c_str());
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    describeApplication();
+    loadFonts();
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{"reason", QString::fromStdString(reason)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vantry/CannotOpen.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "Vantry couldn't open\n%s\n", reason.c_str());
+        return 1;
+    }
+    app.exec();
+    return 1;
+}
+
+} // namespace hollisk

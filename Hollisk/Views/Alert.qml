@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The one modal alert: it blocks the window behind it until a button is pressed.
+Dialog {
+    id: alert
+    property string message
+    property string informative
+    property string confirmText: "OK"
+    property string cancelText: ""
+    property bool confirmIsDefault: true
+    signal answered(bool confirmed)
+
+    function show(message, informative, confirmText, cancelText, confirmIsDefault) {
+        alert.message = message
+        alert.informative = informative
+        alert.confirmText = confirmText
+        alert.cancelText = cancelText
+        alert.confirmIsDefault = confirmIsDefault
+        open()
+    }
+
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: parent
+    width: 380
+    padding: 22
+    background: Rectangle { color: Theme.surface; radius: 12; border.color: Qt.rgba(1, 1, 1, 0.1) }
+    contentItem: Column {
+        spacing: 10
+        Text {
+            objectName: "alertMessage"
+            width: parent.width
+            text: alert.message
+            color: "white"
+            wrapMode: Text.Wrap
+            font { family: Theme.systemFont; pixelSize: 14; weight: Font.DemiBold }
+        }
+        Text {
+            objectName: "alertInformative"
+            width: parent.width
+            text: alert.informative
+            color: Theme.muted
+            wrapMode: Text.Wrap
+            font { family: Theme.systemFont; pixelSize: 12 }
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            topPadding: 8
+            QuietButton {
+                objectName: "alertCancel"
+                visible: alert.cancelText !== ""
+                text: alert.cancelText
+                onClicked: { alert.close(); alert.answered(false) }
+            }
+            GoldButton {
+                objectName: "alertConfirm"
+                text: alert.confirmText
+                onClicked: { alert.close(); alert.answered(true) }
+            }
+        }
+    }
+    Keys.onReturnPressed: {
+        close()
+        answered(confirmIsDefault || cancelText === "")
+    }
+}

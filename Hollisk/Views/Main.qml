@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+
+// The main window: menus, the root view, and the one modal alert.
+ApplicationWindow {
+    id: window
+    required property var delegate
+
+    width: 1140
+    height: 850
+    minimumWidth: 1020
+    minimumHeight: 780
+    x: (Screen.width - width) / 2
+    y: (Screen.height - height) / 2
+    title: "Vantry"
+    color: Theme.windowBackground
+    visible: true
+    palette.window: Theme.windowBackground
+    palette.windowText: "white"
+
+    menuBar: MenuBar {
+        Menu {
+            title: "Vantry"
+            Action { text: "About Vantry"; onTriggered: window.delegate.about() }
+            Action { text: "Check for Updates…" }
+            MenuSeparator {}
+            Action { text: "Quit Vantry"; shortcut: StandardKey.Quit; onTriggered: window.delegate.quit() }
+        }
+        Menu {
+            title: "Edit"
+            Action {
+                text: "Copy"
+                shortcut: StandardKey.Copy
+                onTriggered: if (window.activeFocusItem && window.activeFocusItem.copy) window.activeFocusItem.copy()
+            }
+            Action {
+                text: "Select All"
+                shortcut: StandardKey.SelectAll
+                onTriggered: if (window.activeFocusItem && window.activeFocusItem.selectAll) window.activeFocusItem.selectAll()
+            }
+        }
+    }
+
+    onClosing: (close) => close.accepted = window.delegate.windowShouldClose()
+
+    RootView {
+        anchors.fill: parent
+        libraryModel: window.delegate.model
+        games: window.delegate.games
+        footer: window.delegate.footer
+    }
+
+    Alert {
+        id: alert
+        objectName: "alert"
+        onAnswered: (confirmed) => window.delegate.answer(confirmed)
+    }
+    Connections {
+        target: window.delegate
+        function onAlertRequested(message, informative, confirmText, cancelText, confirmIsDefault) {
+            alert.show(message, informative, confirmText, cancelText, confirmIsDefault)
+        }
+    }
+}

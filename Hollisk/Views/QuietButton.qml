@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Templates as T
+
+// The subdued button for secondary actions.
+T.Button {
+    id: button
+    implicitWidth: contentItem.implicitWidth + 2 * 16
+    implicitHeight: 40
+    leftPadding: 16
+    rightPadding: 16
+    font.family: Theme.systemFont
+    font.pixelSize: 13
+    font.weight: Font.Medium
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: Qt.rgba(1, 1, 1, 0.88)
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignHCenter
+    }
+    background: Rectangle {
+        radius: 9
+        color: Qt.rgba(1, 1, 1, button.pressed ? 0.12 : 0.065)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+}

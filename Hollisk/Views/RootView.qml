@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The window's one view tree: sidebar, separator, and the centred content column.
+Item {
+    id: root
+    required property var libraryModel
+    required property var games
+    required property string footer
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Sidebar {
+            objectName: "sidebar"
+            libraryModel: root.libraryModel
+            games: root.games
+            footer: root.footer
+            Layout.fillHeight: true
+            Layout.preferredWidth: 180
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Qt.rgba(1, 1, 1, 0.06)
+        }
+        ScrollView {
+            id: content
+            Layout.fillHeight: true
+            Layout.fillWidth: true
+            contentWidth: availableWidth
+            background: Rectangle { color: Theme.contentBackground }
+            Item {
+                width: content.availableWidth
+                implicitHeight: column.implicitHeight + 56 + 32
+                ColumnLayout {
+                    id: column
+                    objectName: "contentColumn"
+                    // At most 1100 wide with its padding, centred on a wide window.
+                    width: Math.min(1100, parent.width) - 64
+                    x: (parent.width - Math.min(1100, parent.width)) / 2 + 32
+                    y: 56
+                    spacing: 24
+                }
+            }
+        }
+    }
+}

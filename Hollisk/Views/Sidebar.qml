@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The fixed sidebar: brand, navigation, and the footer with the version.
+Rectangle {
+    id: sidebar
+    required property var libraryModel
+    required property var games
+    required property string footer
+
+    implicitWidth: 180
+    color: Theme.sidebarBackground
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: 66
+        anchors.bottomMargin: 27
+        spacing: 0
+
+        Row {
+            spacing: 10
+            Layout.bottomMargin: 38
+            Symbol { name: "gamecontroller.fill"; font.pixelSize: 22; color: Theme.gold }
+            Text {
+                text: "Vantry"
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+                font { family: Theme.systemFont; pixelSize: 16; weight: Font.DemiBold }
+            }
+        }
+        Text {
+            text: "YOUR SPACE"
+            color: Theme.muted
+            Layout.leftMargin: 12
+            Layout.bottomMargin: 13
+            font { family: Theme.systemFont; pixelSize: 9; weight: Font.DemiBold; letterSpacing: 2 }
+        }
+        NavItem {
+            libraryModel: sidebar.libraryModel
+            title: "Library"
+            symbolName: "square.grid.2x2.fill"
+            Layout.fillWidth: true
+        }
+        Repeater {
+            // Rows for each game, shown only when the catalog holds more than one.
+            model: sidebar.games.length > 1 ? sidebar.games : []
+            delegate: Text {
+                required property var modelData
+                text: modelData.title
+                color: Theme.muted
+                padding: 12
+                Layout.fillWidth: true
+                font { family: Theme.systemFont; pixelSize: 12 }
+                enabled: !sidebar.libraryModel.busy
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: parent.enabled
+                    onClicked: {
+                        sidebar.libraryModel.selectGame(parent.modelData.id)
+                        sidebar.libraryModel.page = "Library"
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+        ColumnLayout {
+            spacing: 5
+            Layout.fillWidth: true
+            NavItem { libraryModel: sidebar.libraryModel; title: "Help"; symbolName: "questionmark.circle"; Layout.fillWidth: true }
+            NavItem { libraryModel: sidebar.libraryModel; title: "Settings"; symbolName: "slider.horizontal.3"; Layout.fillWidth: true }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
+            implicitHeight: 1
+            color: Qt.rgba(1, 1, 1, 0.05)
+        }
+        Row {
+            spacing: 7
+            Rectangle { width: 5; height: 5; radius: 2.5; color: Theme.gold; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                text: "Made for your Mac"
+                color: Theme.muted
+                font { family: Theme.systemFont; pixelSize: 11 }
+            }
+        }
+        Text {
+            objectName: "footer"
+            text: sidebar.footer
+            color: Theme.muted
+            opacity: 0.5
+            Layout.topMargin: 9
+            font { family: Theme.systemFont; pixelSize: 8; weight: Font.Medium; letterSpacing: 1.3 }
+        }
+    }
+}

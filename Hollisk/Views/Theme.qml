@@ -1,0 +1,16 @@
+pragma Singleton
+import QtQuick
+
+// The window's palette and fonts, shared by every view.
+QtObject {
+    readonly property color gold: Qt.rgba(0.91, 0.74, 0.43, 1)
+    readonly property color muted: Qt.rgba(0.64, 0.66, 0.70, 1)
+    readonly property color surface: Qt.rgba(0.105, 0.112, 0.128, 1)
+    readonly property color sidebarBackground: Qt.rgba(0.085, 0.092, 0.105, 1)
+    readonly property color contentBackground: Qt.rgba(0.065, 0.07, 0.08, 1)
+    readonly property color windowBackground: Qt.rgba(0.07, 0.07, 0.07, 1)
+    readonly property string systemFont: "Inter"
+    readonly property string serifFont: "DejaVu Serif"
+    readonly property string monospacedFont: "JetBrains Mono"
+    readonly property string symbolFont: "Material Icons"
+}
