@@ -28,6 +28,15 @@ Dialog {
     background: Rectangle { color: Theme.surface; radius: 12; border.color: Qt.rgba(1, 1, 1, 0.1) }
     contentItem: Column {
         spacing: 10
+        focus: true
+        Keys.onReturnPressed: {
+            alert.close()
+            alert.answered(alert.confirmIsDefault || alert.cancelText === "")
+        }
+        Keys.onEscapePressed: {
+            alert.close()
+            alert.answered(alert.cancelText === "")
+        }
         Text {
             objectName: "alertMessage"
             width: parent.width
@@ -60,9 +69,5 @@ Dialog {
                 onClicked: { alert.close(); alert.answered(true) }
             }
         }
-    }
-    Keys.onReturnPressed: {
-        close()
-        answered(confirmIsDefault || cancelText === "")
     }
 }

@@ -18,6 +18,12 @@ ApplicationWindow {
     visible: true
     palette.window: Theme.windowBackground
     palette.windowText: "white"
+    palette.button: Theme.sidebarBackground
+    palette.buttonText: "white"
+    palette.base: Theme.surface
+    palette.text: "white"
+    palette.highlight: Theme.gold
+    palette.highlightedText: Qt.rgba(0.12, 0.10, 0.07, 1)
 
     menuBar: MenuBar {
         Menu {

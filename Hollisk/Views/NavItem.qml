@@ -9,6 +9,7 @@ T.Button {
     required property string symbolName
     readonly property bool selected: libraryModel.page === title
 
+    objectName: "nav-" + title
     Accessible.name: title
     implicitHeight: 42
     leftPadding: 12

@@ -1,0 +1,144 @@
+// The main window, rendered offscreen: its size, layout, navigation, and the refusals to
+// close or quit while a child command works.
+#include "AppDelegate.h"
+#include "FakeEngine.h"
+#include "TestSupport.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VantryPlugin)
+
+using namespace hollisk;
+using namespace testing_support;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+
+    void open(const QString& executable, std::optional<QString> preview = std::nullopt) {
+        const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), *dir / "root"};
+        delegate = std::make_unique<AppDelegate>(entry, preview, executable);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
+        engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    template <typename T = QQuickItem> T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromUtf8(name));
+    }
+    QString slowCommand() const {
+        const auto file = *dir / "slow.sh";
+        writeScript(file, "sleep 2");
+        return QString::fromStdString(file.string());
+    }
+    QString alertText(const char* name) const {
+        auto* item = find<QObject>(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
+    }
+    void cleanup() {
+        engine.reset();
+        delegate.reset();
+    }
+
+    void sizesAndLayout() {
+        open(QStringLiteral("/bin/true"));
+        QCOMPARE(window->size(), QSize(1140, 850));
+        QCOMPARE(window->minimumSize(), QSize(1020, 780));
+        QCOMPARE(find("sidebar")->width(), 180.0);
+        // 1140 less the sidebar and the separator leaves 959: the column shrinks with it.
+        QCOMPARE(find("contentColumn")->width(), 959.0 - 64);
+        // On a wide window the column keeps 1100 with its padding and is centred.
+        window->resize(1600, 900);
+        QTRY_COMPARE(find("contentColumn")->width(), 1100.0 - 64);
+        QCOMPARE(find("contentColumn")->x(), (1600 - 181 - 1100) / 2.0 + 32);
+        QCOMPARE(alertText("footer"), QStringLiteral("VERSION ") + QCoreApplication::applicationVersion());
+    }
+
+    void previewFooter() {
+        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        QCOMPARE(alertText("footer"), QStringLiteral("DESIGN PREVIEW"));
+    }
+
+    void closeAndQuitAreRefusedWhileWorking() {
+        open(slowCommand());
+        delegate->model().launch(QStringLiteral("steam"));
+        QVERIFY(delegate->model().busy());
+
+        window->close();
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Setup is still working"));
+        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing. You can minimize the window while you wait."));
+
+        QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+        delegate->quit();
+        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing Vantry. You can minimize this window while you wait."));
+        QCOMPARE(alertText("alertConfirm"), QStringLiteral("Keep working"));
+        QVERIFY(window->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(delegate->windowShouldClose());
+        window->close();
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    void questionsGoThroughTheAlert() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().stop();
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
+        QCOMPARE(alertText("alertCancel"), QStringLiteral("Cancel"));
+        delegate->answer(false);
+        QVERIFY(!delegate->model().busy());
+        delegate->model().stop();
+        delegate->answer(true);
+        QVERIFY(delegate->model().busy()); // the "stop" command started
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+    }
+
+    void navigation() {
+        open(QStringLiteral("/bin/true"));
+        QCOMPARE(delegate->model().page(), QStringLiteral("Library"));
+        auto* help = find("nav-Help");
+        QVERIFY(help);
+        QTest::mouseClick(window, Qt::LeftButton, {}, help->mapToScene(QPointF(20, 21)).toPoint());
+        QCOMPARE(delegate->model().page(), QStringLiteral("Help"));
+        QVERIFY(help->property("selected").toBool());
+        // Its width stays the same whichever item is selected: the dot keeps its place.
+        QCOMPARE(help->width(), 140.0);
+        const auto image = window->grabWindow();
+        image.save(QString::fromStdString((fs::temp_directory_path() / "vantry-window.png").string()));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantry"));
+    QCoreApplication::setApplicationName(QStringLiteral("Hollisk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    app.setQuitOnLastWindowClosed(false);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"
