@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 #include "Host.h"
 #include "Say.h"
-#include "WindowMode.h"
+#include "WindowLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     try {
         entry.profiles = GameProfile::load(host.resources());
     } catch (const std::exception& error) {
-        return action ? cannotOpenCommand(error.what()) : reportCannotOpen(argc, argv, error.what());
+        return action ? cannotOpenCommand(error.what()) : reportCannotOpenFromLibrary(host, argc, argv, error.what());
     }
     const auto profile = std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
     if (profile == entry.profiles.end()) {
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     entry.selectedProfile = *profile;
     if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = *root;
 
-    if (!action) return runWindow(argc, argv, entry, argument(arguments, "--preview-state"));
+    if (!action)
+        return runWindowFromLibrary(host, argc, argv, entry, argument(arguments, "--preview-state"));
     return runCommand(*action, entry, hasFlag(arguments, "--hud"), host);
 }

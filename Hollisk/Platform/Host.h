@@ -22,6 +22,7 @@ struct Host {
     // extended attributes, keeping links and permissions.
     std::vector<std::string> treeCopy;
     std::filesystem::path codesign;     // verifies and removes Mach-O code signatures
+    std::string windowLibraryName;      // the window's library in Contents/Frameworks
 
     static Host current();
 

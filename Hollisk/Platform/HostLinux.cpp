@@ -32,6 +32,7 @@ Host Host::current() {
     host.treeCopy = {"/usr/bin/cp", "-a", "--no-preserve=xattr,context"};
     // Absent here, so a Mach-O file in an engine fails verification, as it should.
     host.codesign = "/usr/bin/codesign";
+    host.windowLibraryName = "libHolliskWindow.so";
     return host;
 }
 

@@ -24,6 +24,7 @@ Host Host::current() {
     host.translationProbe = {"/usr/bin/arch", "-x86_64", "/usr/bin/true"};
     host.treeCopy = {"/usr/bin/ditto", "--noextattr", "--norsrc"};
     host.codesign = "/usr/bin/codesign";
+    host.windowLibraryName = "libHolliskWindow.dylib";
     return host;
 }
 

@@ -115,6 +115,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
     }
 
+    void catalogFailureShowsItsAlert() {
+        QQmlApplicationEngine failing;
+        failing.setInitialProperties({{"reason", QStringLiteral("This game profile is invalid.")}});
+        failing.load(QUrl(QStringLiteral("qrc:/Vantry/CannotOpen.qml")));
+        QVERIFY(!failing.rootObjects().isEmpty());
+        auto* alertWindow = qobject_cast<QQuickWindow*>(failing.rootObjects().first());
+        auto text = [&](const char* name) {
+            return alertWindow->findChild<QObject*>(QString::fromUtf8(name))->property("text").toString();
+        };
+        QTRY_COMPARE(text("alertMessage"), QStringLiteral("Vantry couldn't open"));
+        QCOMPARE(text("alertInformative"), QStringLiteral("This game profile is invalid."));
+    }
+
     void navigation() {
         open(QStringLiteral("/bin/true"));
         QCOMPARE(delegate->model().page(), QStringLiteral("Library"));

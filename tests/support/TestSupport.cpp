@@ -257,6 +257,8 @@ TestBundle::TestBundle() {
     }
     for (const auto& entry : fs::directory_iterator(builtHollisk().parent_path() / "../Helpers"))
         fs::copy_file(entry.path(), contents() / "Helpers" / entry.path().filename());
+    fs::copy(builtHollisk().parent_path() / "../Frameworks", contents() / "Frameworks",
+             fs::copy_options::recursive);
 }
 
 void TestBundle::installEngine() const {
