@@ -61,6 +61,13 @@ QVariantMap LibraryModel::profileMap() const {
             {"artwork", QString::fromStdString(profile_.artwork)}};
 }
 
+QUrl LibraryModel::artwork() const {
+    // A missing image leaves the card without artwork, quietly.
+    const auto file = host_.resources() / profile_.artwork;
+    if (!Runtime::exists(file)) return {};
+    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+}
+
 QVariant LibraryModel::download() const {
     return snapshot_.download ? QVariant(*snapshot_.download) : QVariant();
 }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -32,6 +33,7 @@ struct Question {
 class LibraryModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap profile READ profileMap NOTIFY profileChanged)
+    Q_PROPERTY(QUrl artwork READ artwork NOTIFY profileChanged)
     Q_PROPERTY(QString stage READ stage NOTIFY snapshotChanged)
     Q_PROPERTY(QVariant download READ download NOTIFY snapshotChanged)
     Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
@@ -69,6 +71,8 @@ public:
     // Property values.
     const GameProfile& profile() const { return profile_; }
     QVariantMap profileMap() const;
+    // The game's hero image among the application's resources.
+    QUrl artwork() const;
     const LibrarySnapshot& snapshot() const { return snapshot_; }
     QString stage() const { return QString::fromUtf8(rawValue(snapshot_.stage).data()); }
     QVariant download() const;

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 // The filled accent button for the one main action of a screen.
 T.Button {
     id: button
-    implicitWidth: contentItem.implicitWidth + 2 * 23
+    implicitWidth: leftPadding + contentItem.implicitWidth + rightPadding
     implicitHeight: 46
     leftPadding: 23
     rightPadding: 23

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 // The subdued button for secondary actions.
 T.Button {
     id: button
-    implicitWidth: contentItem.implicitWidth + 2 * 16
+    implicitWidth: leftPadding + contentItem.implicitWidth + rightPadding
     implicitHeight: 40
     leftPadding: 16
     rightPadding: 16

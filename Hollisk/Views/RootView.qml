@@ -42,6 +42,12 @@ Item {
                     x: (parent.width - Math.min(1100, parent.width)) / 2 + 32
                     y: 56
                     spacing: 24
+                    LibraryPage {
+                        visible: root.libraryModel.page === "Library"
+                        libraryModel: root.libraryModel
+                        gameCount: root.games.length
+                        Layout.fillWidth: true
+                    }
                 }
             }
         }

@@ -115,6 +115,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
     }
 
+    void libraryPageByStage_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<double>("heroHeight");
+        QTest::addColumn<QString>("stepLabel");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("setup") << "setup" << 372.0 << "STEP 1 OF 3" << false;
+        QTest::newRow("signIn") << "signIn" << 285.0 << "STEP 2 OF 3" << false;
+        QTest::newRow("install") << "install" << 285.0 << "STEP 3 OF 3" << false;
+        QTest::newRow("downloading") << "downloading" << 285.0 << "STEP 3 OF 3" << false;
+        QTest::newRow("ready") << "ready" << 372.0 << "" << true;
+        QTest::newRow("running") << "running" << 372.0 << "" << true;
+    }
+    void libraryPageByStage() {
+        QFETCH(QString, stage);
+        open(QStringLiteral("/bin/true"), stage);
+        QTEST(find("hero")->height(), "heroHeight");
+        QTEST(find("readyCard")->isVisible(), "ready");
+        QCOMPARE(find("setupGuide")->isVisible(), !find("readyCard")->isVisible());
+        QFETCH(QString, stepLabel);
+        if (!stepLabel.isEmpty()) QCOMPARE(alertText("stepLabel"), stepLabel);
+        QCOMPARE(find("downloadText")->isVisible(), stage == QStringLiteral("downloading"));
+        if (stage == QStringLiteral("downloading"))
+            QCOMPARE(alertText("downloadText"), QStringLiteral("43% downloaded · Steam may still need to unpack or verify files"));
+        QCOMPARE(find("primary-action")->height(), 46.0);
+        QCOMPARE(alertText("gameCount"), QStringLiteral("1 GAME"));
+        window->grabWindow().save(QString::fromStdString((fs::temp_directory_path() / ("vantry-" + stage.toStdString() + ".png")).string()));
+    }
+
+    void messageCards() {
+        open(QStringLiteral("/bin/true"), QStringLiteral("error"));
+        delegate->model().setNotice(QStringLiteral("A notice"));
+        QTRY_VERIFY(find("errorText")->isVisible());
+        QVERIFY(find("noticeText")->isVisible());
+        auto* dismiss = find("dismissError");
+        QTest::mouseClick(window, Qt::LeftButton, {}, dismiss->mapToScene(QPointF(8, 8)).toPoint());
+        QCOMPARE(delegate->model().error(), QString());
+        QCOMPARE(delegate->model().notice(), QStringLiteral("A notice"));
+    }
+
     void catalogFailureShowsItsAlert() {
         QQmlApplicationEngine failing;
         failing.setInitialProperties({{"reason", QStringLiteral("This game profile is invalid.")}});

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as Controls
+
+// The selected game's artwork card with its one main action.
+Item {
+    id: hero
+    required property var libraryModel
+    readonly property var model: libraryModel
+    readonly property bool tall: model.stage === "setup" || model.playable
+
+    Layout.fillWidth: true
+    implicitHeight: tall ? 372 : 285
+
+    Rectangle {
+        id: shape
+        anchors.fill: parent
+        radius: 18
+        color: Qt.rgba(0.045, 0.06, 0.085, 1)
+        clip: true
+        layer.enabled: true
+        Image {
+            anchors.fill: parent
+            source: hero.model.artwork
+            fillMode: Image.PreserveAspectCrop
+            cache: false
+            asynchronous: false
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.03) }
+                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.2) }
+                GradientStop { position: 1.0; color: Qt.rgba(0.045, 0.06, 0.085, 0.98) }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.27) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 18
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.09)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 0
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: "IN YOUR LIBRARY"
+                color: Qt.rgba(1, 1, 1, 0.65)
+                font { family: Theme.systemFont; pixelSize: 9; weight: Font.DemiBold; letterSpacing: 2 }
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                implicitWidth: badge.implicitWidth + 24
+                implicitHeight: badge.implicitHeight + 16
+                radius: height / 2
+                color: Qt.rgba(0, 0, 0, 0.45)
+                Row {
+                    id: badge
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Rectangle {
+                        width: 5; height: 5; radius: 2.5
+                        color: hero.model.playable ? "#34c759" : Theme.gold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "status"
+                        text: hero.model.status
+                        color: "white"
+                        font { family: Theme.systemFont; pixelSize: 10; weight: Font.Medium }
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+        Text {
+            text: hero.model.profile.edition
+            color: Theme.gold
+            Layout.bottomMargin: 10
+            font { family: Theme.systemFont; pixelSize: 10; weight: Font.Medium; letterSpacing: 2.4 }
+        }
+        Text {
+            text: hero.model.profile.title
+            color: "white"
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.4)
+            Layout.bottomMargin: 8
+            font { family: Theme.serifFont; pixelSize: 39; weight: Font.DemiBold; letterSpacing: -0.8 }
+        }
+        Text {
+            text: hero.model.profile.subtitle
+            color: Qt.rgba(1, 1, 1, 0.67)
+            Layout.bottomMargin: 23
+            font { family: Theme.systemFont; pixelSize: 13 }
+        }
+        RowLayout {
+            spacing: 18
+            GoldButton {
+                objectName: "primary-action"
+                Accessible.name: "primary-action"
+                text: hero.model.primaryTitle
+                enabled: !hero.model.busy && !hero.model.launching
+                onClicked: hero.model.primary()
+                leftPadding: 23 + 11 + 16
+                Controls.BusyIndicator {
+                    visible: hero.model.busy || hero.model.launching
+                    running: visible
+                    width: 16; height: 16
+                    x: 23; anchors.verticalCenter: parent.verticalCenter
+                }
+                Symbol {
+                    visible: !(hero.model.busy || hero.model.launching)
+                    name: hero.model.primaryIcon
+                    color: Qt.rgba(0.12, 0.10, 0.07, 1)
+                    font.pixelSize: 16
+                    x: 23; anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Text {
+                visible: hero.model.stage === "setup" || hero.model.playable
+                text: hero.model.stage === "setup" ? "One-time setup\nYour own Steam account"
+                                                   : "STRATEGY   ·   MULTIPLAYER"
+                color: Qt.rgba(1, 1, 1, hero.model.stage === "setup" ? 0.55 : 0.5)
+                lineHeight: 1.3
+                font {
+                    family: Theme.systemFont
+                    pixelSize: hero.model.stage === "setup" ? 10 : 9
+                    weight: hero.model.stage === "setup" ? Font.Normal : Font.Medium
+                    letterSpacing: hero.model.stage === "setup" ? 0 : 1
+                }
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+}

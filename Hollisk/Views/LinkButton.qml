@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Templates as T
+
+// A plain, chrome-less button drawn as gold text.
+T.Button {
+    id: button
+    property int pixelSize: 11
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    contentItem: Text {
+        id: label
+        text: button.text
+        color: Theme.gold
+        opacity: button.enabled ? 1 : 0.4
+        font { family: Theme.systemFont; pixelSize: button.pixelSize }
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import QtQuick.Layouts
+
+// The three-step guide shown until the game can be played.
+Rectangle {
+    id: guide
+    required property var libraryModel
+    readonly property var model: libraryModel
+    readonly property string stage: model.stage
+
+    Layout.fillWidth: true
+    implicitHeight: content.implicitHeight + 46
+    radius: 14
+    color: Theme.surface
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.06)
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 23
+        spacing: 20
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: guide.stage === "setup" ? "A few steps, then you're in." : "Let's get you playing."
+                color: "white"
+                font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold }
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "stepLabel"
+                text: "STEP " + (guide.model.step + 1) + " OF 3"
+                color: Theme.gold
+                font { family: Theme.systemFont; pixelSize: 9; weight: Font.DemiBold; letterSpacing: 1.1 }
+            }
+        }
+        RowLayout {
+            spacing: 18
+            Layout.fillWidth: true
+            Repeater {
+                model: [
+                    ["Prepare your Mac", "We'll install Steam and the components your game needs."],
+                    ["Sign in to Steam", "Use your own account in the Steam window."],
+                    ["Install & play", "Download your game with Steam. Play from here next time."]
+                ]
+                delegate: StepItem {
+                    required property var modelData
+                    step: guide.model.step
+                    title: modelData[0]
+                    text: modelData[1]
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                }
+            }
+        }
+        Rectangle {
+            visible: guide.stage === "signIn" || guide.stage === "install" || guide.stage === "downloading"
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Qt.rgba(1, 1, 1, 0.04)
+        }
+        ColumnLayout {
+            visible: guide.stage === "signIn"
+            spacing: 12
+            Layout.fillWidth: true
+            RowLayout {
+                spacing: 20
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Text {
+                        text: "Sign in in the Steam window"
+                        color: "white"
+                        font { family: Theme.systemFont; pixelSize: 13; weight: Font.DemiBold }
+                    }
+                    Text {
+                        text: "Use your Steam username and password or Steam's QR code. Complete Steam Guard if asked, then return here."
+                        color: Theme.muted
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        font { family: Theme.systemFont; pixelSize: 12 }
+                    }
+                }
+                QuietButton {
+                    objectName: "signedIn"
+                    text: "I'm signed in"
+                    enabled: !guide.model.busy
+                    onClicked: guide.model.confirmSignIn()
+                }
+            }
+            LinkButton {
+                text: "I can't see the Steam window"
+                onClicked: guide.model.notice = "The first Steam update can take a few minutes. Check the Dock for Steam. If it still doesn't appear, choose Open Steam again or visit Help."
+            }
+        }
+        RowLayout {
+            visible: guide.stage === "install" || guide.stage === "downloading"
+            Layout.fillWidth: true
+            spacing: 10
+            Symbol { name: "arrow.down.circle"; color: Theme.gold; font.pixelSize: 16; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: 7
+                Layout.fillWidth: true
+                Text {
+                    text: guide.stage === "downloading" ? "Steam is downloading your game" : "Install your own copy through Steam"
+                    color: "white"
+                    font { family: Theme.systemFont; pixelSize: 13; weight: Font.DemiBold }
+                }
+                Text {
+                    text: guide.stage === "downloading"
+                          ? "Keep Steam open while your game downloads. You can check progress in Steam’s Downloads tab. This page updates when the game is ready."
+                          : "Choose Install in Steam and keep the suggested folder. Leave Steam open; this page will update when the game is ready."
+                    color: Theme.muted
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    font { family: Theme.systemFont; pixelSize: 12 }
+                }
+                Controls.ProgressBar {
+                    objectName: "downloadBar"
+                    visible: guide.model.download !== undefined
+                    value: guide.model.download !== undefined ? guide.model.download : 0
+                    Layout.fillWidth: true
+                    palette.dark: Theme.gold
+                    palette.midlight: Qt.rgba(1, 1, 1, 0.08)
+                }
+                Text {
+                    objectName: "downloadText"
+                    visible: guide.model.download !== undefined
+                    text: Math.trunc((guide.model.download || 0) * 100) + "% downloaded · Steam may still need to unpack or verify files"
+                    color: Theme.muted
+                    font { family: Theme.systemFont; pixelSize: 10 }
+                }
+                LinkButton {
+                    visible: guide.stage === "install"
+                    text: "Not signed in yet? Open Steam"
+                    enabled: !guide.model.busy
+                    onClicked: guide.model.launch("steam")
+                }
+            }
+        }
+    }
+}
