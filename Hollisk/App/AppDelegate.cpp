@@ -6,12 +6,12 @@
 
 namespace hollisk {
 
-AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, QString executable,
-                         QObject* parent)
+AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Host host,
+                         QString executable, QObject* parent)
     : QObject(parent), profiles_(entry.profiles), preview_(preview.has_value()),
       model_(entry, std::move(preview),
              LibraryModel::Seams{
-                 std::move(executable),
+                 std::move(host), std::move(executable),
                  [this](const Question& q, std::function<void(bool)> reply) {
                      ask(q, std::move(reply));
                  },

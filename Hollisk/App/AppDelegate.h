@@ -19,7 +19,7 @@ class AppDelegate : public QObject {
     Q_PROPERTY(QString footer READ footer CONSTANT)
 
 public:
-    AppDelegate(const Entry& entry, std::optional<QString> preview, QString executable,
+    AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
                 QObject* parent = nullptr);
 
     LibraryModel& model() { return model_; }

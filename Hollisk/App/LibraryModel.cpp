@@ -1,6 +1,7 @@
 #include "LibraryModel.h"
 
 #include "Files.h"
+#include "RtfReader.h"
 #include "SessionTracking.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ namespace hollisk {
 namespace {
 
 const QString showFPSKey = QStringLiteral("showFPS");
+constexpr const char* licensePath = "Licenses/Apple-GPTK-License.rtf";
 QString dataRootKey(const GameProfile& profile) {
     return QStringLiteral("dataRoot-") + QString::fromStdString(profile.id);
 }
@@ -38,7 +40,7 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
                            QObject* parent)
     : QObject(parent), profile_(entry.selectedProfile), catalog_(entry.profiles),
       overrideRoot_(entry.overrideRoot),
-      host_(Host::current()), seams_(std::move(seams)), preview_(std::move(preview)) {
+      host_(seams.host), seams_(std::move(seams)), preview_(std::move(preview)) {
     hud_ = QSettings().value(showFPSKey, false).toBool();
     if (!preview_) {
         refresh();
@@ -173,6 +175,19 @@ void LibraryModel::select(const GameProfile& profile) {
     setNotice({});
     setLaunching(false);
     refresh();
+}
+
+QString LibraryModel::licenseDocument() const {
+    try {
+        const auto html = rtfToHTML(readFile(runtime().resources() / licensePath));
+        return html ? QString::fromStdString(*html) : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool LibraryModel::licenseAvailable() const {
+    return Runtime::exists(runtime().resources() / licensePath);
 }
 
 void LibraryModel::selectGame(const QString& id) {

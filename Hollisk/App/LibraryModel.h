@@ -59,6 +59,7 @@ public:
     using OpenFolder = std::function<void(const QString& folder)>;
 
     struct Seams {
+        Host host;          // folders of this machine, and the bundle's resources
         QString executable; // the program started for child commands: our own
         Ask ask;            // shows a question; answers later
         OpenFolder openFolder;
@@ -110,6 +111,11 @@ public:
 
     // Makes another game the selected one (ignored while a command runs).
     void select(const GameProfile& profile);
+
+    // The licence document of the resources as simple HTML, or an empty text when it cannot be
+    // read or is not an RTF document; and whether the file is there at all.
+    Q_INVOKABLE QString licenseDocument() const;
+    Q_INVOKABLE bool licenseAvailable() const;
 
     // Selects the catalog's game with this id (the sidebar's game rows).
     Q_INVOKABLE void selectGame(const QString& id);

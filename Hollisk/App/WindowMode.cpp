@@ -55,7 +55,8 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     loadFonts();
     std::optional<QString> previewState;
     if (preview) previewState = QString::fromStdString(*preview);
-    AppDelegate delegate(entry, previewState, QCoreApplication::applicationFilePath());
+    AppDelegate delegate(entry, previewState, Host::current(),
+                         QCoreApplication::applicationFilePath());
 
     QQmlApplicationEngine engine;
     engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});

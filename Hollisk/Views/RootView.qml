@@ -52,4 +52,7 @@ Item {
             }
         }
     }
+
+    LicenseSheet { libraryModel: root.libraryModel }
+    DiagnosticsSheet { libraryModel: root.libraryModel }
 }

@@ -23,7 +23,8 @@ class LibraryModelTest : public QObject {
     QStringList opened;
 
     LibraryModel::Seams seams(const QString& executable = {}) {
-        return {executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
+        return {Host::current(),
+                executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
                                      : executable,
                 [this](const Question& q, std::function<void(bool)> reply) {
                     asked.push_back(q);

@@ -26,7 +26,9 @@ class WindowTest : public QObject {
 
     void open(const QString& executable, std::optional<QString> preview = std::nullopt) {
         const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), *dir / "root"};
-        delegate = std::make_unique<AppDelegate>(entry, preview, executable);
+        Host host = testHost(*dir / "app");
+        host.applicationSupport = *dir / "data";
+        delegate = std::make_unique<AppDelegate>(entry, preview, host, executable);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
         engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
@@ -152,6 +154,43 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, dismiss->mapToScene(QPointF(8, 8)).toPoint());
         QCOMPARE(delegate->model().error(), QString());
         QCOMPARE(delegate->model().notice(), QStringLiteral("A notice"));
+    }
+
+    void licenceSheet() {
+        fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
+        fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
+                 fs::copy_options::recursive);
+        open(QStringLiteral("/bin/true"));
+        auto* sheet = find<QObject>("licenseSheet");
+        delegate->model().primary(); // stage setup without the licence: the sheet opens
+        QTRY_VERIFY(sheet->property("visible").toBool());
+        QCOMPARE(sheet->property("width").toDouble(), 650.0);
+        QVERIFY(alertText("licenseText").contains(QStringLiteral("developing, testing or evaluating")));
+        QVERIFY(find("agree")->isEnabled());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(!delegate->model().showLicense());
+    }
+
+    void licenceSheetWithoutItsDocument() {
+        open(QStringLiteral("/bin/true"));
+        QVERIFY(!delegate->model().licenseAvailable());
+        delegate->model().setShowLicense(true);
+        auto* sheet = find<QObject>("licenseSheet");
+        QTRY_VERIFY(sheet->property("visible").toBool());
+        QCOMPARE(alertText("licenseText"), QStringLiteral("The license could not be opened. Please reinstall Vantry."));
+        QVERIFY(!find("agree")->isEnabled());
+    }
+
+    void diagnosticsSheet() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setShowDiagnostics(true);
+        auto* sheet = find<QObject>("diagnosticsSheet");
+        QTRY_VERIFY(sheet->property("visible").toBool());
+        QCOMPARE(sheet->property("width").toDouble(), 640.0);
+        QCOMPARE(alertText("detailsText"), QStringLiteral("No diagnostic details available."));
+        delegate->model().setShowDiagnostics(false);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
     void catalogFailureShowsItsAlert() {
