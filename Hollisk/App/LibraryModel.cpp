@@ -336,8 +336,14 @@ void LibraryModel::reuseLegacy() {
 }
 
 void LibraryModel::logs() {
-    if (preview_) return;
-    const auto folder = runtime().logs();
+    if (!preview_) openCreating(runtime().logs());
+}
+
+void LibraryModel::showDataFolder() {
+    if (!preview_) openCreating(runtime().root());
+}
+
+void LibraryModel::openCreating(const std::filesystem::path& folder) {
     try {
         Runtime::make(folder);
     } catch (const std::exception&) {

@@ -53,6 +53,8 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY derivedTextsChanged)
     Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY derivedTextsChanged)
     Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
+    Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
 
 public:
     using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
@@ -102,6 +104,9 @@ public:
     QString status() const;
     QString primaryTitle() const;
     QString primaryIcon() const;
+    QString dataRoot() const { return QString::fromStdString(runtime().root().string()); }
+    // Whether the environment's Wine server program exists (there is a session to close).
+    bool serverInstalled() const { return Runtime::exists(runtime().server()); }
 
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
@@ -129,6 +134,8 @@ public slots:
     void reuseLegacy();
     void logs();
     void stop();
+    // Creates the data root if needed and opens it in the file browser.
+    void showDataFolder();
 
 signals:
     void profileChanged();
@@ -160,6 +167,7 @@ private:
     void setDetails(const QString& details);
     void setLaunching(bool launching);
     void setLegacyAvailable(bool available);
+    void openCreating(const std::filesystem::path& folder);
     void readChunk();
     void complete(const QString& action, int status);
 

@@ -12,6 +12,7 @@ T.Button {
     font.pixelSize: 14
     font.weight: Font.DemiBold
     scale: pressed ? 0.985 : 1
+    opacity: enabled ? 1 : 0.5
     contentItem: Text {
         text: button.text
         font: button.font

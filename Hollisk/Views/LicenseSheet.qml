@@ -67,7 +67,6 @@ Sheet {
                 objectName: "agree"
                 text: "Agree & set up Steam"
                 enabled: sheet.available
-                opacity: enabled ? 1 : 0.5
                 onClicked: sheet.libraryModel.agree()
             }
         }

@@ -11,6 +11,7 @@ T.Button {
     font.family: Theme.systemFont
     font.pixelSize: 13
     font.weight: Font.Medium
+    opacity: enabled ? 1 : 0.5
     contentItem: Text {
         text: button.text
         font: button.font

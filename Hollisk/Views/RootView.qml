@@ -43,9 +43,22 @@ Item {
                     y: 56
                     spacing: 24
                     LibraryPage {
+                        objectName: "libraryPage"
                         visible: root.libraryModel.page === "Library"
                         libraryModel: root.libraryModel
                         gameCount: root.games.length
+                        Layout.fillWidth: true
+                    }
+                    HelpPage {
+                        objectName: "helpPage"
+                        visible: root.libraryModel.page === "Help"
+                        libraryModel: root.libraryModel
+                        Layout.fillWidth: true
+                    }
+                    SettingsPage {
+                        objectName: "settingsPage"
+                        visible: root.libraryModel.page !== "Library" && root.libraryModel.page !== "Help"
+                        libraryModel: root.libraryModel
                         Layout.fillWidth: true
                     }
                 }

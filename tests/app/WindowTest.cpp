@@ -193,6 +193,41 @@ private slots:
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
+    void pageSwitch_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Library") << "Library" << "libraryPage";
+        QTest::newRow("Help") << "Help" << "helpPage";
+        QTest::newRow("Settings") << "Settings" << "settingsPage";
+        QTest::newRow("anything else") << "Elsewhere" << "settingsPage";
+    }
+    void pageSwitch() {
+        QFETCH(QString, page);
+        QFETCH(QString, shown);
+        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        delegate->model().setPage(page);
+        for (const char* name : {"libraryPage", "helpPage", "settingsPage"})
+            QCOMPARE(find(name)->isVisible(), shown == QString::fromUtf8(name));
+        QCOMPARE(find("nav-Library")->property("selected").toBool(), page == QStringLiteral("Library"));
+        QCOMPARE(find("nav-Help")->property("selected").toBool(), page == QStringLiteral("Help"));
+        window->grabWindow().save(QString::fromStdString((fs::temp_directory_path() / ("vantry-page-" + page.toStdString() + ".png")).string()));
+    }
+
+    void settingsButtonsFollowTheState() {
+        open(slowCommand());
+        delegate->model().setPage(QStringLiteral("Settings"));
+        QVERIFY2(!find("settingsOpenSteam")->isEnabled(), "stage setup");
+        QVERIFY2(!find("closeSession")->isEnabled(), "no Wine server yet");
+        QCOMPARE(alertText("dataRoot"), QString::fromStdString((*dir / "root").string()));
+        QVERIFY(find("hudSwitch")->isEnabled());
+        delegate->model().launch(QStringLiteral("check"));
+        QVERIFY(!find("hudSwitch")->isEnabled());
+        delegate->model().setPage(QStringLiteral("Help"));
+        QVERIFY(!find("checkMac")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(find("checkMac")->isEnabled());
+    }
+
     void catalogFailureShowsItsAlert() {
         QQmlApplicationEngine failing;
         failing.setInitialProperties({{"reason", QStringLiteral("This game profile is invalid.")}});

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Preferences, the Steam session of the selected game, and the advanced section.
+ColumnLayout {
+    id: page
+    required property var libraryModel
+    readonly property var model: libraryModel
+    spacing: 24
+
+    Heading { title: "Make yourself at home."; subtitle: "A few simple preferences. The rest is taken care of." }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: overlay.implicitHeight + 48
+        radius: 14
+        color: Theme.surface
+        ColumnLayout {
+            id: overlay
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 20
+            Text { text: "While you play"; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Text { text: "Show performance overlay"; color: "white"; font { family: Theme.systemFont; pixelSize: 13; weight: Font.Medium } }
+                    Text { text: "Displays the frame rate in your game. Applies the next time you start a fresh Steam session."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+                }
+                Switch {
+                    objectName: "hudSwitch"
+                    Accessible.name: "Show performance overlay"
+                    checked: page.model.hud
+                    enabled: !page.model.busy
+                    palette.dark: Theme.gold
+                    onToggled: page.model.hud = checked
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: steam.implicitHeight + 48
+        radius: 14
+        color: Theme.surface
+        ColumnLayout {
+            id: steam
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 17
+            Text { text: "Steam for " + page.model.profile.title; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+            Text { text: "Each game has its own setup. Your Steam login and saves stay on this Mac. Steam Cloud is managed by Steam."; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+            Row {
+                spacing: 10
+                QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== "setup" && !page.model.busy; onClicked: page.model.launch("steam") }
+                QuietButton { objectName: "closeSession"; text: "Close Steam session…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.stop() }
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: advanced.implicitHeight + 48
+        radius: 14
+        color: Theme.surface
+        Disclosure {
+            id: advanced
+            objectName: "advanced"
+            title: "Advanced & diagnostics"
+            anchors.fill: parent
+            anchors.margins: 24
+            ColumnLayout {
+                spacing: 16
+                Layout.topMargin: 16
+                Layout.fillWidth: true
+                Text { text: "Game files and local settings"; color: "white"; font { family: Theme.systemFont; pixelSize: 12; weight: Font.Medium } }
+                TextEdit {
+                    objectName: "dataRoot"
+                    text: page.model.dataRoot
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.muted
+                    font { family: Theme.monospacedFont; pixelSize: 10 }
+                }
+                Row {
+                    spacing: 10
+                    enabled: !page.model.busy
+                    QuietButton { text: "Show data folder"; onClicked: page.model.showDataFolder() }
+                    QuietButton { text: "Show logs"; onClicked: page.model.logs() }
+                    QuietButton { text: "Check compatibility"; onClicked: page.model.launch("check") }
+                }
+                Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
+            }
+        }
+    }
+
+    MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }
+    MessageCard { visible: page.model.notice !== ""; libraryModel: page.model; text: page.model.notice; isError: false }
+}
