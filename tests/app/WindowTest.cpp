@@ -131,7 +131,10 @@ private slots:
     }
     void libraryPageByStage() {
         QFETCH(QString, stage);
+        fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
+        fs::copy_file(builtResources() / "aoe4-hero.jpg", *dir / "app/Vantry.app/Contents/Resources/aoe4-hero.jpg");
         open(QStringLiteral("/bin/true"), stage);
+        QVERIFY(!delegate->model().artwork().isEmpty());
         QTEST(find("hero")->height(), "heroHeight");
         QTEST(find("readyCard")->isVisible(), "ready");
         QCOMPARE(find("setupGuide")->isVisible(), !find("readyCard")->isVisible());
