@@ -148,6 +148,20 @@ private slots:
         window->grabWindow().save(QString::fromStdString((fs::temp_directory_path() / ("vantry-" + stage.toStdString() + ".png")).string()));
     }
 
+    void mainButtonPressedState() {
+        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        auto* button = find("primary-action");
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(button->scale(), 0.985);
+        QCOMPARE(button->property("background").value<QQuickItem*>()->opacity(), 0.8);
+        QCOMPARE(button->height(), 46.0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(button->scale(), 1.0);
+        QCOMPARE(button->property("background").value<QQuickItem*>()->opacity(), 1.0);
+        QCOMPARE(delegate->model().notice(), QStringLiteral("This is a design preview. No game or Steam process was started."));
+    }
+
     void messageCards() {
         open(QStringLiteral("/bin/true"), QStringLiteral("error"));
         delegate->model().setNotice(QStringLiteral("A notice"));
