@@ -16,13 +16,15 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.06)
 
-    ColumnLayout {
+    // A Column, not a layout: hidden stage parts then take no room at all.
+    Column {
         id: content
-        anchors.fill: parent
-        anchors.margins: 23
+        x: 23
+        y: 23
+        width: parent.width - 46
         spacing: 20
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             Text {
                 text: guide.stage === "setup" ? "A few steps, then you're in." : "Let's get you playing."
                 color: "white"
@@ -38,7 +40,7 @@ Rectangle {
         }
         RowLayout {
             spacing: 18
-            Layout.fillWidth: true
+            width: parent.width
             Repeater {
                 model: [
                     ["Prepare your Mac", "We'll install Steam and the components your game needs."],
@@ -58,14 +60,14 @@ Rectangle {
         }
         Rectangle {
             visible: guide.stage === "signIn" || guide.stage === "install" || guide.stage === "downloading"
-            Layout.fillWidth: true
-            implicitHeight: 1
+            width: parent.width
+            height: 1
             color: Qt.rgba(1, 1, 1, 0.04)
         }
         ColumnLayout {
             visible: guide.stage === "signIn"
             spacing: 12
-            Layout.fillWidth: true
+            width: parent.width
             RowLayout {
                 spacing: 20
                 Layout.fillWidth: true
@@ -99,7 +101,7 @@ Rectangle {
         }
         RowLayout {
             visible: guide.stage === "install" || guide.stage === "downloading"
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 10
             Symbol { name: "arrow.down.circle"; color: Theme.gold; font.pixelSize: 16; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
