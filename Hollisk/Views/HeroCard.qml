@@ -18,7 +18,6 @@ Item {
         radius: 18
         color: Qt.rgba(0.045, 0.06, 0.085, 1)
         clip: true
-        layer.enabled: true
         Image {
             anchors.fill: parent
             source: hero.model.artwork
@@ -42,6 +41,19 @@ Item {
                 GradientStop { position: 1.0; color: "transparent" }
             }
         }
+    }
+    // Rounds the artwork's corners: a frame in the page's own colour whose inner edge is the
+    // card's 18-point curve (works with every scene-graph backend, the software one included).
+    Rectangle {
+        readonly property real thickness: 12
+        x: -thickness
+        y: -thickness
+        width: parent.width + 2 * thickness
+        height: parent.height + 2 * thickness
+        radius: 18 + thickness
+        color: "transparent"
+        border.width: thickness
+        border.color: Theme.contentBackground
     }
     Rectangle {
         anchors.fill: parent
