@@ -48,6 +48,7 @@ Rectangle {
             model: sidebar.games.length > 1 ? sidebar.games : []
             delegate: Text {
                 required property var modelData
+                objectName: "game-" + modelData.id
                 text: modelData.title
                 color: Theme.muted
                 padding: 12

@@ -24,8 +24,9 @@ class WindowTest : public QObject {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
-    void open(const QString& executable, std::optional<QString> preview = std::nullopt) {
-        const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), *dir / "root"};
+    void open(const QString& executable, std::optional<QString> preview = std::nullopt,
+              std::vector<GameProfile> catalog = {GameProfile::aoeIV()}) {
+        const Entry entry{"aoe4", catalog, GameProfile::aoeIV(), *dir / "root"};
         Host host = testHost(*dir / "app");
         host.applicationSupport = *dir / "data";
         delegate = std::make_unique<AppDelegate>(entry, preview, host, executable);
@@ -38,7 +39,15 @@ class WindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
     template <typename T = QQuickItem> T* find(const char* name) const {
-        return window->findChild<T*>(QString::fromUtf8(name));
+        if (auto* found = window->findChild<T*>(QString::fromUtf8(name))) return found;
+        return qobject_cast<T*>(findVisual(window->contentItem(), QString::fromUtf8(name)));
+    }
+    // Items made by a Repeater have no object parent: search the visual tree too.
+    static QQuickItem* findVisual(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (auto* child : item->childItems())
+            if (auto* found = findVisual(child, name)) return found;
+        return nullptr;
     }
     QString slowCommand() const {
         const auto file = *dir / "slow.sh";
@@ -243,6 +252,27 @@ private slots:
         QVERIFY(!find("checkMac")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(find("checkMac")->isEnabled());
+    }
+
+    void gameRowsOnlyForSeveralGames() {
+        open(QStringLiteral("/bin/true"));
+        QVERIFY(!find("game-aoe4"));
+        cleanup();
+        GameProfile other = GameProfile::aoeIV();
+        other.id = "other";
+        other.title = "Another Game";
+        open(slowCommand(), std::nullopt, {GameProfile::aoeIV(), other});
+        auto* row = find("game-other");
+        QVERIFY(row && find("game-aoe4"));
+        delegate->model().setPage(QStringLiteral("Help"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, 10)).toPoint());
+        QCOMPARE(delegate->model().profile().id, std::string("other"));
+        QCOMPARE(delegate->model().page(), QStringLiteral("Library"));
+        delegate->model().launch(QStringLiteral("check"));
+        QVERIFY(!row->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, find("game-aoe4")->mapToScene(QPointF(20, 10)).toPoint());
+        QCOMPARE(delegate->model().profile().id, std::string("other"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
     }
 
     void catalogFailureShowsItsAlert() {
