@@ -3,7 +3,7 @@ ARGS ?=
 PRESET ?= default
 BUILD_DIR := build
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench screenshots clean
 
 deps:
 	@bash scripts/install-deps
@@ -22,6 +22,9 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target bench
+
+screenshots: build
+	cmake --build $(BUILD_DIR) --target screenshots
 
 clean:
 	rm -rf $(BUILD_DIR)
