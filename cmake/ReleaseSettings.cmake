@@ -30,3 +30,16 @@ foreach(name VANTRY_TEMPLATE_URL VANTRY_STEAM_URL)
     message(FATAL_ERROR "${name} must be an https:// address")
   endif()
 endforeach()
+
+# Application updates: the appcast's address and the base64 Ed25519 public key its archives
+# are signed with. Empty in a build that does not update itself: the settings page then
+# shows that it cannot check.
+set(VANTRY_UPDATE_FEED_URL "" CACHE STRING "HTTPS address of the application's update feed")
+set(VANTRY_UPDATE_PUBLIC_KEY "" CACHE STRING
+    "Base64 of the Ed25519 public key that signs application updates")
+if(VANTRY_UPDATE_FEED_URL AND NOT VANTRY_UPDATE_FEED_URL MATCHES "^https://[^ ]+$")
+  message(FATAL_ERROR "VANTRY_UPDATE_FEED_URL must be an https:// address")
+endif()
+if(VANTRY_UPDATE_PUBLIC_KEY AND NOT VANTRY_UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "VANTRY_UPDATE_PUBLIC_KEY must be base64")
+endif()

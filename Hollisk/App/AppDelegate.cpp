@@ -7,7 +7,7 @@
 namespace hollisk {
 
 AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Host host,
-                         QString executable, QObject* parent)
+                         QString executable, Updates::Factory updater, QObject* parent)
     : QObject(parent), profiles_(entry.profiles), preview_(preview.has_value()),
       model_(entry, std::move(preview),
              LibraryModel::Seams{
@@ -18,7 +18,14 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
                  [](const QString& folder) {
                      QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
                  }},
-             this) {}
+             this),
+      updates_(&model_, std::move(updater)) {
+    model_.setUpdates(&updates_);
+    connect(&updates_, &Updates::alertRequested, this,
+            [this](const QString& message, const QString& informative) {
+                tell(message, informative, QStringLiteral("OK"));
+            });
+}
 
 QVariantList AppDelegate::games() const {
     QVariantList list;
@@ -34,15 +41,19 @@ QString AppDelegate::footer() const {
 }
 
 bool AppDelegate::windowShouldClose() {
-    if (!model_.busy()) return true;
-    tell(QStringLiteral("Setup is still working"),
-         QStringLiteral("Let this step finish before closing. You can minimize the window while "
-                        "you wait."),
-         QStringLiteral("OK"));
-    return false;
+    if (model_.busy()) {
+        tell(QStringLiteral("Setup is still working"),
+             QStringLiteral("Let this step finish before closing. You can minimize the window "
+                            "while you wait."),
+             QStringLiteral("OK"));
+        return false;
+    }
+    // Closing the window ends the program, and there is no Dock icon to bring a window back.
+    return permitTermination();
 }
 
 void AppDelegate::quit() {
+    if (!permitTermination()) return;
     if (model_.busy()) {
         tell(QStringLiteral("Setup is still working"),
              QStringLiteral("Let this step finish before closing Vantry. You can minimize this "
@@ -51,6 +62,15 @@ void AppDelegate::quit() {
         return;
     }
     QCoreApplication::quit();
+}
+
+bool AppDelegate::permitTermination() {
+    if (updates_.permitTermination()) return true;
+    tell(QStringLiteral("Finish playing before updating"),
+         QStringLiteral("Save and close your game and Steam. Vantry will keep the update ready "
+                        "for you."),
+         QStringLiteral("OK"));
+    return false;
 }
 
 void AppDelegate::about() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryModel.h"
+#include "Updates.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -9,8 +10,8 @@
 
 namespace hollisk {
 
-// Owns the model and decides, for the window, whether it may close and the program may quit:
-// never while a child command works. Questions and refusals reach the window's modal alert
+// Owns the model and the update coordinator, and decides, for the window, whether it may close
+// and the program may quit: never while a child command works or an update waits for a game. Questions and refusals reach the window's modal alert
 // through alertRequested; the window answers through answer().
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -19,10 +20,12 @@ class AppDelegate : public QObject {
     Q_PROPERTY(QString footer READ footer CONSTANT)
 
 public:
+    // `updater` makes the software-update framework's updater (a test passes its own).
     AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
-                QObject* parent = nullptr);
+                Updates::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
 
     LibraryModel& model() { return model_; }
+    Updates& updates() { return updates_; }
     QObject* modelObject() { return &model_; }
     QVariantList games() const;
     QString footer() const;
@@ -38,12 +41,15 @@ signals:
                         bool confirmIsDefault);
 
 private:
+    // False, after telling the user, while an update waits for a game session to end.
+    bool permitTermination();
     void ask(const Question& question, std::function<void(bool)> reply);
     void tell(const QString& message, const QString& informative, const QString& button);
 
     std::vector<GameProfile> profiles_;
     bool preview_;
     LibraryModel model_;
+    Updates updates_;
     std::function<void(bool)> pendingReply_;
 };
 

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "RtfReader.h"
 #include "SessionTracking.h"
+#include "Updates.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -74,13 +75,21 @@ QVariant LibraryModel::download() const {
     return snapshot_.download ? QVariant(*snapshot_.download) : QVariant();
 }
 
-Runtime LibraryModel::runtime() const {
+Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
     std::optional<std::filesystem::path> root = overrideRoot_;
     if (!root) {
-        const auto stored = QSettings().value(dataRootKey(profile_)).toString();
+        const auto stored = QSettings().value(dataRootKey(profile)).toString();
         if (!stored.isEmpty()) root = std::filesystem::path(stored.toStdString());
     }
-    return Runtime(root, std::nullopt, profile_, host_);
+    return Runtime(root, std::nullopt, profile, host_);
+}
+
+QObject* LibraryModel::updatesObject() const { return updates_.data(); }
+
+void LibraryModel::setUpdates(Updates* updates) {
+    if (updates_ == updates) return;
+    updates_ = updates;
+    emit updatesChanged();
 }
 
 std::filesystem::path LibraryModel::legacyFolder() const {

@@ -7,6 +7,7 @@
 #include "Runtime.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace hollisk {
+
+class Updates;
 
 // A question the model asks the user before it goes on (closing a session, reusing an earlier
 // setup). The window shows it as a modal alert and answers through `answer`.
@@ -55,6 +58,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
     Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
     Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
+    Q_PROPERTY(QObject* updates READ updatesObject NOTIFY updatesChanged)
 
 public:
     using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
@@ -98,7 +102,12 @@ public:
     bool launching() const { return launching_; }
 
     // Derived values.
-    Runtime runtime() const;
+    Runtime runtime() const { return runtimeFor(profile_); }
+    // The environment of any game of the catalog, with its root chosen as for the selected one.
+    Runtime runtimeFor(const GameProfile& profile) const;
+    const std::vector<GameProfile>& catalog() const { return catalog_; }
+    const Host& host() const { return host_; }
+    bool isPreview() const { return preview_.has_value(); }
     int step() const;
     bool playable() const;
     QString status() const;
@@ -110,6 +119,9 @@ public:
 
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
+    // The application's update coordinator, when there is one.
+    QObject* updatesObject() const;
+    void setUpdates(Updates* updates);
 
     // The message the window shows for a failed child command's whole output.
     static QString friendlyError(const QString& output);
@@ -152,6 +164,7 @@ signals:
     void legacyAvailableChanged();
     void launchingChanged();
     void derivedTextsChanged();
+    void updatesChanged();
 
 private:
     struct Inspection {
@@ -195,6 +208,7 @@ private:
     QString output_;
     QTimer timer_;
     bool refreshInFlight_ = false;
+    QPointer<Updates> updates_;
 };
 
 } // namespace hollisk

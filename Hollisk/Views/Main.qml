@@ -29,7 +29,10 @@ ApplicationWindow {
         Menu {
             title: "Vantry"
             Action { text: "About Vantry"; onTriggered: window.delegate.about() }
-            Action { text: "Check for Updates…" }
+            Action {
+                text: "Check for Updates…"
+                onTriggered: if (window.delegate.model.updates) window.delegate.model.updates.check()
+            }
             MenuSeparator {}
             Action { text: "Quit Vantry"; shortcut: StandardKey.Quit; onTriggered: window.delegate.quit() }
         }

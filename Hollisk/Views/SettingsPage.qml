@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Preferences, the Steam session of the selected game, and the advanced section.
+// Preferences, the Steam session of the selected game, application updates, and the advanced
+// section.
 ColumnLayout {
     id: page
     required property var libraryModel
@@ -60,6 +61,14 @@ ColumnLayout {
                 QuietButton { objectName: "closeSession"; text: "Close Steam session…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.stop() }
             }
         }
+    }
+
+    Loader {
+        objectName: "updatesCard"
+        Layout.fillWidth: true
+        active: page.model.updates !== null
+        visible: active
+        sourceComponent: UpdatesView { updates: page.model.updates }
     }
 
     Rectangle {

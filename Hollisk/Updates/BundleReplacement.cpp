@@ -1,0 +1,109 @@
+#include "BundleReplacement.h"
+
+#include "Failure.h"
+#include "FileDescriptor.h"
+#include "Files.h"
+#include "HelperRun.h"
+#include "Process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sstream>
+#include <stdio.h>
+#include <system_error>
+
+namespace hollisk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void outside() {
+    throw Failure("The update archive holds files outside Vantry. Vantry didn't install it.");
+}
+
+// Every member is the bundle folder or lies inside it, with no ".." and no absolute name.
+void checkListing(const std::string& listing, const std::string& bundleName) {
+    std::istringstream lines(listing);
+    std::string line;
+    bool any = false;
+    while (std::getline(lines, line)) {
+        if (line != bundleName && !line.starts_with(bundleName + "/")) outside();
+        for (const auto& part : fs::path(line))
+            if (part == "..") outside();
+        any = true;
+    }
+    if (!any) outside();
+}
+
+bool inside(const fs::path& location, const fs::path& folder) {
+    const auto relative = location.lexically_normal().lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// Only folders, files and links that stay inside the bundle; tar may still have made
+// others from a crafted archive.
+void checkTree(const fs::path& bundle) {
+    for (const auto& entry : fs::recursive_directory_iterator(bundle)) {
+        const auto status = entry.symlink_status();
+        if (fs::is_symlink(status)) {
+            const auto target = fs::read_symlink(entry.path());
+            if (target.is_absolute() || !inside(entry.path().parent_path() / target, bundle))
+                outside();
+        } else if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+            outside();
+        }
+    }
+}
+
+} // namespace
+
+void unpackUpdate(const fs::path& archive, const fs::path& staging, const std::string& bundleName,
+                  const std::atomic<bool>& cancelled) {
+    using namespace std::chrono_literals;
+    fs::remove_all(staging);
+    fs::create_directories(staging);
+    auto listing = staging;
+    listing += ".list";
+    struct RemoveListing {
+        fs::path file;
+        ~RemoveListing() {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+        }
+    } removeListing{listing};
+
+    if (runHelper("/usr/bin/tar", {"--list", "--quoting-style=escape", "--file", archive.string()},
+                  listing, 300s, cancelled) != 0)
+        throw Failure("The update archive could not be read. Vantry didn't install it.");
+    checkListing(readFile(listing), bundleName);
+
+    if (runHelper("/usr/bin/tar",
+                  {"--extract", "--no-same-owner", "--file", archive.string(), "--directory",
+                   staging.string()},
+                  listing, 600s, cancelled) != 0)
+        throw Failure("The update archive could not be unpacked. Vantry didn't install it.");
+    const auto bundle = staging / bundleName;
+    checkTree(bundle);
+    const auto program = bundle / "Contents/MacOS/Hollisk";
+    if (!fs::is_regular_file(fs::symlink_status(program)) ||
+        (fs::status(program).permissions() & fs::perms::owner_exec) == fs::perms::none)
+        throw Failure("The update archive is not a complete copy of Vantry. Vantry didn't "
+                      "install it.");
+}
+
+void swapInBundle(const fs::path& bundle, const fs::path& staged) {
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, bundle.c_str(), RENAME_EXCHANGE) != 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "Could not replace " + bundle.string());
+}
+
+void relaunch(const fs::path& bundle) {
+    FileDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!nothing) throw fileError("Could not open", "/dev/null", errno);
+    spawnProcess(bundle / "Contents/MacOS/Hollisk", {}, std::nullopt, nothing.get(),
+                 Detachment{bundle.parent_path()});
+}
+
+} // namespace hollisk

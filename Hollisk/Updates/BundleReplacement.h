@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+namespace hollisk {
+
+// Unpacks a verified update archive into `staging` (emptied first). The archive must hold one
+// application bundle named `bundleName` and nothing outside it: members that climb out, links
+// that point out, device files, or a bundle without its program are refused with a Failure.
+void unpackUpdate(const std::filesystem::path& archive, const std::filesystem::path& staging,
+                  const std::string& bundleName, const std::atomic<bool>& cancelled);
+
+// Exchanges the installed bundle and the staged one in a single step: at every instant the
+// bundle's path holds one complete application, the old or the new. The old one is left at
+// the staged path.
+void swapInBundle(const std::filesystem::path& bundle, const std::filesystem::path& staged);
+
+// Starts the bundle's program on its own, detached from us, and returns once it runs.
+void relaunch(const std::filesystem::path& bundle);
+
+} // namespace hollisk

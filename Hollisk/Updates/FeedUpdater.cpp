@@ -1,0 +1,245 @@
+#include "FeedUpdater.h"
+
+#include "BundleReplacement.h"
+#include "Failure.h"
+#include "Files.h"
+#include "HelperRun.h"
+#include "Host.h"
+#include "ReleaseSettings.h"
+#include "Signature.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QSettings>
+
+namespace hollisk {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The keys Sparkle keeps in the user defaults, so both updaters read the same preferences.
+const QString automaticKey = QStringLiteral("SUEnableAutomaticChecks");
+const QString lastCheckKey = QStringLiteral("SULastCheckTime");
+
+constexpr std::uintmax_t largestFeed = 1 << 20;
+constexpr int checkIntervalSeconds = 24 * 60 * 60;
+
+} // namespace
+
+FeedSettings FeedSettings::compiledIn() {
+    return {QString::fromUtf8(release::updateFeedURL.data(), release::updateFeedURL.size()),
+            QString::fromUtf8(release::updatePublicKey.data(), release::updatePublicKey.size()),
+            QString::fromUtf8(release::version.data(), release::version.size()),
+            Host::current().contents().parent_path()};
+}
+
+FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, Presenter present, FeedSettings settings,
+                         std::function<void()> terminate)
+    : delegate_(delegate), present_(std::move(present)), settings_(std::move(settings)),
+      terminate_(std::move(terminate)) {
+    schedule_.setInterval(60 * 60 * 1000);
+    connect(&schedule_, &QTimer::timeout, this, &FeedUpdater::checkIfDue);
+}
+
+FeedUpdater::~FeedUpdater() {
+    cancelled_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+fs::path FeedUpdater::staging() const {
+    return settings_.bundle.parent_path() / ("." + settings_.bundle.filename().string() + ".update");
+}
+
+bool FeedUpdater::configured() const {
+    return !settings_.feedURL.isEmpty() && !settings_.publicKey.isEmpty();
+}
+
+void FeedUpdater::start() {
+    if (started_) return;
+    started_ = true;
+    if (!configured()) return;
+    notify(canCheckObservers_);
+    // What an update killed half-way left behind, unless another copy is updating now.
+    try {
+        auto lock = staging();
+        lock += ".lock";
+        FileLock held(lock, true, "", "");
+        std::error_code ignored;
+        fs::remove_all(staging(), ignored);
+    } catch (const std::exception&) {
+    }
+    schedule_.start();
+    QTimer::singleShot(30s, this, &FeedUpdater::checkIfDue);
+}
+
+void FeedUpdater::checkForUpdates() { begin(UpdateCheck::userInitiated); }
+
+bool FeedUpdater::canCheckForUpdates() const { return configured() && started_ && !session_; }
+
+bool FeedUpdater::automaticallyChecksForUpdates() const {
+    return QSettings().value(automaticKey, true).toBool();
+}
+
+void FeedUpdater::setAutomaticallyChecksForUpdates(bool automatic) {
+    if (automatic == automaticallyChecksForUpdates()) return;
+    QSettings().setValue(automaticKey, automatic);
+    notify(automaticObservers_);
+}
+
+Updater::Observation FeedUpdater::observeCanCheck(Observer observer) {
+    return observe(canCheckObservers_, std::move(observer));
+}
+
+Updater::Observation FeedUpdater::observeAutomatic(Observer observer) {
+    return observe(automaticObservers_, std::move(observer));
+}
+
+Updater::Observation FeedUpdater::observe(Observers& observers, Observer observer) {
+    auto kept = std::make_shared<Observer>(std::move(observer));
+    observers.push_back(kept);
+    (*kept)();
+    return kept;
+}
+
+void FeedUpdater::notify(Observers& observers) {
+    std::erase_if(observers, [](const auto& observer) { return observer.expired(); });
+    for (const auto& observer : observers)
+        if (auto alive = observer.lock()) (*alive)();
+}
+
+void FeedUpdater::checkIfDue() {
+    if (!automaticallyChecksForUpdates() || !canCheckForUpdates()) return;
+    const auto last = QSettings().value(lastCheckKey).toDateTime();
+    if (last.isValid() && last.secsTo(QDateTime::currentDateTimeUtc()) < checkIntervalSeconds)
+        return;
+    begin(UpdateCheck::background);
+}
+
+void FeedUpdater::begin(UpdateCheck kind) {
+    if (!canCheckForUpdates()) return;
+    if (auto refusal = delegate_.mayPerformUpdateCheck(kind)) {
+        if (kind == UpdateCheck::userInitiated)
+            present_(QStringLiteral("Vantry can't check for updates now"), refusal->description);
+        delegate_.didFinishUpdateCycle(kind, refusal);
+        return;
+    }
+    kind_ = kind;
+    setSession(true);
+    QSettings().setValue(lastCheckKey, QDateTime::currentDateTimeUtc());
+    try {
+        auto lock = staging();
+        lock += ".lock";
+        stagingLock_ = std::make_unique<FileLock>(lock, true, "Vantry cannot write beside itself.",
+                                                  "Another copy of Vantry is updating itself.");
+    } catch (const std::exception& error) {
+        return abort(QString::fromUtf8(error.what()));
+    }
+    lookUp();
+}
+
+void FeedUpdater::lookUp() {
+    inBackground([this] {
+        fs::remove_all(staging());
+        fs::create_directories(staging());
+        const auto feed = staging() / "appcast.xml";
+        fetch(settings_.feedURL.toStdString(), feed, largestFeed, 60s, cancelled_);
+        const auto text = readFile(feed);
+        const auto item =
+            newestUpdate(parseAppcast(QByteArray::fromStdString(text)), settings_.version);
+        QMetaObject::invokeMethod(
+            this,
+            [this, item] {
+                if (item) return found(*item);
+                delegate_.didNotFindUpdate();
+                if (kind_ == UpdateCheck::userInitiated)
+                    present_(QStringLiteral("You're up to date"),
+                             QStringLiteral("Vantry ") + settings_.version +
+                                 QStringLiteral(" is the newest version available."));
+                finish(std::nullopt);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FeedUpdater::found(const AppcastItem& item) {
+    delegate_.didFindValidUpdate(UpdateItem{item.displayVersion});
+    prepare(item);
+}
+
+void FeedUpdater::prepare(const AppcastItem& item) {
+    inBackground([this, item] {
+        const auto partial = staging() / "update.archive.partial";
+        const auto archive = staging() / "update.archive";
+        const auto length = static_cast<std::uintmax_t>(item.length);
+        fetch(item.url.toStdString(), partial, length, 3600s, cancelled_);
+        if (fs::file_size(partial) != length)
+            throw Failure("The update's size doesn't match the feed. Vantry didn't install it.");
+        verifySignature(partial, item.signature.toStdString(), settings_.publicKey.toStdString());
+        // Only a verified archive ever carries the final name.
+        fs::rename(partial, archive);
+        unpackUpdate(archive, staging() / "bundle", settings_.bundle.filename().string(),
+                     cancelled_);
+        fs::remove(archive);
+        QMetaObject::invokeMethod(this, [this] { ready(); }, Qt::QueuedConnection);
+    });
+}
+
+void FeedUpdater::ready() {
+    const QPointer<FeedUpdater> self(this);
+    const auto install = [self] {
+        if (self) self->install();
+    };
+    if (!delegate_.shouldPostponeRelaunch(install)) install();
+}
+
+void FeedUpdater::install() {
+    if (!session_) return;
+    try {
+        swapInBundle(settings_.bundle, staging() / "bundle" / settings_.bundle.filename());
+        relaunch(settings_.bundle);
+    } catch (const std::exception& error) {
+        return abort(QString::fromUtf8(error.what()));
+    }
+    finish(std::nullopt); // removes the old bundle: the new one runs now
+    terminate_();
+}
+
+void FeedUpdater::abort(const QString& description) {
+    const UpdateError error{QStringLiteral("Vantry.FeedUpdater"), 2, description};
+    delegate_.didAbort(error);
+    if (kind_ == UpdateCheck::userInitiated)
+        present_(QStringLiteral("Couldn't update Vantry"), description);
+    finish(error);
+}
+
+void FeedUpdater::finish(const std::optional<UpdateError>& error) {
+    if (worker_.joinable()) worker_.join();
+    std::error_code ignored;
+    fs::remove_all(staging(), ignored);
+    stagingLock_.reset();
+    setSession(false);
+    delegate_.didFinishUpdateCycle(kind_, error);
+}
+
+void FeedUpdater::inBackground(std::function<void()> work) {
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            const auto description = QString::fromUtf8(error.what());
+            QMetaObject::invokeMethod(
+                this, [this, description] { abort(description); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void FeedUpdater::setSession(bool session) {
+    if (session_ == session) return;
+    session_ = session;
+    notify(canCheckObservers_);
+}
+
+} // namespace hollisk

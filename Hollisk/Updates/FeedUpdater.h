@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Appcast.h"
+#include "FileLock.h"
+#include "Updater.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace hollisk {
+
+// What the feed updater needs to know of this copy of Vantry.
+struct FeedSettings {
+    QString feedURL;   // the appcast's https address; empty when updates are not set up
+    QString publicKey; // base64 of the Ed25519 key the archives are signed with
+    QString version;   // this build's version, compared with the feed's
+    std::filesystem::path bundle; // the installed application bundle
+
+    // The release settings of this build and the bundle this program runs from.
+    static FeedSettings compiledIn();
+};
+
+// The updater where Sparkle does not exist: it reads an appcast over https, takes only a
+// newer version, downloads its archive to a side file, checks its Ed25519 signature, unpacks
+// it beside the bundle and, when the delegate lets the relaunch go ahead, exchanges the two
+// bundles in one step and starts the new one. Network and disk work runs on a worker thread;
+// everything the delegate sees happens on the main thread.
+class FeedUpdater : public QObject, public Updater {
+    Q_OBJECT
+
+public:
+    // `terminate` ends this program once the new one runs.
+    FeedUpdater(UpdaterDelegate& delegate, Presenter present, FeedSettings settings,
+                std::function<void()> terminate);
+    ~FeedUpdater() override;
+
+    void start() override;
+    void checkForUpdates() override;
+    bool canCheckForUpdates() const override;
+    bool automaticallyChecksForUpdates() const override;
+    void setAutomaticallyChecksForUpdates(bool automatic) override;
+    bool sessionInProgress() const override { return session_; }
+    Observation observeCanCheck(Observer observer) override;
+    Observation observeAutomatic(Observer observer) override;
+
+    // Where an update is downloaded and unpacked: a hidden folder beside the bundle.
+    std::filesystem::path staging() const;
+
+private:
+    using Observers = std::vector<std::weak_ptr<Observer>>;
+    static Observation observe(Observers& observers, Observer observer);
+    static void notify(Observers& observers);
+
+    bool configured() const;
+    void checkIfDue();
+    void begin(UpdateCheck kind);
+    void lookUp();
+    void found(const AppcastItem& item);
+    void prepare(const AppcastItem& item);
+    void ready();
+    void install();
+    void abort(const QString& description);
+    void finish(const std::optional<UpdateError>& error);
+    // Runs `work` on the worker thread; its failure aborts the update on the main thread.
+    void inBackground(std::function<void()> work);
+    void setSession(bool session);
+
+    UpdaterDelegate& delegate_;
+    Presenter present_;
+    FeedSettings settings_;
+    std::function<void()> terminate_;
+    bool started_ = false;
+    bool session_ = false;
+    UpdateCheck kind_ = UpdateCheck::background;
+    std::unique_ptr<FileLock> stagingLock_;
+    Observers canCheckObservers_;
+    Observers automaticObservers_;
+    QTimer schedule_;
+    std::atomic<bool> cancelled_{false};
+    std::thread worker_;
+};
+
+} // namespace hollisk

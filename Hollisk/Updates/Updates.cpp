@@ -1,0 +1,187 @@
+#include "Updates.h"
+
+#include "LibraryModel.h"
+#include "SessionTracking.h"
+
+#include <QCoreApplication>
+
+namespace hollisk {
+
+namespace {
+
+const QString readyText = QStringLiteral(
+    "Update ready. Save and close your game and Steam; Vantry will then update.");
+
+UpdateError sessionAliveError() {
+    return {QStringLiteral("Vantry.Updates"), 1,
+            QStringLiteral("Save and close your game and its Steam session before checking for "
+                           "updates. Vantry will check again later.")};
+}
+
+// Runs `apply` on the main thread if the coordinator still exists then. Observers of the
+// updater may be called on any thread.
+Updater::Observer onMainThread(QPointer<Updates> self, std::function<void(Updates&)> apply) {
+    return [self, apply = std::move(apply)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, apply] {
+                if (self) apply(*self);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+} // namespace
+
+Updates::Updates(LibraryModel* model, Factory factory, QObject* parent)
+    : QObject(parent), model_(model),
+      status_(QStringLiteral("Checks securely for new versions of Vantry.")) {
+    if (!model || model->isPreview()) return;
+    controller_ = factory(*this, [this](const QString& message, const QString& informative) {
+        emit alertRequested(message, informative);
+    });
+    const QPointer<Updates> self(this);
+    observations_.push_back(controller_->observeCanCheck(onMainThread(
+        self, [](Updates& u) { u.setCanCheckMirror(u.controller_->canCheckForUpdates()); })));
+    observations_.push_back(controller_->observeAutomatic(onMainThread(self, [](Updates& u) {
+        u.setAutomaticMirror(u.controller_->automaticallyChecksForUpdates());
+    })));
+    controller_->start();
+}
+
+Updates::~Updates() {
+    // The updater goes first: its work may still call back into this object.
+    observations_.clear();
+    controller_.reset();
+}
+
+void Updates::check() {
+    if (controller_) controller_->checkForUpdates();
+}
+
+void Updates::setAutomatic(bool automatic) {
+    if (controller_) controller_->setAutomaticallyChecksForUpdates(automatic);
+}
+
+bool Updates::permitTermination() {
+    const bool gateMatters = waiting() || installing_ ||
+                             (controller_ && controller_->sessionInProgress());
+    if (!gateMatters) return true;
+    return acquireIfIdle();
+}
+
+std::vector<Runtime> Updates::allRuntimes() const {
+    std::vector<Runtime> runtimes;
+    if (!model_) return runtimes;
+    for (const auto& profile : model_->catalog()) runtimes.push_back(model_->runtimeFor(profile));
+    return runtimes;
+}
+
+bool Updates::sessionsActive() const {
+    if (model_ && model_->busy()) return true;
+    if (model_ && model_->launching()) return true;
+    for (const auto& runtime : allRuntimes()) {
+        if (hasLiveEngine(runtime.root())) return true;
+        try {
+            if (Runtime::exists(runtime.server()) && runtime.running()) return true;
+        } catch (const std::exception&) {
+            return true; // a server that cannot be asked may well be alive
+        }
+    }
+    return false;
+}
+
+bool Updates::acquireIfIdle() {
+    if (lease_) return true;
+    if (model_ && model_->busy()) return false;
+    std::unique_ptr<UpdateLease> lease;
+    try {
+        const auto location =
+            model_ ? model_->host().updateLeaseFile() : Host::current().updateLeaseFile();
+        lease = std::make_unique<UpdateLease>(true, location);
+    } catch (const std::exception&) {
+        return false; // a command holds it, or another copy of Vantry: try again later
+    }
+    if (sessionsActive()) return false;
+    lease_ = std::move(lease);
+    setInstalling(true);
+    return true;
+}
+
+void Updates::releaseGate() {
+    pending_.reset();
+    timer_.reset();
+    setInstalling(false);
+    lease_.reset();
+}
+
+void Updates::resumeWhenIdle() {
+    if (!pending_ || !acquireIfIdle()) return;
+    auto install = std::move(*pending_);
+    pending_.reset();
+    timer_.reset();
+    setStatus(QStringLiteral("Installing update…"));
+    install();
+}
+
+std::optional<UpdateError> Updates::mayPerformUpdateCheck(UpdateCheck) {
+    if (sessionsActive()) return sessionAliveError();
+    return std::nullopt;
+}
+
+bool Updates::shouldPostponeRelaunch(std::function<void()> install) {
+    if (acquireIfIdle()) return false;
+    pending_ = std::move(install);
+    setStatus(readyText);
+    if (model_) model_->setNotice(readyText);
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(retryMilliseconds);
+    // Queued: the tick may end the timer, which must not happen inside its own signal.
+    connect(timer_.get(), &QTimer::timeout, this, &Updates::resumeWhenIdle, Qt::QueuedConnection);
+    timer_->start();
+    return true;
+}
+
+void Updates::didFindValidUpdate(const UpdateItem& item) {
+    setStatus(QStringLiteral("Vantry ") + item.displayVersion + QStringLiteral(" is available."));
+}
+
+void Updates::didNotFindUpdate() {
+    setStatus(QStringLiteral("You're using the latest version of Vantry."));
+}
+
+void Updates::didAbort(const UpdateError&) {
+    setStatus(QStringLiteral("Couldn't check for updates. Please try again later."));
+    releaseGate();
+}
+
+void Updates::didFinishUpdateCycle(UpdateCheck, const std::optional<UpdateError>&) {
+    if (!installing_) releaseGate();
+}
+
+void Updates::setAutomaticMirror(bool automatic) {
+    if (automatic_ == automatic) return;
+    automatic_ = automatic;
+    emit automaticChanged();
+}
+
+void Updates::setCanCheckMirror(bool canCheck) {
+    if (canCheck_ == canCheck) return;
+    canCheck_ = canCheck;
+    emit canCheckChanged();
+}
+
+void Updates::setStatus(const QString& status) {
+    if (status_ == status) return;
+    status_ = status;
+    emit statusChanged();
+}
+
+void Updates::setInstalling(bool installing) {
+    if (model_) model_->updateInstalling = installing;
+    if (installing_ == installing) return;
+    installing_ = installing;
+    emit installingChanged();
+}
+
+} // namespace hollisk

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Runtime.h"
+#include "UpdateLease.h"
+#include "Updater.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hollisk {
+
+class LibraryModel;
+
+// The application's side of its own updates. It mirrors the updater's state for the settings
+// page and, as the updater's delegate, lets an update be checked for or installed only while
+// no game session is alive and the window is not working: replacing the application would cut
+// off Wine, Steam and the game. While an update installs it holds the update lease
+// exclusively, so every command fails at its start and the model starts none.
+class Updates : public QObject, private UpdaterDelegate {
+    Q_OBJECT
+    Q_PROPERTY(bool automatic READ automatic NOTIFY automaticChanged)
+    Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
+
+public:
+    using Factory = std::function<std::unique_ptr<Updater>(UpdaterDelegate&, Presenter)>;
+
+    // How often a postponed update looks again whether the sessions have ended.
+    static constexpr int retryMilliseconds = 5000;
+
+    // Creates and starts the updater, except in design-preview mode.
+    explicit Updates(LibraryModel* model, Factory factory = makeStandardUpdater,
+                     QObject* parent = nullptr);
+    ~Updates() override;
+
+    bool automatic() const { return automatic_; }
+    bool canCheck() const { return canCheck_; }
+    QString status() const { return status_; }
+    bool installing() const { return installing_; }
+    // An update is ready and waits for the sessions to end.
+    bool waiting() const { return pending_.has_value(); }
+
+    // A check the user asked for, with the updater's own user interface.
+    Q_INVOKABLE void check();
+    Q_INVOKABLE void setAutomatic(bool automatic);
+    // Whether the application may quit now; an update that is about to install takes the gate.
+    bool permitTermination();
+
+    // Whether a game session is alive or the window is working.
+    bool sessionsActive() const;
+
+signals:
+    void automaticChanged();
+    void canCheckChanged();
+    void statusChanged();
+    void installingChanged();
+    // A message of the updater's own user interface, for the window's alert.
+    void alertRequested(const QString& message, const QString& informative);
+
+private:
+    std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck check) override;
+    bool shouldPostponeRelaunch(std::function<void()> install) override;
+    void didFindValidUpdate(const UpdateItem& item) override;
+    void didNotFindUpdate() override;
+    void didAbort(const UpdateError& error) override;
+    void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error) override;
+
+    std::vector<Runtime> allRuntimes() const;
+    bool acquireIfIdle();
+    void releaseGate();
+    void resumeWhenIdle();
+
+    void setAutomaticMirror(bool automatic);
+    void setCanCheckMirror(bool canCheck);
+    void setStatus(const QString& status);
+    void setInstalling(bool installing);
+
+    QPointer<LibraryModel> model_;
+    std::unique_ptr<Updater> controller_;
+    std::vector<Updater::Observation> observations_;
+    std::optional<std::function<void()>> pending_;
+    std::unique_ptr<UpdateLease> lease_;
+    std::unique_ptr<QTimer> timer_;
+    bool automatic_ = false;
+    bool canCheck_ = false;
+    QString status_;
+    bool installing_ = false;
+};
+
+} // namespace hollisk

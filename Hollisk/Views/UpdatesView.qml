@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The application-update card of the Settings page: one update coordinator's state.
+Rectangle {
+    id: card
+    required property var updates
+    implicitHeight: content.implicitHeight + 48
+    radius: 14
+    color: Theme.surface
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 17
+        Text { text: "App updates"; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+        RowLayout {
+            Layout.fillWidth: true
+            Text { text: "Check for updates automatically"; color: "white"; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 13 } }
+            Switch {
+                id: automaticSwitch
+                objectName: "automaticUpdates"
+                Accessible.name: "Check for updates automatically"
+                checked: card.updates.automatic
+                palette.dark: Theme.gold
+                // A separate step after the switch has changed; the mirror follows the updater.
+                onToggled: {
+                    const wanted = checked
+                    Qt.callLater(() => card.updates.setAutomatic(wanted))
+                }
+            }
+        }
+        Text { objectName: "updateStatus"; text: card.updates.status; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+        Text { text: "Installation waits for your game and Steam to close. Your games and saves stay in place."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 11 } }
+        QuietButton {
+            objectName: "checkForUpdates"
+            text: "Check for Updates…"
+            enabled: card.updates.canCheck && !card.updates.installing
+            onClicked: card.updates.check()
+        }
+    }
+}
