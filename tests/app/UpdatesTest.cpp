@@ -1,0 +1,290 @@
+// The update coordinator with a scripted updater: when checks and installs may happen, the
+// postponed relaunch, the gate and its lease, against real processes and real commands.
+#include "FakeEngine.h"
+#include "LibraryModel.h"
+#include "ScriptedUpdater.h"
+#include "TestSupport.h"
+#include "UpdateLease.h"
+#include "Updates.h"
+
+#include <QSettings>
+#include <QtTest>
+#include <csignal>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+const QString readyText =
+    QStringLiteral("Update ready. Save and close your game and Steam; Vantry will then update.");
+const QString refusalText = QStringLiteral(
+    "Save and close your game and its Steam session before checking for updates. Vantry will "
+    "check again later.");
+const std::string leaseMessage =
+    "An update or launch is already in progress. Please wait for it to finish.";
+
+} // namespace
+
+class UpdatesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<TestBundle> bundle;
+    std::unique_ptr<LibraryModel> model;
+    ScriptedFactory scripted;
+    std::vector<std::unique_ptr<Background>> processes;
+
+    fs::path root() const { return *dir / "root"; }
+    // The model as the window has it, with the test bundle's program for commands, and its
+    // lease where the bundle's commands take theirs.
+    void makeModel(std::optional<QString> preview = std::nullopt, QString executable = {}) {
+        Host host = Host::current();
+        host.applicationSupport = bundle->data();
+        const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root()};
+        model = std::make_unique<LibraryModel>(
+            entry, preview,
+            LibraryModel::Seams{host,
+                                executable.isEmpty()
+                                    ? QString::fromStdString(bundle->executable().string())
+                                    : executable,
+                                [](const Question&, std::function<void(bool)>) {},
+                                [](const QString&) {}});
+    }
+    std::unique_ptr<Updates> makeUpdates() {
+        auto updates = std::make_unique<Updates>(model.get(), scripted.factory());
+        model->setUpdates(updates.get());
+        return updates;
+    }
+    // A process running from inside the data root, as the game's engine would.
+    Background& liveEngineProcess() {
+        const auto program = root() / "engine/bin/wine-preloader";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(childProgram(), program, fs::copy_options::overwrite_existing);
+        processes.push_back(std::make_unique<Background>(program, std::vector<std::string>{"println", "up", "sleep", "60"}));
+        [&] { QVERIFY(processes.back()->readLine()); }();
+        return *processes.back();
+    }
+    void wineserver(const std::string& body) {
+        writeScript(root() / "engine/bin/wineserver", body);
+    }
+    bool leaseFree() const {
+        try {
+            UpdateLease shared(false, bundle->leaseFile());
+            return true;
+        } catch (const std::exception& error) {
+            [&] { QCOMPARE(std::string(error.what()), leaseMessage); }();
+            return false;
+        }
+    }
+    QString slowCommand() const {
+        const auto file = *dir / "slow.sh";
+        writeScript(file, "sleep 3");
+        return QString::fromStdString(file.string());
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        bundle = std::make_unique<TestBundle>();
+        scripted = {};
+        fs::create_directories(root());
+        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        QSettings().clear();
+    }
+    void cleanup() {
+        processes.clear();
+        model.reset();
+    }
+
+    void designPreviewHasNoUpdater() {
+        makeModel(QStringLiteral("ready"));
+        auto updates = makeUpdates();
+        QCOMPARE(scripted.made, 0);
+        updates->check();
+        updates->setAutomatic(true);
+        QTest::qWait(50);
+        QVERIFY(!updates->canCheck());
+        QVERIFY(!updates->automatic());
+        QCOMPARE(updates->status(), QStringLiteral("Checks securely for new versions of Vantry."));
+        QVERIFY(updates->permitTermination());
+    }
+
+    void mirrorsTheUpdater() {
+        makeModel();
+        auto updates = makeUpdates();
+        QVERIFY(scripted.updater->started);
+        QSignalSpy canCheck(updates.get(), &Updates::canCheckChanged);
+        scripted.updater->setCanCheckElsewhere(true);
+        QTRY_VERIFY(updates->canCheck());
+        QCOMPARE(canCheck.count(), 1);
+
+        updates->setAutomatic(true);
+        QVERIFY(scripted.updater->automaticallyChecksForUpdates());
+        QTRY_VERIFY(updates->automatic());
+        updates->check();
+        QCOMPARE(scripted.updater->userChecks, 1);
+
+        scripted.delegate->didFindValidUpdate({QStringLiteral("1.4")});
+        QCOMPARE(updates->status(), QStringLiteral("Vantry 1.4 is available."));
+        scripted.delegate->didNotFindUpdate();
+        QCOMPARE(updates->status(), QStringLiteral("You're using the latest version of Vantry."));
+    }
+
+    void sessionsActive_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("nothing runs") << "idle" << false;
+        QTest::newRow("a command works") << "busy" << true;
+        QTest::newRow("a game is starting") << "launching" << true;
+        QTest::newRow("a process inside the data root") << "process" << true;
+        QTest::newRow("a live Wine server") << "server alive" << true;
+        QTest::newRow("a Wine server that has ended") << "server ended" << false;
+        QTest::newRow("a Wine server whose check fails") << "server unanswerable" << true;
+    }
+    void sessionsActive() {
+        QFETCH(QString, situation);
+        const auto command = *dir / "command.sh";
+        writeScript(command, situation == u"busy" ? "sleep 3" : "exit 0");
+        makeModel(std::nullopt, QString::fromStdString(command.string()));
+        auto updates = makeUpdates();
+        if (situation == u"busy") model->launch(QStringLiteral("steam"));
+        if (situation == u"launching") {
+            model->launch(QStringLiteral("play"));
+            QTRY_VERIFY(!model->busy());
+            QVERIFY(model->launching());
+        }
+        if (situation == u"process") liveEngineProcess();
+        if (situation == u"server alive") wineserver("sleep 5");
+        if (situation == u"server ended") wineserver("exit 0");
+        if (situation == u"server unanswerable") {
+            // Present but not a program: asking it fails.
+            fs::create_directories(root() / "engine/bin");
+            writeText(root() / "engine/bin/wineserver", "not a program");
+        }
+
+        QTEST(updates->sessionsActive(), "active");
+        const auto refusal = scripted.delegate->mayPerformUpdateCheck(UpdateCheck::userInitiated);
+        QFETCH(bool, active);
+        QCOMPARE(refusal.has_value(), active);
+        if (refusal) {
+            QCOMPARE(refusal->domain, QStringLiteral("Vantry.Updates"));
+            QCOMPARE(refusal->code, 1);
+            QCOMPARE(refusal->description, refusalText);
+        }
+        QVERIFY(!scripted.delegate->mayPerformUpdateCheck(UpdateCheck::background) != active);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 10000);
+    }
+
+    void postponedUntilTheGameEnds() {
+        makeModel();
+        auto updates = makeUpdates();
+        auto& game = liveEngineProcess();
+        int installs = 0;
+        QVERIFY(scripted.delegate->shouldPostponeRelaunch([&] { ++installs; }));
+        QVERIFY(updates->waiting());
+        QVERIFY(!updates->installing());
+        QCOMPARE(updates->status(), readyText);
+        QCOMPARE(model->notice(), readyText);
+        QVERIFY2(leaseFree(), "no lease is held while an update merely waits");
+        QVERIFY(!updates->permitTermination());
+
+        QTest::qWait(Updates::retryMilliseconds + 500);
+        QCOMPARE(installs, 0);
+        ::kill(game.pid(), SIGKILL);
+        game.wait();
+        QTRY_COMPARE_WITH_TIMEOUT(installs, 1, Updates::retryMilliseconds + 1500);
+        QCOMPARE(updates->status(), QStringLiteral("Installing update…"));
+        QVERIFY(updates->installing());
+        QVERIFY(model->updateInstalling);
+        QVERIFY(!updates->waiting());
+        QVERIFY(!leaseFree());
+        QTest::qWait(Updates::retryMilliseconds + 500);
+        QCOMPARE(installs, 1);
+    }
+
+    void abortAndCycleEndReleaseTheGate() {
+        makeModel();
+        auto updates = makeUpdates();
+        QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
+        QVERIFY(updates->installing());
+        scripted.delegate->didFinishUpdateCycle(UpdateCheck::userInitiated, std::nullopt);
+        QVERIFY2(updates->installing(), "a cycle that ends while installing keeps the gate");
+        QVERIFY(!leaseFree());
+
+        scripted.delegate->didAbort({QStringLiteral("SUSparkleErrorDomain"), 4, QStringLiteral("broken")});
+        QCOMPARE(updates->status(), QStringLiteral("Couldn't check for updates. Please try again later."));
+        QVERIFY(!updates->installing());
+        QVERIFY(!model->updateInstalling);
+        QVERIFY(leaseFree());
+
+        auto& game = liveEngineProcess();
+        bool installed = false;
+        QVERIFY(scripted.delegate->shouldPostponeRelaunch([&] { installed = true; }));
+        scripted.delegate->didFinishUpdateCycle(UpdateCheck::background, std::nullopt);
+        QVERIFY(!updates->waiting());
+        ::kill(game.pid(), SIGKILL);
+        game.wait();
+        QTest::qWait(Updates::retryMilliseconds + 500);
+        QVERIFY2(!installed, "the retry ends with the cycle");
+        QVERIFY(updates->permitTermination());
+        QVERIFY(!updates->installing());
+    }
+
+    void permitTermination_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("gameRuns");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<bool>("installing");
+        QTest::newRow("idle, game runs") << "idle" << true << true << false;
+        QTest::newRow("idle") << "idle" << false << true << false;
+        QTest::newRow("updater session, game runs") << "session" << true << false << false;
+        QTest::newRow("updater session") << "session" << false << true << true;
+        QTest::newRow("waiting, game runs") << "waiting" << true << false << false;
+        QTest::newRow("waiting, nothing runs") << "waiting" << false << true << true;
+        QTest::newRow("installing") << "installing" << false << true << true;
+    }
+    void permitTermination() {
+        QFETCH(QString, state);
+        QFETCH(bool, gameRuns);
+        makeModel();
+        auto updates = makeUpdates();
+        if (state == u"installing") QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
+        if (state == u"session") scripted.updater->session = true;
+        Background* game = gameRuns || state == u"waiting" ? &liveEngineProcess() : nullptr;
+        if (state == u"waiting") QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
+        if (game && !gameRuns) {
+            ::kill(game->pid(), SIGKILL);
+            game->wait();
+        }
+        QTEST(updates->permitTermination(), "permitted");
+        QTEST(updates->installing(), "installing");
+        QCOMPARE(model->updateInstalling, updates->installing());
+    }
+
+    void theGateStopsEveryCommand() {
+        makeModel();
+        auto updates = makeUpdates();
+        QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
+
+        const auto refused = bundle->run({"--command", "check"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.out.find(leaseMessage) != std::string::npos, refused.out.c_str());
+        QCOMPARE(LibraryModel::friendlyError(QString::fromStdString(refused.out)),
+                 QStringLiteral("Another setup or launch is in progress. Let it finish, then try again."));
+
+        model->launch(QStringLiteral("check"));
+        QVERIFY(!model->busy());
+
+        // A command that runs keeps the gate closed, and the update waits for it.
+        scripted.delegate->didAbort({});
+        model->launch(QStringLiteral("check"));
+        QVERIFY(model->busy());
+        QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
+        QVERIFY(!updates->installing());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdatesTest)
+#include "UpdatesTest.moc"
