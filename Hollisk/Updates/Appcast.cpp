@@ -105,16 +105,24 @@ std::vector<AppcastItem> parseAppcast(const QByteArray& document) {
 
 int compareVersions(const QString& a, const QString& b) {
     const auto left = versionParts(a), right = versionParts(b);
+    // Numbers outrank separators, which outrank words: "1.0.1" > "1.0.b" and "1.1" > "1b".
+    const auto rank = [](const QString& part) {
+        const int kind = characterClass(part.front());
+        return kind == 0 ? 2 : kind == 1 ? 0 : 1;
+    };
     for (std::size_t i = 0; i < std::min(left.size(), right.size()); ++i) {
-        const bool leftNumber = left[i].front().isDigit(), rightNumber = right[i].front().isDigit();
-        int order = 0;
-        if (leftNumber && rightNumber) order = compareNumbers(left[i], right[i]);
-        else if (leftNumber != rightNumber) order = leftNumber ? 1 : -1; // "1.0.1" > "1.0b"
-        else order = left[i].compare(right[i]);
+        int order = rank(left[i]) - rank(right[i]);
+        if (order == 0)
+            order = characterClass(left[i].front()) == 0 ? compareNumbers(left[i], right[i])
+                                                         : left[i].compare(right[i]);
         if (order != 0) return order < 0 ? -1 : 1;
     }
     if (left.size() == right.size()) return 0;
-    return left.size() < right.size() ? -1 : 1;
+    // The longer one is newer ("1.0.1" > "1.0"), unless it goes on with a word: "1.0" > "1.0b1".
+    const bool leftLonger = left.size() > right.size();
+    const auto& next = leftLonger ? left[right.size()] : right[left.size()];
+    const bool longerIsNewer = characterClass(next.front()) != 1;
+    return leftLonger == longerIsNewer ? 1 : -1;
 }
 
 std::optional<AppcastItem> newestUpdate(const std::vector<AppcastItem>& items,

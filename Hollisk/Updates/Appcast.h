@@ -21,8 +21,8 @@ struct AppcastItem {
 // Throws Failure when the document is not an RSS feed.
 std::vector<AppcastItem> parseAppcast(const QByteArray& document);
 
-// Orders two version texts the way people read them: runs of digits compare as numbers,
-// everything else as text, and "1.0" comes before "1.0.1". Negative, zero or positive.
+// Orders two version texts as Sparkle does: runs of digits compare as numbers, words as text;
+// "1.0" < "1.0.1", but "1.0b1" < "1.0". Negative, zero or positive.
 int compareVersions(const QString& a, const QString& b);
 
 // The newest item newer than `current`, or none. Throws Failure when that item cannot be

@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "HelperRun.h"
 #include "Process.h"
+#include "Uuid.h"
 
 #include <cerrno>
 #include <chrono>
@@ -59,12 +60,12 @@ void checkTree(const fs::path& bundle) {
 
 } // namespace
 
-void unpackUpdate(const fs::path& archive, const fs::path& staging, const std::string& bundleName,
-                  const std::atomic<bool>& cancelled) {
+fs::path unpackUpdate(const fs::path& archive, const fs::path& staging,
+                      const std::string& bundleName, const std::atomic<bool>& cancelled) {
     using namespace std::chrono_literals;
-    fs::remove_all(staging);
-    fs::create_directories(staging);
-    auto listing = staging;
+    const auto folder = staging / ("unpacked-" + makeUUID());
+    fs::create_directories(folder);
+    auto listing = folder;
     listing += ".list";
     struct RemoveListing {
         fs::path file;
@@ -81,16 +82,17 @@ void unpackUpdate(const fs::path& archive, const fs::path& staging, const std::s
 
     if (runHelper("/usr/bin/tar",
                   {"--extract", "--no-same-owner", "--file", archive.string(), "--directory",
-                   staging.string()},
+                   folder.string()},
                   listing, 600s, cancelled) != 0)
         throw Failure("The update archive could not be unpacked. Vantry didn't install it.");
-    const auto bundle = staging / bundleName;
+    const auto bundle = folder / bundleName;
     checkTree(bundle);
     const auto program = bundle / "Contents/MacOS/Hollisk";
     if (!fs::is_regular_file(fs::symlink_status(program)) ||
         (fs::status(program).permissions() & fs::perms::owner_exec) == fs::perms::none)
         throw Failure("The update archive is not a complete copy of Vantry. Vantry didn't "
                       "install it.");
+    return bundle;
 }
 
 void swapInBundle(const fs::path& bundle, const fs::path& staged) {
@@ -104,6 +106,13 @@ void relaunch(const fs::path& bundle) {
     if (!nothing) throw fileError("Could not open", "/dev/null", errno);
     spawnProcess(bundle / "Contents/MacOS/Hollisk", {}, std::nullopt, nothing.get(),
                  Detachment{bundle.parent_path()});
+}
+
+void replaceAndRelaunch(const fs::path& bundle, const fs::path& staged) {
+    swapInBundle(bundle, staged);
+    relaunch(bundle);
+    std::error_code ignored;
+    fs::remove_all(staged, ignored); // the old bundle, now that the new one runs
 }
 
 } // namespace hollisk

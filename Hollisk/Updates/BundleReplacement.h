@@ -6,11 +6,15 @@
 
 namespace hollisk {
 
-// Unpacks a verified update archive into `staging` (emptied first). The archive must hold one
-// application bundle named `bundleName` and nothing outside it: members that climb out, links
-// that point out, device files, or a bundle without its program are refused with a Failure.
-void unpackUpdate(const std::filesystem::path& archive, const std::filesystem::path& staging,
-                  const std::string& bundleName, const std::atomic<bool>& cancelled);
+// Unpacks a verified update archive into a fresh folder inside `staging` and returns the
+// staged bundle. A fresh folder, because a tar left running by a killed update may still be
+// writing into an earlier one. The archive must hold one application bundle named
+// `bundleName` and nothing outside it: members that climb out, links that point out, device
+// files, or a bundle without its program are refused with a Failure.
+std::filesystem::path unpackUpdate(const std::filesystem::path& archive,
+                                   const std::filesystem::path& staging,
+                                   const std::string& bundleName,
+                                   const std::atomic<bool>& cancelled);
 
 // Exchanges the installed bundle and the staged one in a single step: at every instant the
 // bundle's path holds one complete application, the old or the new. The old one is left at
@@ -19,5 +23,8 @@ void swapInBundle(const std::filesystem::path& bundle, const std::filesystem::pa
 
 // Starts the bundle's program on its own, detached from us, and returns once it runs.
 void relaunch(const std::filesystem::path& bundle);
+
+// Installs a staged bundle: swaps it in, starts it, and only then removes the old one.
+void replaceAndRelaunch(const std::filesystem::path& bundle, const std::filesystem::path& staged);
 
 } // namespace hollisk

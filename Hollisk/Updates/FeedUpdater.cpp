@@ -141,7 +141,8 @@ void FeedUpdater::begin(UpdateCheck kind) {
 
 void FeedUpdater::lookUp() {
     inBackground([this] {
-        fs::remove_all(staging());
+        std::error_code ignored; // a killed update's tar may still write there
+        fs::remove_all(staging(), ignored);
         fs::create_directories(staging());
         const auto feed = staging() / "appcast.xml";
         fetch(settings_.feedURL.toStdString(), feed, largestFeed, 60s, cancelled_);
@@ -179,30 +180,29 @@ void FeedUpdater::prepare(const AppcastItem& item) {
         verifySignature(partial, item.signature.toStdString(), settings_.publicKey.toStdString());
         // Only a verified archive ever carries the final name.
         fs::rename(partial, archive);
-        unpackUpdate(archive, staging() / "bundle", settings_.bundle.filename().string(),
-                     cancelled_);
+        const auto staged =
+            unpackUpdate(archive, staging(), settings_.bundle.filename().string(), cancelled_);
         fs::remove(archive);
-        QMetaObject::invokeMethod(this, [this] { ready(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, staged] { ready(staged); }, Qt::QueuedConnection);
     });
 }
 
-void FeedUpdater::ready() {
+void FeedUpdater::ready(const fs::path& staged) {
     const QPointer<FeedUpdater> self(this);
-    const auto install = [self] {
-        if (self) self->install();
+    const auto install = [self, staged] {
+        if (self) self->install(staged);
     };
     if (!delegate_.shouldPostponeRelaunch(install)) install();
 }
 
-void FeedUpdater::install() {
+void FeedUpdater::install(const fs::path& staged) {
     if (!session_) return;
     try {
-        swapInBundle(settings_.bundle, staging() / "bundle" / settings_.bundle.filename());
-        relaunch(settings_.bundle);
+        replaceAndRelaunch(settings_.bundle, staged);
     } catch (const std::exception& error) {
         return abort(QString::fromUtf8(error.what()));
     }
-    finish(std::nullopt); // removes the old bundle: the new one runs now
+    finish(std::nullopt);
     terminate_();
 }
 

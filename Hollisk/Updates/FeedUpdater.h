@@ -63,8 +63,8 @@ private:
     void lookUp();
     void found(const AppcastItem& item);
     void prepare(const AppcastItem& item);
-    void ready();
-    void install();
+    void ready(const std::filesystem::path& staged);
+    void install(const std::filesystem::path& staged);
     void abort(const QString& description);
     void finish(const std::optional<UpdateError>& error);
     // Runs `work` on the worker thread; its failure aborts the update on the main thread.

@@ -1,0 +1,361 @@
+// The feed updater against a local HTTPS server, with archives signed by a key made for the
+// test: what it installs, what it refuses, and what it leaves behind either way.
+#include "Appcast.h"
+#include "FeedUpdater.h"
+#include "HttpsServer.h"
+#include "UpdateFixture.h"
+
+#include <QSettings>
+#include <QtTest>
+#include <csignal>
+#include <random>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+// Records the decisions asked of it, and answers as the test sets.
+struct RecordingDelegate : UpdaterDelegate {
+    std::vector<std::string> events;
+    std::optional<UpdateError> refusal;
+    bool postpone = false;
+    std::function<void()> install;
+    std::optional<UpdateError> abortError;
+    bool finished = false;
+
+    std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck) override {
+        events.push_back("may check");
+        return refusal;
+    }
+    bool shouldPostponeRelaunch(std::function<void()> installer) override {
+        events.push_back("postpone?");
+        install = std::move(installer);
+        return postpone;
+    }
+    void didFindValidUpdate(const UpdateItem& item) override {
+        events.push_back("found " + item.displayVersion.toStdString());
+    }
+    void didNotFindUpdate() override { events.push_back("none"); }
+    void didAbort(const UpdateError& error) override {
+        events.push_back("abort");
+        abortError = error;
+    }
+    void didFinishUpdateCycle(UpdateCheck, const std::optional<UpdateError>&) override {
+        events.push_back("finish");
+        finished = true;
+    }
+};
+
+using Events = std::vector<std::string>;
+
+} // namespace
+
+class FeedUpdaterTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<HttpsServer> server;
+    std::unique_ptr<SigningKey> key;
+    RecordingDelegate delegate;
+    std::vector<std::pair<QString, QString>> presented;
+    int terminated = 0;
+
+    fs::path bundle() const { return *dir / "Applications/Vantry.app"; }
+    fs::path startLog() const { return *dir / "started"; }
+    fs::path staging() const { return *dir / "Applications/.Vantry.app.update"; }
+    // The versions whose program has started, a line each.
+    std::string started() const { return fs::exists(startLog()) ? readText(startLog()) : ""; }
+
+    std::unique_ptr<FeedUpdater> updater(QString feed = {}) {
+        if (feed.isNull()) feed = QString::fromStdString(server->url("appcast.xml"));
+        auto made = std::make_unique<FeedUpdater>(
+            delegate,
+            [this](const QString& message, const QString& informative) {
+                presented.emplace_back(message, informative);
+            },
+            FeedSettings{feed, QString::fromStdString(key->publicKey()), QStringLiteral("1.0.0"),
+                         bundle()},
+            [this] { ++terminated; });
+        made->start();
+        return made;
+    }
+    // Publishes version 1.1 as an archive; `prepare` may change the bundle before packing.
+    fs::path publish(const std::string& name = "Vantry-1.1.tar.xz",
+                     const std::function<void(const fs::path&)>& prepare = {}) {
+        const auto folder = *dir / ("build-" + name);
+        writeBundle(folder / "Vantry.app", "1.1", startLog());
+        if (prepare) prepare(folder / "Vantry.app");
+        const auto archive = server->files() / name;
+        packBundle(folder, archive);
+        return archive;
+    }
+    void publishFeed(const std::vector<FeedEntry>& entries) {
+        writeText(server->files() / "appcast.xml", appcast(entries));
+    }
+    FeedEntry entryFor(const fs::path& archive, const std::string& version = "1.1") const {
+        return {version, version, server->url(archive.filename().string()),
+                std::to_string(fs::file_size(archive)), key->sign(archive)};
+    }
+    void runCheck(FeedUpdater& feed) {
+        QVERIFY(feed.canCheckForUpdates());
+        feed.checkForUpdates();
+        QVERIFY(feed.sessionInProgress());
+        QVERIFY(!feed.canCheckForUpdates());
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.finished, 60000);
+        QVERIFY(!feed.sessionInProgress());
+    }
+    // Nothing changed: the installed bundle is the old one, nothing new ran, nothing is left.
+    void expectUntouched() {
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+        QVERIFY(!fs::exists(startLog()));
+        QCOMPARE(terminated, 0);
+        QVERIFY(!fs::exists(staging()));
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        server.reset(); // before the next one: it takes its certificate's setting with it
+        server = std::make_unique<HttpsServer>();
+        key = std::make_unique<SigningKey>();
+        delegate = {};
+        presented.clear();
+        terminated = 0;
+        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        QSettings().clear();
+        writeBundle(bundle(), "1.0.0", startLog());
+    }
+
+    void withoutAFeedItCannotCheck() {
+        auto feed = updater(QString(""));
+        QVERIFY(!feed->canCheckForUpdates());
+        feed->checkForUpdates();
+        QTest::qWait(50);
+        QVERIFY(delegate.events.empty());
+        QVERIFY(server->requests().empty());
+    }
+
+    void installsTheNewestNewerVersion() {
+        const auto archive = publish();
+        const auto older = publish("Vantry-1.0.5.tar.xz");
+        publishFeed({{"1.0.0", "1.0", server->url("none.tar.xz"), "10", "AAAA"},
+                     entryFor(archive),
+                     entryFor(older, "1.0.5")});
+        auto feed = updater();
+        std::vector<bool> canCheck;
+        const auto observation = feed->observeCanCheck([&] { canCheck.push_back(feed->canCheckForUpdates()); });
+        runCheck(*feed);
+
+        QCOMPARE(delegate.events, (Events{"may check", "found 1.1", "postpone?", "finish"}));
+        QCOMPARE(canCheck, (std::vector<bool>{true, false, true}));
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
+        QTRY_COMPARE(started(), std::string("1.1\n"));
+        QCOMPARE(terminated, 1);
+        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QVERIFY(presented.empty());
+    }
+
+    void aPostponedUpdateInstallsWhenContinued() {
+        publishFeed({entryFor(publish())});
+        delegate.postpone = true;
+        auto feed = updater();
+        feed->checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.install, 60000);
+        QVERIFY(feed->sessionInProgress());
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+        QVERIFY(!fs::exists(startLog()));
+
+        delegate.install();
+        QCOMPARE(delegate.events, (Events{"may check", "found 1.1", "postpone?", "finish"}));
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
+        QTRY_COMPARE(started(), std::string("1.1\n"));
+        QCOMPARE(terminated, 1);
+    }
+
+    void nothingNewer_data() {
+        QTest::addColumn<QString>("newest");
+        QTest::newRow("the same version") << "1.0.0";
+        QTest::newRow("a downgrade") << "0.9.9";
+        QTest::newRow("a pre-release of the same version") << "1.0.0b1";
+    }
+    void nothingNewer() {
+        QFETCH(QString, newest);
+        publishFeed({entryFor(publish(), newest.toStdString())});
+        auto feed = updater();
+        runCheck(*feed);
+        QCOMPARE(delegate.events, (Events{"may check", "none", "finish"}));
+        QCOMPARE(presented.size(), 1u);
+        QCOMPARE(presented[0].first, QStringLiteral("You're up to date"));
+        QCOMPARE(server->requests(), std::vector<std::string>{"/appcast.xml"});
+        expectUntouched();
+    }
+
+    void versionOrder_data() {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::newRow("numbers, not text") << "1.9" << "1.10";
+        QTest::newRow("a further part") << "1.0" << "1.0.1";
+        QTest::newRow("a further zero") << "1.0.0" << "1.0.0.0";
+        QTest::newRow("a pre-release") << "1.0b1" << "1.0";
+        QTest::newRow("pre-releases") << "1.0b2" << "1.0b10";
+        QTest::newRow("a release after a beta") << "1.0b1" << "1.0.1";
+        QTest::newRow("leading zeros") << "1.02" << "1.3";
+        QTest::newRow("huge numbers") << "99999999999999999999" << "100000000000000000000";
+    }
+    void versionOrder() {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        QCOMPARE(compareVersions(older, newer), -1);
+        QCOMPARE(compareVersions(newer, older), 1);
+        QCOMPARE(compareVersions(newer, newer), 0);
+    }
+
+    void aRefusedCheckAsksNothing() {
+        delegate.refusal = UpdateError{QStringLiteral("Vantry.Updates"), 1, QStringLiteral("Close your game first.")};
+        auto feed = updater();
+        feed->checkForUpdates();
+        QCOMPARE(delegate.events, (Events{"may check", "finish"}));
+        QCOMPARE(presented.size(), 1u);
+        QCOMPARE(presented[0].second, QStringLiteral("Close your game first."));
+        QVERIFY(server->requests().empty());
+        QVERIFY(feed->canCheckForUpdates());
+    }
+
+    void refused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a signature by another key") << "other key" << "signature doesn't match";
+        QTest::newRow("a signature that is not base64") << "not base64" << "signature doesn't match";
+        QTest::newRow("no signature") << "unsigned" << "not signed";
+        QTest::newRow("a length longer than the file") << "length longer" << "size doesn't match";
+        QTest::newRow("a length shorter than the file") << "length shorter" << "larger than announced";
+        QTest::newRow("no length") << "no length" << "no usable size";
+        QTest::newRow("a plain-HTTP enclosure") << "http" << "not a secure one";
+        QTest::newRow("a redirect to plain HTTP") << "redirect" << "curl error";
+        QTest::newRow("a file address") << "file" << "not a secure one";
+        QTest::newRow("an address with a space") << "space" << "not a secure one";
+        QTest::newRow("an address that is an option") << "option" << "not a secure one";
+        QTest::newRow("an interrupted download") << "truncated" << "curl error";
+        QTest::newRow("a feed that is not XML") << "not xml" << "could not be read";
+        QTest::newRow("a huge feed") << "huge feed" << "larger than announced";
+        QTest::newRow("a member that climbs out") << "climbs" << "outside Vantry";
+        QTest::newRow("a link out of the bundle") << "link" << "outside Vantry";
+        QTest::newRow("a bundle without its program") << "no program" << "not a complete copy";
+        QTest::newRow("a second application beside it") << "two bundles" << "outside Vantry";
+    }
+    void refused() {
+        QFETCH(QString, fault);
+        const auto f = fault.toStdString();
+        fs::path archive;
+        if (f == "climbs") {
+            // tar never writes such a member itself: Python's tarfile does.
+            archive = server->files() / "Vantry-1.1.tar";
+            const auto made = runProgram("/usr/bin/python3", {"-c",
+                "import io,sys,tarfile\n"
+                "t=tarfile.open(sys.argv[1],'w')\n"
+                "for n in ['Vantry.app/Contents/MacOS/Hollisk','Vantry.app/../escape']:\n"
+                "  i=tarfile.TarInfo(n); i.size=2; i.mode=0o755; t.addfile(i, io.BytesIO(b'hi'))\n"
+                "t.close()\n", archive.string()});
+            QCOMPARE(made.status, 0);
+        } else if (f == "link") {
+            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::create_directory_symlink("/etc", b / "Contents/etc"); });
+        } else if (f == "no program") {
+            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); });
+        } else if (f == "two bundles") {
+            archive = publish("Vantry-1.1.tar.xz", [this](const fs::path& b) { writeBundle(b.parent_path() / "Other.app", "1.1", startLog()); });
+            const auto folder = *dir / "build-Vantry-1.1.tar.xz";
+            QCOMPARE(runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(), "Vantry.app", "Other.app"}).status, 0);
+        } else {
+            archive = publish();
+        }
+        auto entry = entryFor(archive);
+        const auto size = fs::file_size(archive);
+        if (f == "other key") entry.signature = SigningKey().sign(archive);
+        if (f == "not base64") entry.signature = "@@not*base64!";
+        if (f == "unsigned") entry.signature.clear();
+        if (f == "length longer") entry.length = std::to_string(size + 100);
+        if (f == "length shorter") entry.length = std::to_string(size - 100);
+        if (f == "no length") entry.length = "lots";
+        if (f == "http") entry.url = "http" + entry.url.substr(5);
+        if (f == "redirect") entry.url = server->url("redirect-http/" + archive.filename().string());
+        if (f == "file") entry.url = "file://" + archive.string();
+        if (f == "space") entry.url = server->url("Vantry 1.1.tar.xz");
+        if (f == "option") entry.url = "-o" + (*dir / "escape").string();
+        if (f == "truncated") entry.url = server->url("truncated/" + archive.filename().string());
+        publishFeed({entry});
+        if (f == "not xml") writeText(server->files() / "appcast.xml", "{\"version\": \"9.9\"}");
+        if (f == "huge feed")
+            writeText(server->files() / "appcast.xml", appcast({entry}) + std::string(2 << 20, ' '));
+
+        auto feed = updater();
+        runCheck(*feed);
+        QVERIFY(delegate.abortError);
+        QFETCH(QString, reason);
+        QVERIFY2(delegate.abortError->description.contains(reason), qPrintable(delegate.abortError->description));
+        QVERIFY(!delegate.install);
+        QCOMPARE(delegate.events.back(), std::string("finish"));
+        QCOMPARE(presented.size(), 1u);
+        QCOMPARE(presented[0].first, QStringLiteral("Couldn't update Vantry"));
+        expectUntouched();
+        QVERIFY(!fs::exists(*dir / "escape"));
+        QVERIFY(!fs::exists(*dir / "Applications/escape"));
+        QVERIFY(feed->canCheckForUpdates());
+    }
+
+    void leftoversOfAKilledUpdateAreClearedAtStart() {
+        writeText(staging() / "unpacked-1/Vantry.app/Contents/Resources/version", "half");
+        auto feed = updater();
+        QVERIFY(!fs::exists(staging()));
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+    }
+
+    // Killed at random instants while it unpacks, swaps, relaunches and removes the old copy,
+    // the bundle's path always holds one whole application, and the next run completes.
+    void killedAtAnyStepLeavesAWholeBundle() {
+        constexpr int files = 300;
+        const auto folder = *dir / "build";
+        writeBundle(folder / "Vantry.app", "1.1", startLog(), files);
+        const auto archive = *dir / "Vantry-1.1.tar.xz";
+        packBundle(folder, archive);
+        const auto program = fs::path(VANTRY_BUNDLE_UPDATE);
+
+        const auto calibration = *dir / "calibration/Vantry.app";
+        writeBundle(calibration, "1.0.0", startLog(), files);
+        const auto start = std::chrono::steady_clock::now();
+        QCOMPARE(runProgram(program, {archive.string(), calibration.string()}).status, 0);
+        const auto full = std::chrono::steady_clock::now() - start;
+
+        const unsigned seed = std::random_device{}();
+        std::printf("seed %u, one update %.0f ms\n", seed,
+                    std::chrono::duration<double, std::milli>(full).count());
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> instant(0.0, 1.2);
+        std::map<std::string, int> outcomes;
+        for (int trial = 0; trial < 24; ++trial) {
+            const auto target = *dir / ("trial-" + std::to_string(trial)) / "Vantry.app";
+            writeBundle(target, "1.0.0", startLog(), files);
+            {
+                Background update(program, {archive.string(), target.string()});
+                std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(full * instant(random)));
+                ::kill(update.pid(), SIGKILL);
+                update.wait();
+            }
+            const auto version = wholeBundleVersion(target, files);
+            QVERIFY2(version == "1.0.0" || version == "1.1",
+                     qPrintable(QStringLiteral("seed %1, trial %2: the bundle is not whole").arg(seed).arg(trial)));
+            QCOMPARE(runProgram(target / "Contents/MacOS/Hollisk", {}).status, 0);
+            ++outcomes[version];
+
+            const auto next = runProgram(program, {archive.string(), target.string()});
+            QVERIFY2(next.status == 0, next.out.c_str());
+            QCOMPARE(wholeBundleVersion(target, files), std::string("1.1"));
+            QCOMPARE(listFolder(target.parent_path()), std::vector<std::string>{"Vantry.app"});
+            fs::remove_all(target.parent_path());
+        }
+        std::printf("killed before the swap %d times, after it %d times\n", outcomes["1.0.0"], outcomes["1.1"]);
+    }
+};
+
+QTEST_GUILESS_MAIN(FeedUpdaterTest)
+#include "FeedUpdaterTest.moc"
