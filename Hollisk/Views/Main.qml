@@ -30,6 +30,7 @@ ApplicationWindow {
             title: "Vantry"
             Action { text: "About Vantry"; onTriggered: window.delegate.about() }
             Action {
+                objectName: "checkForUpdatesAction"
                 text: "Check for Updates…"
                 onTriggered: if (window.delegate.model.updates) window.delegate.model.updates.check()
             }

@@ -2,6 +2,7 @@
 // close or quit while a child command works.
 #include "AppDelegate.h"
 #include "FakeEngine.h"
+#include "ScriptedUpdater.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
+#include <csignal>
 
 Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
@@ -24,12 +26,16 @@ class WindowTest : public QObject {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
+    ScriptedFactory scripted;
+
     void open(const QString& executable, std::optional<QString> preview = std::nullopt,
               std::vector<GameProfile> catalog = {GameProfile::aoeIV()}) {
         const Entry entry{"aoe4", catalog, GameProfile::aoeIV(), *dir / "root"};
         Host host = testHost(*dir / "app");
         host.applicationSupport = *dir / "data";
-        delegate = std::make_unique<AppDelegate>(entry, preview, host, executable);
+        scripted = {};
+        delegate = std::make_unique<AppDelegate>(entry, preview, host, executable,
+                                                 scripted.factory());
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
         engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
@@ -53,6 +59,15 @@ class WindowTest : public QObject {
         const auto file = *dir / "slow.sh";
         writeScript(file, "sleep 2");
         return QString::fromStdString(file.string());
+    }
+    // A process running from inside the game's data root, as its engine would.
+    std::unique_ptr<Background> liveGame() const {
+        const auto program = *dir / "root/engine/bin/wine-preloader";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(childProgram(), program, fs::copy_options::overwrite_existing);
+        auto game = std::make_unique<Background>(program, std::vector<std::string>{"println", "up", "sleep", "60"});
+        game->readLine();
+        return game;
     }
     QString alertText(const char* name) const {
         auto* item = find<QObject>(name);
@@ -252,6 +267,67 @@ private slots:
         QVERIFY(!find("checkMac")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(find("checkMac")->isEnabled());
+    }
+
+    void updatesCard() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setPage(QStringLiteral("Settings"));
+        QVERIFY(find("updatesCard")->isVisible());
+        QCOMPARE(alertText("updateStatus"), QStringLiteral("Checks securely for new versions of Vantry."));
+        auto* check = find("checkForUpdates");
+        QVERIFY2(!check->isEnabled(), "the updater cannot check yet");
+        scripted.updater->setCanCheckElsewhere(true);
+        QTRY_VERIFY(check->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(20, 10)).toPoint());
+        QCOMPARE(scripted.updater->userChecks, 1);
+
+        auto* automatic = find("automaticUpdates");
+        QTest::mouseClick(window, Qt::LeftButton, {}, automatic->mapToScene(QPointF(automatic->width() / 2, automatic->height() / 2)).toPoint());
+        QTRY_VERIFY(scripted.updater->automaticallyChecksForUpdates());
+        QTRY_VERIFY(automatic->property("checked").toBool());
+
+        scripted.delegate->didFindValidUpdate({QStringLiteral("1.2")});
+        QCOMPARE(alertText("updateStatus"), QStringLiteral("Vantry 1.2 is available."));
+        QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
+        QVERIFY2(!check->isEnabled(), "disabled while installing, whatever canCheck says");
+
+        auto* menuCheck = window->findChild<QObject*>(QStringLiteral("checkForUpdatesAction"));
+        QVERIFY(menuCheck);
+        QMetaObject::invokeMethod(menuCheck, "trigger");
+        QCOMPARE(scripted.updater->userChecks, 2);
+
+        delegate->model().setUpdates(nullptr);
+        QVERIFY(!find("updatesCard")->isVisible());
+        QMetaObject::invokeMethod(menuCheck, "trigger");
+        QCOMPARE(scripted.updater->userChecks, 2);
+    }
+
+    void quitRefusedWhileAnUpdateWaits() {
+        open(QStringLiteral("/bin/true"));
+        auto game = liveGame();
+        QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
+        QCOMPARE(delegate->model().notice(), QStringLiteral("Update ready. Save and close your game and Steam; Vantry will then update."));
+
+        QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+        delegate->quit();
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Finish playing before updating"));
+        QCOMPARE(alertText("alertInformative"), QStringLiteral("Save and close your game and Steam. Vantry will keep the update ready for you."));
+        window->close();
+        QVERIFY(window->isVisible());
+        QCOMPARE(quit.count(), 0);
+
+        ::kill(game->pid(), SIGKILL);
+        game->wait();
+        QVERIFY(delegate->windowShouldClose());
+        QVERIFY2(delegate->updates().installing(), "quitting now takes the gate");
+    }
+
+    void updaterMessagesUseTheAlert() {
+        open(QStringLiteral("/bin/true"));
+        scripted.present(QStringLiteral("You're up to date"), QStringLiteral("Vantry 1.0.0 is the newest version available."));
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("You're up to date"));
     }
 
     void gameRowsOnlyForSeveralGames() {
