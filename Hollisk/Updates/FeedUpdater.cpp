@@ -46,6 +46,16 @@ FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, Presenter present, FeedSetti
 FeedUpdater::~FeedUpdater() {
     cancelled_ = true;
     if (worker_.joinable()) worker_.join();
+    // An update that waited for the game is put in place on the way out, as Sparkle does; the
+    // application only quits while no session runs. It starts the next time Vantry opens.
+    if (waiting_) {
+        try {
+            swapInBundle(settings_.bundle, *waiting_);
+        } catch (const std::exception&) {
+        }
+        std::error_code ignored;
+        fs::remove_all(staging(), ignored);
+    }
 }
 
 fs::path FeedUpdater::staging() const {
@@ -192,11 +202,13 @@ void FeedUpdater::ready(const fs::path& staged) {
     const auto install = [self, staged] {
         if (self) self->install(staged);
     };
+    waiting_ = staged;
     if (!delegate_.shouldPostponeRelaunch(install)) install();
 }
 
 void FeedUpdater::install(const fs::path& staged) {
     if (!session_) return;
+    waiting_.reset();
     try {
         replaceAndRelaunch(settings_.bundle, staged);
     } catch (const std::exception& error) {
@@ -216,6 +228,7 @@ void FeedUpdater::abort(const QString& description) {
 
 void FeedUpdater::finish(const std::optional<UpdateError>& error) {
     if (worker_.joinable()) worker_.join();
+    waiting_.reset();
     std::error_code ignored;
     fs::remove_all(staging(), ignored);
     stagingLock_.reset();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,7 @@ private:
     bool session_ = false;
     UpdateCheck kind_ = UpdateCheck::background;
     std::unique_ptr<FileLock> stagingLock_;
+    std::optional<std::filesystem::path> waiting_; // the staged bundle of a postponed update
     Observers canCheckObservers_;
     Observers automaticObservers_;
     QTimer schedule_;

@@ -173,6 +173,21 @@ private slots:
         QCOMPARE(terminated, 1);
     }
 
+    void aPostponedUpdateIsPutInPlaceOnQuit() {
+        publishFeed({entryFor(publish())});
+        delegate.postpone = true;
+        auto feed = updater();
+        feed->checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.install, 60000);
+        feed.reset();
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
+        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QTest::qWait(100);
+        QCOMPARE(started(), std::string());
+        delegate.install(); // too late: nothing happens
+        QCOMPARE(terminated, 0);
+    }
+
     void nothingNewer_data() {
         QTest::addColumn<QString>("newest");
         QTest::newRow("the same version") << "1.0.0";
