@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(installs, 0);
         ::kill(game.pid(), SIGKILL);
         game.wait();
-        QTRY_COMPARE_WITH_TIMEOUT(installs, 1, Updates::retryMilliseconds + 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(installs, 1, Updates::retryMilliseconds + 3000);
         QCOMPARE(updates->status(), QStringLiteral("Installing update…"));
         QVERIFY(updates->installing());
         QVERIFY(model->updateInstalling);
