@@ -1,3 +1,4 @@
+#include "CurlRestrictions.h"
 #include "Digest.h"
 #include "Failure.h"
 #include "Runtime.h"
@@ -12,12 +13,10 @@ void Runtime::download(const std::string& source, const path& to, const std::str
     std::error_code ignored;
     std::filesystem::remove(partial, ignored);
 
-    // HTTPS only, also across redirects; an HTTP error status fails instead of saving a page.
-    run("/usr/bin/curl",
-        {"--fail", "--location", "--proto", "=https", "--proto-redir", "=https",
-         "--connect-timeout", "20", "--max-time", "600", "--retry", "2", "--output",
-         partial.string(), source},
-        std::nullopt, 650);
+    auto arguments = curlRestrictions();
+    arguments.insert(arguments.end(),
+                     {"--max-time", "600", "--retry", "2", "--output", partial.string(), source});
+    run("/usr/bin/curl", arguments, std::nullopt, 650);
 
     if (digest(partial) != sha) {
         std::filesystem::remove(partial, ignored);

@@ -62,6 +62,12 @@ fs::path FeedUpdater::staging() const {
     return settings_.bundle.parent_path() / ("." + settings_.bundle.filename().string() + ".update");
 }
 
+fs::path FeedUpdater::stagingLockFile() const {
+    auto file = staging();
+    file += ".lock";
+    return file;
+}
+
 bool FeedUpdater::configured() const {
     return !settings_.feedURL.isEmpty() && !settings_.publicKey.isEmpty();
 }
@@ -73,9 +79,7 @@ void FeedUpdater::start() {
     notify(canCheckObservers_);
     // What an update killed half-way left behind, unless another copy is updating now.
     try {
-        auto lock = staging();
-        lock += ".lock";
-        FileLock held(lock, true, "", "");
+        FileLock held(stagingLockFile(), true, "", "");
         std::error_code ignored;
         fs::remove_all(staging(), ignored);
     } catch (const std::exception&) {
@@ -139,9 +143,8 @@ void FeedUpdater::begin(UpdateCheck kind) {
     setSession(true);
     QSettings().setValue(lastCheckKey, QDateTime::currentDateTimeUtc());
     try {
-        auto lock = staging();
-        lock += ".lock";
-        stagingLock_ = std::make_unique<FileLock>(lock, true, "Vantry cannot write beside itself.",
+        stagingLock_ = std::make_unique<FileLock>(stagingLockFile(), true,
+                                                  "Vantry cannot write beside itself.",
                                                   "Another copy of Vantry is updating itself.");
     } catch (const std::exception& error) {
         return abort(QString::fromUtf8(error.what()));

@@ -58,6 +58,8 @@ private:
     static Observation observe(Observers& observers, Observer observer);
     static void notify(Observers& observers);
 
+    // Held by the copy of Vantry that is updating; beside the staging folder, not in it.
+    std::filesystem::path stagingLockFile() const;
     bool configured() const;
     void checkIfDue();
     void begin(UpdateCheck kind);

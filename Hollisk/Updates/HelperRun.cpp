@@ -1,5 +1,6 @@
 #include "HelperRun.h"
 
+#include "CurlRestrictions.h"
 #include "Failure.h"
 #include "FileDescriptor.h"
 #include "Files.h"
@@ -53,13 +54,13 @@ void fetch(const std::string& url, const std::filesystem::path& destination,
            std::uintmax_t maxBytes, std::chrono::seconds limit, const std::atomic<bool>& cancelled) {
     auto log = destination;
     log += ".log";
-    const int status = runHelper(
-        "/usr/bin/curl",
-        {"--silent", "--show-error", "--fail", "--location", "--proto", "=https", "--proto-redir",
-         "=https", "--connect-timeout", "20", "--max-time", std::to_string(limit.count()),
-         "--max-filesize", std::to_string(maxBytes), "--output", destination.string(), "--url",
-         url},
-        log, limit + std::chrono::seconds(5), cancelled, SizeWatch{destination, maxBytes});
+    auto arguments = curlRestrictions();
+    arguments.insert(arguments.end(),
+                     {"--silent", "--show-error", "--max-time", std::to_string(limit.count()),
+                      "--max-filesize", std::to_string(maxBytes), "--output", destination.string(),
+                      "--url", url});
+    const int status = runHelper("/usr/bin/curl", arguments, log, limit + std::chrono::seconds(5),
+                                 cancelled, SizeWatch{destination, maxBytes});
     std::error_code ignored;
     std::filesystem::remove(log, ignored);
     if (status == 63)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hollisk {
+
+// The curl options of every download Vantry makes: HTTPS only, also across redirects; an HTTP
+// error status fails instead of saving an error page; a bounded wait for the connection.
+inline std::vector<std::string> curlRestrictions() {
+    return {"--fail", "--location", "--proto", "=https", "--proto-redir", "=https",
+            "--connect-timeout", "20"};
+}
+
+} // namespace hollisk
