@@ -2,8 +2,11 @@
 
 #include "FileDescriptor.h"
 
+#include "Failure.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hollisk {
@@ -53,6 +56,33 @@ void writeFileAtomically(const std::filesystem::path& file, const std::string& c
     // The rename itself must survive a power loss too.
     FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder) ::fsync(folder.get());
+}
+
+void makePrivateFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return;
+    if (errno != EEXIST) throw fileError("Could not create the folder", folder, errno);
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0)
+        throw fileError("Could not read the folder", folder, errno);
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+        throw Failure("The folder " + folder.string() +
+                      " that Vantry keeps Wine's temporary files in belongs to someone else or "
+                      "is open to other users. Remove it, then try again.");
+}
+
+void flushTree(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    auto flush = [](const fs::path& item, int flags) {
+        FileDescriptor fd(::open(item.c_str(), O_RDONLY | O_CLOEXEC | flags));
+        if (!fd || ::fsync(fd.get()) != 0) throw fileError("Could not flush to disk", item, errno);
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) continue; // a link's text lives in its folder's entry
+        if (entry.is_directory()) flush(entry.path(), O_DIRECTORY);
+        else if (entry.is_regular_file()) flush(entry.path(), 0);
+    }
+    flush(folder, O_DIRECTORY);
+    flush(folder.parent_path(), O_DIRECTORY);
 }
 
 } // namespace hollisk

@@ -16,4 +16,13 @@ std::string readFile(const std::filesystem::path& file);
 // over the old one. Readers see the old content or the new, never a mix.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content);
 
+// Creates a folder that only this user can enter, or accepts an existing one that is exactly
+// that: a real folder (not a link) owned by us and closed to everyone else. In a shared folder
+// such as /tmp another user could otherwise pre-create it. Throws Failure when it is not ours.
+void makePrivateFolder(const std::filesystem::path& folder);
+
+// Flushes a whole tree to disk, every file and every folder, so that what names it afterwards
+// (a selection file) never survives a power loss that the tree itself does not.
+void flushTree(const std::filesystem::path& folder);
+
 } // namespace hollisk

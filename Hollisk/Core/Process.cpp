@@ -1,8 +1,10 @@
 #include "Process.h"
 
 #include "SpawnIsolation.h"
+#include "TiedChild.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,20 +60,27 @@ pid_t spawnProcess(const std::filesystem::path& executable,
         envp.push_back(nullptr);
     }
 
+    char* const* childEnvironment = environment ? envp.data() : environ;
+    if (!detachment) return spawnTiedChild(program.c_str(), argv.data(), childEnvironment, output);
+
     SpawnActions files;
     posix_spawn_file_actions_adddup2(&files.actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, output, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&files.actions, detachment->workingFolder.c_str());
+    const short isolation = closeInheritedDescriptors(files.actions);
     SpawnAttributes attributes;
-    if (detachment) {
-        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&files.actions, detachment->workingFolder.c_str());
-        const short isolation = closeInheritedDescriptors(files.actions);
-        posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID | isolation);
-    }
+    // A command ignores SIGPIPE; what it leaves running must not inherit that.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
+    posix_spawnattr_setflags(&attributes.attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | isolation);
 
     pid_t child = 0;
     const int error = ::posix_spawn(&child, program.c_str(), &files.actions, &attributes.attributes,
-                                    argv.data(), environment ? envp.data() : environ);
+                                    argv.data(), childEnvironment);
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "Could not start " + program);
     return child;

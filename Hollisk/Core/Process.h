@@ -20,9 +20,11 @@ struct Detachment {
 
 // Starts a program with an argument vector, never through a shell. With no environment the
 // child inherits ours. Its standard output and error go to `output`; every other descriptor of
-// ours is close-on-exec and stays behind. A detached child also gets its own session (no signal
-// to our process group reaches it), standard input from /dev/null, its own working folder, and
-// none of the descriptors our parent may have left open for us.
+// ours is close-on-exec and stays behind. Two kinds of child and nothing in between: a runner
+// child (no detachment) is killed when this process ends, however it ends; a detached child
+// outlives us and gets its own session (no signal to our process group reaches it), standard
+// input from /dev/null, its own working folder, and none of the descriptors our parent may have
+// left open for us.
 // Throws std::system_error when it cannot start.
 pid_t spawnProcess(const std::filesystem::path& executable,
                    const std::vector<std::string>& arguments,

@@ -6,7 +6,6 @@
 #include "RemoveOnExit.h"
 #include "Runtime.h"
 #include "Say.h"
-#include "SessionTracking.h"
 #include "Uuid.h"
 
 #include <algorithm>
@@ -64,13 +63,59 @@ std::string Runtime::engineDigest(const path& file, const EngineManifest& manife
     if (manifest.hashFormat != "unsigned-macho-sha256-v1" || !isMachO(file)) return digest(file);
 
     run(host_.codesign, {"--verify", "--strict", file.string()}, std::nullopt, 15);
-    const auto folder = std::filesystem::temp_directory_path() / ("Vantry-hash-" + makeUUID());
+    // In the data root, not the shared temporary folder: a killed command's copy is then swept
+    // with the other leftovers, and never one that a live command elsewhere still uses.
+    const auto folder = root_ / ("hash-staging-" + makeUUID());
     const RemoveOnExit removal(folder);
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directories(folder);
     const auto payload = folder / "payload";
     std::filesystem::copy_file(file, payload);
     run(host_.codesign, {"--remove-signature", payload.string()}, std::nullopt, 15);
     return digest(payload);
+}
+
+bool Runtime::intact(const path& engineFolder, const EngineManifest& manifest) const {
+    try {
+        for (const auto& [file, expected] : manifest.files)
+            if (engineDigest(engineFolder / file, manifest) != expected) return false;
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false; // a missing or unreadable file
+    } catch (const Failure&) {
+        return false; // a code signature that does not verify
+    }
+}
+
+void Runtime::buildEngine(const path& target, const EngineManifest& manifest) const {
+    const auto staging = root_ / ("engine-staging-" + makeUUID());
+    const RemoveOnExit removal(staging);
+
+    auto copy = host_.treeCopy;
+    copy.push_back((resources_ / "Engine").string());
+    copy.push_back(staging.string());
+    run(copy.front(), {copy.begin() + 1, copy.end()}, std::nullopt, 180);
+
+    // Links are resolved against the staging folder's own resolved path, so a data root
+    // reached through a symbolic link still verifies.
+    const std::string inside = std::filesystem::canonical(staging).string() + "/";
+    for (const auto& [file, expected] : manifest.files) {
+        const auto staged = staging / file;
+        if (!std::filesystem::weakly_canonical(staged).string().starts_with(inside) ||
+            engineDigest(staged, manifest) != expected)
+            throw Failure("The new game components failed verification. Your previous engine is "
+                          "unchanged.");
+    }
+
+    const auto links = nlohmann::json::parse(readFile(resources_ / "dependency-links.json"))
+                           .get<std::map<std::string, std::string>>();
+    for (const auto& [link, dependency] : links) {
+        if (!staysInside(link) || !staysInside(dependency))
+            throw Failure("Invalid runtime dependency manifest.");
+        if (!exists(frameworks() / dependency)) throw Failure("Missing dependency: " + dependency);
+        std::filesystem::create_directories((staging / link).parent_path());
+        std::filesystem::create_symlink(frameworks() / dependency, staging / link);
+    }
+    std::filesystem::rename(staging, target);
 }
 
 void Runtime::ensureCurrentEngine() const {
@@ -82,49 +127,34 @@ void Runtime::ensureCurrentEngine() const {
     const auto previous = engine();
     if (previous == target && exists(wine())) return;
 
+    // Any process running from the data root, of any engine, counts as a session here.
     requireIdle();
-    if (hasLiveEngine(root_))
-        throw Failure("Save and close your game and Steam before updating game components.");
     say("Updating game components. Steam, games and saves will stay in place…");
 
     make(root_);
-    const auto staging = root_ / ("engine-staging-" + makeUUID());
-    const RemoveOnExit removal(staging);
+    sweepLeftovers();
 
-    if (!exists(target)) {
-        auto copy = host_.treeCopy;
-        copy.push_back((resources_ / "Engine").string());
-        copy.push_back(staging.string());
-        run(copy.front(), {copy.begin() + 1, copy.end()}, std::nullopt, 180);
-
-        // Links are resolved against the staging folder's own resolved path, so a data root
-        // reached through a symbolic link still verifies.
-        const std::string inside = std::filesystem::canonical(staging).string() + "/";
-        for (const auto& [file, expected] : manifest.files) {
-            const auto staged = staging / file;
-            if (!std::filesystem::weakly_canonical(staged).string().starts_with(inside) ||
-                engineDigest(staged, manifest) != expected)
-                throw Failure(
-                    "The new game components failed verification. Your previous engine is "
-                    "unchanged.");
+    // A target left by an earlier fault that does not verify would fail every attempt the same
+    // way: it is kept under another name, and built afresh. The selected engine is never moved.
+    bool verified = false;
+    if (previous != target && exists(target)) {
+        verified = intact(target, manifest);
+        if (!verified) {
+            const auto aside = root_ / ("damaged-engine-" + manifest.version + "-" + makeUUID());
+            std::filesystem::rename(target, aside);
+            say("Earlier game components were incomplete; they were kept as " +
+                aside.filename().string() + " and are being replaced.");
         }
-
-        const auto links = nlohmann::json::parse(readFile(resources_ / "dependency-links.json"))
-                               .get<std::map<std::string, std::string>>();
-        for (const auto& [link, dependency] : links) {
-            if (!staysInside(link) || !staysInside(dependency))
-                throw Failure("Invalid runtime dependency manifest.");
-            if (!exists(frameworks() / dependency))
-                throw Failure("Missing dependency: " + dependency);
-            std::filesystem::create_directories((staging / link).parent_path());
-            std::filesystem::create_symlink(frameworks() / dependency, staging / link);
-        }
-        std::filesystem::rename(staging, target);
     }
 
-    for (const auto& [file, expected] : manifest.files) {
-        if (engineDigest(target / file, manifest) != expected)
-            throw Failure("The staged engine is incomplete. Your previous engine is unchanged.");
+    if (!exists(target)) buildEngine(target, manifest);
+
+    if (!verified) {
+        for (const auto& [file, expected] : manifest.files) {
+            if (engineDigest(target / file, manifest) != expected)
+                throw Failure(
+                    "The staged engine is incomplete. Your previous engine is unchanged.");
+        }
     }
 
     const auto startup = environmentFor(target, false, false);
@@ -134,6 +164,8 @@ void Runtime::ensureCurrentEngine() const {
                       "unchanged.");
     run(target / "bin/wineserver", {"--version"}, startup, 15);
 
+    // The selection must never name a tree that a power loss could still take back.
+    flushTree(target);
     const EngineSelection selection{manifest.version, previous.filename().string()};
     writeFileAtomically(engineSelectionFile(), nlohmann::json(selection).dump());
     say("Game components updated. The previous engine has been retained for recovery.");

@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "Runtime.h"
 
 #include <array>
@@ -33,6 +34,8 @@ Environment Runtime::environmentFor(const path& selected, bool hud, bool optimiz
     }
 
     const std::string gstreamer = (frameworks() / "GStreamer.framework/Versions/1.0/lib").string();
+    makePrivateFolder(host_.wineTemporary);
+    result["TMPDIR"] = host_.wineTemporary.string();
     result["WINEPREFIX"] = prefix().string();
     result["WINESERVER"] = (selected / "bin/wineserver").string();
     result["WINELOADER"] = (selected / "bin/wine").string();

@@ -1,3 +1,4 @@
+#include "AtExit.h"
 #include "Failure.h"
 #include "Files.h"
 #include "RemoveOnExit.h"
@@ -35,6 +36,7 @@ void Runtime::prepare() const {
     hostCheck();
     requireIdle();
     make(root_);
+    sweepLeftovers();
     make(root_ / "downloads");
 
     if (!exists(frameworks())) {
@@ -57,6 +59,7 @@ void Runtime::prepare() const {
     say("Preparing a fresh Windows environment; no existing Steam accounts are imported…");
 
     const auto env = environment(false, false);
+    const AtExit settling([this] { settle(); });
     const auto registry = prefix() / "system.reg";
     if (!exists(registry)) run(wine(), {"wineboot", "--init"}, env, 180);
     // The registry is written when the Wine server exits, which may be after wineboot returns.

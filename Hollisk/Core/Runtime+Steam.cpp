@@ -1,3 +1,4 @@
+#include "AtExit.h"
 #include "Digest.h"
 #include "Failure.h"
 #include "FileDescriptor.h"
@@ -57,7 +58,10 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
 
     make(logs());
     const auto sessionLog = logs() / "steam-session.log";
-    FileDescriptor log(::open(sessionLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A new session starts a new log; a request to a running one must not cut off what the
+    // running client still writes into it.
+    const int mode = sessionRunning ? O_APPEND : O_TRUNC;
+    FileDescriptor log(::open(sessionLog.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644));
     if (!log) throw fileError("Could not open the Steam session log", sessionLog, errno);
     // Steam outlives this command: its own session, no lock or descriptor of ours but the log.
     spawnProcess(wine(), arguments, environment(hud, true), log.get(),
@@ -78,7 +82,10 @@ void Runtime::installSteam(bool hud) const {
         const auto installer = root_ / "downloads/SteamSetup.exe";
         make(installer.parent_path());
         download(sources_.steamURL, installer, sources_.steamSHA);
-        run(wine(), {installer.string(), "/S"}, environment(hud, true), 180);
+        {
+            const AtExit settling([this] { settle(); });
+            run(wine(), {installer.string(), "/S"}, environment(hud, true), 180);
+        }
         if (!exists(steam()))
             throw Failure("Steam installation did not finish. Retry setup; your existing files "
                           "will be kept.");

@@ -66,11 +66,16 @@ public:
     // The "check" action: the host check, then what is installed for the game.
     void check() const;
 
-    // Whether this environment's Wine server is alive (its "wineserver -w" keeps waiting).
+    // Whether a session of this environment is alive: any process running an executable from
+    // inside the data root (the server, Wine's services, Steam, the game). Never waits.
     bool running() const;
+    // Waits, bounded, for the prefix's Wine server to end after the program's own Wine steps,
+    // so that they are not taken for a session by whatever comes next.
+    void settle() const;
     // Fails while the environment is alive.
     void requireIdle() const;
-    // Ends every process of this game's prefix (only this prefix: the environment names it).
+    // Ends every process of this game's prefix (only this prefix: the environment names it), and
+    // fails, naming them, when processes of the data root are still alive afterwards.
     void stop() const;
 
     // The digest of an engine file as the manifest's hash format calls for: plain SHA-256, or
@@ -99,6 +104,15 @@ public:
                     const std::set<int>& allow = {0}) const;
 
 private:
+    // Removes what killed commands left in the data root: every "*-staging-*" entry. Only under
+    // the exclusive operation lock, where no live command can own one.
+    void sweepLeftovers() const;
+    // Whether every file of an installed engine has the manifest's digest (a missing file or a
+    // code signature that does not verify is a no).
+    bool intact(const path& engineFolder, const EngineManifest& manifest) const;
+    // Copies the resources' engine into a fresh staging folder, verifies it, adds the dependency
+    // links and moves it to `target` in one step. The staging folder goes on every way out.
+    void buildEngine(const path& target, const EngineManifest& manifest) const;
     // The environment with `engineFolder` as the engine, so a new engine can be started before
     // the selection names it.
     Environment environmentFor(const path& engineFolder, bool hud, bool optimized) const;

@@ -12,7 +12,11 @@
 
 namespace hollisk {
 
-bool hasLiveEngine(const std::filesystem::path& folder) {
+namespace {
+
+// Calls `found` with each live process whose executable lies inside the folder, until it
+// answers false.
+template <typename Found> void forEachLiveEngineProcess(const std::filesystem::path& folder, Found found) {
     std::error_code error;
     auto resolved = std::filesystem::weakly_canonical(folder, error);
     if (error) resolved = folder;
@@ -20,9 +24,25 @@ bool hasLiveEngine(const std::filesystem::path& folder) {
     for (int pid : listProcesses(8192)) {
         if (pid < 1) continue;
         if (auto executable = processExecutable(pid); executable && executable->starts_with(prefix))
-            return true;
+            if (!found(pid, *executable)) return;
     }
-    return false;
+}
+
+} // namespace
+
+bool hasLiveEngine(const std::filesystem::path& folder) {
+    bool live = false;
+    forEachLiveEngineProcess(folder, [&](int, const std::string&) { return !(live = true); });
+    return live;
+}
+
+std::vector<std::string> liveEngineProcesses(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    forEachLiveEngineProcess(folder, [&](int pid, const std::string& executable) {
+        names.push_back(processName(pid).value_or(std::filesystem::path(executable).filename()));
+        return true;
+    });
+    return names;
 }
 
 bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
@@ -32,7 +52,9 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
     std::optional<std::string> tracked;
     std::string ended; // the end line's substring for the tracked PID, kept with it
     for (const auto piece : std::views::split(log, '\n')) {
-        const std::string_view line(piece.begin(), piece.end());
+        std::string_view line(piece.begin(), piece.end());
+        // Windows Steam may end its lines with CR LF: a PID must not keep the CR.
+        if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
         if (line.find(started) != std::string_view::npos &&
             line.find(profile.executable) != std::string_view::npos) {

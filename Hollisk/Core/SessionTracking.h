@@ -3,7 +3,9 @@
 #include "GameProfile.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace hollisk {
 
@@ -12,6 +14,10 @@ class Runtime;
 // Whether some process's executable (links resolved) lies inside the folder. Scans at most
 // 8192 processes; unreadable entries are skipped.
 bool hasLiveEngine(const std::filesystem::path& folder);
+
+// The names of the live processes whose executable lies inside the folder (the executable's
+// file name when a process has no readable name), in process table order.
+std::vector<std::string> liveEngineProcesses(const std::filesystem::path& folder);
 
 // Whether Steam's game-process log leaves the game's process tracked: started (a start line
 // naming the executable) and not yet ended or removed from the running list.

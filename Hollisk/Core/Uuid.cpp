@@ -1,18 +1,19 @@
 #include "Uuid.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <random>
+#include <system_error>
+#include <unistd.h>
 
 namespace hollisk {
 
 std::string makeUUID() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
+    // 122 random bits straight from the operating system: a generator seeded with fewer bits
+    // repeats names within a few thousand commands.
     std::array<uint8_t, 16> bytes;
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        uint64_t value = generator();
-        for (size_t j = 0; j < 8; ++j) bytes[i + j] = static_cast<uint8_t>(value >> (8 * j));
-    }
+    if (::getentropy(bytes.data(), bytes.size()) != 0)
+        throw std::system_error(errno, std::generic_category(), "Could not read random bytes");
     bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
     bytes[8] = (bytes[8] & 0x3f) | 0x80; // RFC 4122 variant
 

@@ -22,6 +22,10 @@ struct Host {
     // extended attributes, keeping links and permissions.
     std::vector<std::string> treeCopy;
     std::filesystem::path codesign;     // verifies and removes Mach-O code signatures
+    // TMPDIR of every Wine process, whatever the command's own: the engine finds a prefix's
+    // running server through it, so a command started from another shell must use the same.
+    // Private to the user, and short enough for the server's socket path.
+    std::filesystem::path wineTemporary;
     std::string windowLibraryName;      // the window's library in Contents/Frameworks
 
     static Host current();

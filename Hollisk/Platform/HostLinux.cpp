@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ Host Host::current() {
     // x86-64 code runs natively: the probe only has to start a program.
     host.translationProbe = {"/usr/bin/true"};
     host.treeCopy = {"/usr/bin/cp", "-a", "--no-preserve=xattr,context"};
+    host.wineTemporary = "/tmp/vantry-" + std::to_string(::getuid());
     // Absent here, so a Mach-O file in an engine fails verification, as it should.
     host.codesign = "/usr/bin/codesign";
     host.windowLibraryName = "libHolliskWindow.so";

@@ -2,7 +2,9 @@
 
 #include <Foundation/Foundation.h>
 #include <mach-o/dyld.h>
+#include <string>
 #include <sys/sysctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace hollisk {
@@ -24,6 +26,12 @@ Host Host::current() {
     host.translationProbe = {"/usr/bin/arch", "-x86_64", "/usr/bin/true"};
     host.treeCopy = {"/usr/bin/ditto", "--noextattr", "--norsrc"};
     host.codesign = "/usr/bin/codesign";
+    // The per-user temporary folder the OS keeps (/var/folders/.../T/), private to the user.
+    char temporary[1024] = {};
+    if (confstr(_CS_DARWIN_USER_TEMP_DIR, temporary, sizeof temporary) > 0)
+        host.wineTemporary = temporary;
+    else
+        host.wineTemporary = "/tmp/vantry-" + std::to_string(getuid());
     host.windowLibraryName = "libHolliskWindow.dylib";
     return host;
 }

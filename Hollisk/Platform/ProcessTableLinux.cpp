@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <dirent.h>
+#include <fstream>
 #include <unistd.h>
 
 namespace hollisk {
@@ -28,6 +29,14 @@ std::optional<std::string> processExecutable(int pid) {
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
     return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::optional<std::string> processName(int pid) {
+    const std::string file = "/proc/" + std::to_string(pid) + "/comm";
+    std::ifstream in(file);
+    std::string name;
+    if (!std::getline(in, name) || name.empty()) return std::nullopt;
+    return name;
 }
 
 } // namespace hollisk

@@ -1,7 +1,6 @@
 #include "Updates.h"
 
 #include "LibraryModel.h"
-#include "SessionTracking.h"
 
 #include <QCoreApplication>
 
@@ -80,14 +79,8 @@ std::vector<Runtime> Updates::allRuntimes() const {
 bool Updates::sessionsActive() const {
     if (model_ && model_->busy()) return true;
     if (model_ && model_->launching()) return true;
-    for (const auto& runtime : allRuntimes()) {
-        if (hasLiveEngine(runtime.root())) return true;
-        try {
-            if (Runtime::exists(runtime.server()) && runtime.running()) return true;
-        } catch (const std::exception&) {
-            return true; // a server that cannot be asked may well be alive
-        }
-    }
+    for (const auto& runtime : allRuntimes())
+        if (runtime.running()) return true;
     return false;
 }
 

@@ -58,15 +58,8 @@ class UpdatesTest : public QObject {
     }
     // A process running from inside the data root, as the game's engine would.
     Background& liveEngineProcess() {
-        const auto program = root() / "engine/bin/wine-preloader";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(childProgram(), program, fs::copy_options::overwrite_existing);
-        processes.push_back(std::make_unique<Background>(program, std::vector<std::string>{"println", "up", "sleep", "60"}));
-        [&] { QVERIFY(processes.back()->readLine()); }();
+        processes.push_back(liveProcessAt(root() / "engine/bin/wine-preloader"));
         return *processes.back();
-    }
-    void wineserver(const std::string& body) {
-        writeScript(root() / "engine/bin/wineserver", body);
     }
     bool leaseFree() const {
         try {
@@ -138,9 +131,8 @@ private slots:
         QTest::newRow("a command works") << "busy" << true;
         QTest::newRow("a game is starting") << "launching" << true;
         QTest::newRow("a process inside the data root") << "process" << true;
-        QTest::newRow("a live Wine server") << "server alive" << true;
-        QTest::newRow("a Wine server that has ended") << "server ended" << false;
-        QTest::newRow("a Wine server whose check fails") << "server unanswerable" << true;
+        // A server that would keep "-w" waiting is never asked: only live processes count.
+        QTest::newRow("an installed engine with nothing running") << "engine idle" << false;
     }
     void sessionsActive() {
         QFETCH(QString, situation);
@@ -155,13 +147,7 @@ private slots:
             QVERIFY(model->launching());
         }
         if (situation == u"process") liveEngineProcess();
-        if (situation == u"server alive") wineserver("sleep 5");
-        if (situation == u"server ended") wineserver("exit 0");
-        if (situation == u"server unanswerable") {
-            // Present but not a program: asking it fails.
-            fs::create_directories(root() / "engine/bin");
-            writeText(root() / "engine/bin/wineserver", "not a program");
-        }
+        if (situation == u"engine idle") writeScript(root() / "engine/bin/wineserver", "sleep 5");
 
         QTEST(updates->sessionsActive(), "active");
         const auto refusal = scripted.delegate->mayPerformUpdateCheck(UpdateCheck::userInitiated);

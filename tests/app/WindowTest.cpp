@@ -62,12 +62,7 @@ class WindowTest : public QObject {
     }
     // A process running from inside the game's data root, as its engine would.
     std::unique_ptr<Background> liveGame() const {
-        const auto program = *dir / "root/engine/bin/wine-preloader";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(childProgram(), program, fs::copy_options::overwrite_existing);
-        auto game = std::make_unique<Background>(program, std::vector<std::string>{"println", "up", "sleep", "60"});
-        game->readLine();
-        return game;
+        return liveProcessAt(*dir / "root/engine/bin/wine-preloader");
     }
     QString alertText(const char* name) const {
         auto* item = find<QObject>(name);

@@ -86,19 +86,38 @@ TEST_F(EngineInstall, TargetPresentButNotSelectedIsReverifiedAndSelected) {
     EXPECT_TRUE(fs::exists(rootPath / "engine-old/bin/wine")) << "the previous engine stays";
 }
 
-TEST_F(EngineInstall, BrokenTargetFailsTheSameWayEveryTime) {
-    ASSERT_EQ(attempt().failure, "");
-    fs::remove(rootPath / "engine-selection.json");
-    writeText(rootPath / "engine-9-9/lib/wine/data-0.bin", "tampered");
-    for (int round = 0; round < 2; ++round) {
+TEST_F(EngineInstall, BrokenTargetIsSetAsideAndBuiltAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& target)> damage;
+    };
+    const Case cases[] = {
+        {"a file changed", [](const fs::path& t) { writeText(t / "lib/wine/data-0.bin", "tampered"); }},
+        {"a file missing", [](const fs::path& t) { fs::remove(t / "lib/wine/data-0.bin"); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(rootPath);
+        ASSERT_EQ(attempt().failure, "") << c.name;
+        // Left by an earlier fault: present, not selected, not what the manifest says.
+        fs::remove(rootPath / "engine-selection.json");
+        c.damage(rootPath / "engine-9-9");
+        writeText(rootPath / "engine-9-9/kept-from-before", "x");
+
         const auto result = attempt();
-        EXPECT_EQ(result.failure, incomplete);
-        EXPECT_EQ(result.out, updating);
-        EXPECT_EQ(selectionText(), std::nullopt);
+        EXPECT_EQ(result.failure, "") << c.name;
+        EXPECT_EQ(selectionText(), R"({"current":"9-9","previous":"engine"})") << c.name;
+        for (const auto& [file, sha] : shipped.manifest.files)
+            EXPECT_EQ(digest(rootPath / "engine-9-9" / file), sha) << c.name << ": " << file;
+        std::vector<std::string> aside;
+        for (const auto& name : listFolder(rootPath))
+            if (name.starts_with("damaged-engine-9-9-")) aside.push_back(name);
+        ASSERT_EQ(aside.size(), 1u) << c.name;
+        EXPECT_TRUE(fs::exists(rootPath / aside[0] / "kept-from-before")) << "kept, not deleted";
+        EXPECT_EQ(result.out, updating + "Earlier game components were incomplete; they were kept as " +
+                                  aside[0] + " and are being replaced.\n" + updated)
+            << c.name;
+        EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
     }
-    // A file missing from the target is the platform's read error.
-    fs::remove(rootPath / "engine-9-9/lib/wine/data-0.bin");
-    EXPECT_NE(attempt().failure.find("No such file"), std::string::npos);
 }
 
 TEST_F(EngineInstall, SelectedButMissingItsLoaderFailsOnTheMissingFile) {
@@ -193,20 +212,25 @@ TEST_F(EngineInstall, DependencyLinksPointIntoTheGamesFrameworks) {
 }
 
 TEST_F(EngineInstall, RefusedWhileTheGameOrSteamRuns) {
-    installPrevious("exec sleep 30");
-    auto result = attempt();
+    installPrevious("exit 0");
+    const auto game = liveProcessAt(rootPath / "engine-old/lib/wine/wine-preloader");
+    const auto result = attempt();
     EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting "
                               "up or repairing the environment.");
     EXPECT_EQ(result.out, "");
-
-    installPrevious("exit 0");
-    fs::copy_file(childProgram(), rootPath / "engine-old/game-process");
-    Background game(rootPath / "engine-old/game-process", {"println", "up", "sleep", "60"});
-    ASSERT_EQ(game.readLine(), "up");
-    result = attempt();
-    EXPECT_EQ(result.failure, "Save and close your game and Steam before updating game components.");
     EXPECT_EQ(selectionText(), R"({"current":"old"})");
     EXPECT_FALSE(fs::exists(rootPath / "engine-9-9"));
+}
+
+TEST_F(EngineInstall, LeftoversOfKilledCommandsAreSweptButNoEngine) {
+    installPrevious("exit 0");
+    for (const char* name : {"engine-staging-1", "deps-staging-2", "hash-staging-3"})
+        writeText(rootPath / name / "partial", "left by a killed command");
+    writeText(rootPath / "engine-1-staging-4/bin/wine", "an engine whose version says staging");
+    EXPECT_EQ(attempt().failure, "");
+    EXPECT_EQ(listFolder(rootPath),
+              (std::vector<std::string>{"engine-1-staging-4", "engine-9-9", "engine-old",
+                                        "engine-selection.json", "logs"}));
 }
 
 TEST_F(EngineInstall, DataRootReachedThroughASymbolicLink) {

@@ -153,7 +153,7 @@ TEST_F(Prepare, PrefixThatNeverAppears) {
 }
 
 TEST_F(Prepare, RefusedWhileASessionRuns) {
-    writeScript(root / "engine/bin/wineserver", "exec sleep 30");
+    const auto session = liveProcessAt(root / "engine/lib/wine/wine-preloader");
     const auto result = prepare();
     EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting up "
                               "or repairing the environment.");

@@ -50,7 +50,7 @@ TEST_F(FakeServer, NoServerMeansIdleAndNothingToStop) {
     EXPECT_FALSE(fs::exists(runtime.logs())) << "nothing was started";
 }
 
-TEST_F(FakeServer, ServerThatEndsAtOnce) {
+TEST_F(FakeServer, StopEndsTheServerAndConfirms) {
     install("true", 0);
     EXPECT_FALSE(runtime.running());
     runtime.requireIdle();
@@ -58,16 +58,28 @@ TEST_F(FakeServer, ServerThatEndsAtOnce) {
     runtime.stop();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), stopped);
     const std::string prefix = runtime.prefix().string();
-    EXPECT_EQ(calls(), "-w " + prefix + "\n-w " + prefix + "\n-k " + prefix + "\n-w " + prefix +
-                           "\n");
+    EXPECT_EQ(calls(), "-k " + prefix + "\n-w " + prefix + "\n") << "asking never runs the server";
 }
 
-TEST_F(FakeServer, ServerThatKeepsRunning) {
+TEST_F(FakeServer, ASessionIsAnyLiveProcessOfTheDataRoot) {
+    // A server that would keep "-w" waiting is not asked: only live processes count.
     install("sleep 30", 0);
-    EXPECT_TRUE(runtime.running());
-    EXPECT_EQ(failureOf([&] { runtime.requireIdle(); }),
-              "Save and close AoE IV and this app's Steam client before setting up or repairing "
-              "the environment.");
+    EXPECT_FALSE(runtime.running());
+
+    // A sibling data root whose name begins the same is another game's.
+    const auto neighbour = liveProcessAt(dir / "root-other/engine/lib/wine/wine-preloader");
+    EXPECT_FALSE(runtime.running());
+
+    for (const char* program : {"engine/lib/wine/wineserver", "engine-old/lib/wine/wine-preloader"}) {
+        auto session = liveProcessAt(dir / "root" / program);
+        EXPECT_TRUE(runtime.running()) << program;
+        EXPECT_EQ(failureOf([&] { runtime.requireIdle(); }),
+                  "Save and close AoE IV and this app's Steam client before setting up or "
+                  "repairing the environment.")
+            << program;
+        session.reset();
+        EXPECT_FALSE(runtime.running()) << program;
+    }
 }
 
 TEST_F(FakeServer, FailuresOfTheServerReachTheCaller) {
@@ -75,21 +87,31 @@ TEST_F(FakeServer, FailuresOfTheServerReachTheCaller) {
         const char* name;
         std::string onWait;
         int killStatus;
-        std::string runningFailure, stopFailure;
+        std::string stopFailure;
     };
     const Case cases[] = {
-        {"wait fails", "false", 0, "wineserver failed (1). ", "wineserver failed (1). "},
-        {"kill answers 1", "true", 1, "", ""},
-        {"kill fails", "true", 2, "", "wineserver failed (2). "},
+        {"wait fails", "false", 0, "wineserver failed (1). "},
+        {"kill answers 1", "true", 1, ""},
+        {"kill fails", "true", 2, "wineserver failed (2). "},
     };
     for (const auto& c : cases) {
         install(c.onWait, c.killStatus);
-        EXPECT_TRUE(failureOf([&] { runtime.running(); }).starts_with(c.runningFailure)) << c.name;
-        EXPECT_EQ(failureOf([&] { runtime.running(); }).empty(), c.runningFailure.empty()) << c.name;
         ::testing::internal::CaptureStdout();
         const auto failure = failureOf([&] { runtime.stop(); });
         const auto out = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(failure.starts_with(c.stopFailure)) << c.name << ": " << failure;
         EXPECT_EQ(out, c.stopFailure.empty() ? stopped : "") << c.name;
     }
+}
+
+TEST_F(FakeServer, StopFailsNamingWhatStillRuns) {
+    // A process of the data root that this server does not know (one started with another
+    // temporary folder, or by an older engine) survives "-k".
+    install("true", 0);
+    const auto survivor = liveProcessAt(dir / "root/engine-old/lib/wine/wine-preloader");
+    ::testing::internal::CaptureStdout();
+    const auto failure = failureOf([&] { runtime.stop(); });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(failure, "Steam or the game could not be stopped; these of its processes are still "
+                       "running: wine-preloader. Quit Steam from its own window, then try again.");
 }

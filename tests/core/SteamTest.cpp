@@ -71,10 +71,9 @@ public:
         return result;
     }
     std::string session() const { return readText(root / "steam-session.json"); }
-    // Makes the installed engine's server report a live session.
-    void sessionRunning() const {
-        writeScript(root / "engine-9-9/lib/wine/wineserver",
-                    "[ \"$1\" = -w ] && exec sleep 30; exit 0");
+    // A live session: a process of the installed engine, until the object ends.
+    std::unique_ptr<Background> sessionRunning() const {
+        return liveProcessAt(root / "engine-9-9/lib/wine/wine-preloader");
     }
 };
 
@@ -159,13 +158,17 @@ TEST_F(Steam, NotSetUp) {
 TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
     ASSERT_EQ(attempt([](const Runtime& r) { r.openSteam(false, false); }).failure, "");
     calls(1);
-    sessionRunning();
+    const auto client = sessionRunning();
+    const auto sessionLog = root / "logs/steam-session.log";
+    writeText(sessionLog, "the running client's output\n");
 
     auto result = attempt([](const Runtime& r) { r.openSteam(false, true); });
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + hudLine + steamLine);
     EXPECT_EQ(calls(2).back().hud, "MTL_HUD_ENABLED=1");
     EXPECT_EQ(session(), R"({"hud":false})");
+    EXPECT_TRUE(readText(sessionLog).starts_with("the running client's output\n"))
+        << "the running client's log is added to, not cut";
 
     result = attempt([](const Runtime& r) { r.openSteam(false, false); });
     EXPECT_EQ(result.out, hostLine + steamLine) << "same setting: no HUD line";

@@ -241,6 +241,15 @@ std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode) {
     return holder;
 }
 
+std::unique_ptr<Background> liveProcessAt(const fs::path& program) {
+    fs::create_directories(program.parent_path());
+    fs::copy_file(childProgram(), program, fs::copy_options::overwrite_existing);
+    auto process = std::make_unique<Background>(
+        program, std::vector<std::string>{"println", "up", "sleep", "60"});
+    if (process->readLine() != "up") throw std::runtime_error("the live process did not start");
+    return process;
+}
+
 TestBundle::TestBundle() {
     fs::create_directories(contents() / "MacOS");
     fs::create_directories(contents() / "Helpers");

@@ -109,6 +109,11 @@ nlohmann::json profileJSON(const hollisk::GameProfile& profile);
 // Another process holding a flock ("sh" or "ex") on the file until the object ends.
 std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode);
 
+// A process whose executable lies at `program` (a copy of the test child), as every process of
+// a Wine session runs an executable of the engine inside the data root. It sleeps a minute and
+// is killed when the object ends.
+std::unique_ptr<Background> liveProcessAt(const fs::path& program);
+
 // A copy of the built application in a temporary folder, run as a user would: its own bundle,
 // resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
 class TestBundle {
