@@ -11,12 +11,14 @@
 
 namespace hollisk {
 
-int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host) {
+int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host,
+               const Sources& sources) {
     // A reader that goes away (the window that started us died) must not stop us half-way:
     // writes to it fail quietly and the command finishes and cleans up as usual.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host);
+        const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host,
+                              sources);
         const UpdateLease lease(false, host.updateLeaseFile());
         Runtime::make(runtime.root());
         const FileLock lock(

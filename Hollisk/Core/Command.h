@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Host.h"
+#include "Sources.h"
 
 #include <string>
 
@@ -9,7 +10,9 @@ namespace hollisk {
 
 // Performs one action on one game's data root under the update lease (shared) and the data
 // root's "operation.lock" (exclusive, never waiting), prints the outcome and returns the exit
-// status: 0 with nothing more printed, or 1 after one "ERROR: " line.
-int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host);
+// status: 0 with nothing more printed, or 1 after one "ERROR: " line. The program always uses
+// the compiled-in sources; a test's command process gives its own.
+int runCommand(const std::string& action, const Entry& entry, bool hud, const Host& host,
+               const Sources& sources = Sources::compiledIn());
 
 } // namespace hollisk

@@ -61,7 +61,7 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
               "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
               "The independent runtime is ready.\n");
     EXPECT_EQ(server.requests().size(), 1u) << "no network access";
-    // The two probes, the idle check and winecfg: no wineboot.
+    // The two probes, winecfg and the wait for its server to end: no wineboot.
     EXPECT_EQ(listFolder(runtime.logs()).size() - logsBefore, 4u);
     runtime.stop();
 }

@@ -3,6 +3,7 @@
 #include "Runtime.h"
 #include "SessionTracking.h"
 #include "TestSupport.h"
+#include "WineCommands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 
 using namespace hollisk;
 using namespace testing_support;
-
-namespace {
-
-template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return condition();
-}
-
-} // namespace
 
 TEST(WineSession, InstallTrackAndStopARealSession) {
     TempDir dir;
@@ -51,8 +39,11 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
     const pid_t session = spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
                                        env, output);
     ::close(output);
-    ASSERT_TRUE(eventually([&] { return runtime.running(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(hasLiveEngine(runtime.engine()));
+    EXPECT_TRUE(runtime.running()) << "the loader alone is already part of the session";
+    // Once the program has started its server, "stop" has something to end.
+    ASSERT_TRUE(eventually([&] {
+        return std::ranges::count(liveEngineProcesses(runtime.root()), "wineserver") == 1;
+    }, std::chrono::seconds(60)));
 
     EXPECT_FALSE(isGameRunning(runtime)) << "alive, but Steam tracks no game";
     writeText(runtime.steam().parent_path() / "logs/gameprocess_log.txt",

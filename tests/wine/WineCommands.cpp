@@ -1,0 +1,63 @@
+#include "WineCommands.h"
+
+#include "Digest.h"
+#include "FakeEngine.h"
+#include "SessionTracking.h"
+
+#include <thread>
+
+namespace testing_support {
+
+WineCommands::WineCommands() {
+    buildPackage(server_.files());
+    fs::copy_file(VANTRY_FAKE_STEAM, server_.files() / "SteamSetup.exe");
+    sources_ = {server_.url("Template-1.0.15.tar.xz"),
+                hollisk::digest(server_.files() / "Template-1.0.15.tar.xz"),
+                server_.url("SteamSetup.exe"), hollisk::digest(server_.files() / "SteamSetup.exe")};
+    fs::create_directories(dir_ / "home");
+}
+
+std::vector<std::string> WineCommands::arguments(const fs::path& root, const std::string& action) const {
+    return {builtHollisk().string(), root.string(), action, sources_.templateURL,
+            sources_.templateSHA, sources_.steamURL, sources_.steamSHA};
+}
+
+std::map<std::string, std::string> WineCommands::environment(const std::string& temporary) const {
+    fs::create_directories(dir_ / temporary);
+    return {{"HOME", (dir_ / "home").string()},
+            {"XDG_DATA_HOME", (dir_ / "data").string()},
+            {"TMPDIR", (dir_ / temporary).string()},
+            {"USER", "vantry-test"}};
+}
+
+Outcome WineCommands::run(const fs::path& root, const std::string& action,
+                          const std::string& temporary) const {
+    return runProgram(VANTRY_COMMAND_WITH_SOURCES, arguments(root, action), environment(temporary));
+}
+
+std::unique_ptr<Background> WineCommands::start(const fs::path& root, const std::string& action,
+                                                const std::string& temporary) const {
+    return std::make_unique<Background>(VANTRY_COMMAND_WITH_SOURCES, arguments(root, action),
+                                        environment(temporary));
+}
+
+hollisk::Runtime WineCommands::runtime(const fs::path& root) const {
+    hollisk::Host host = hollisk::Host::current();
+    host.executable = builtHollisk();
+    return hollisk::Runtime(root, std::nullopt, hollisk::GameProfile::aoeIV(), host, sources_);
+}
+
+std::vector<std::string> WineCommands::processes(const fs::path& root) const {
+    return hollisk::liveEngineProcesses(root);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return condition();
+}
+
+} // namespace testing_support

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HttpsServer.h"
+#include "Runtime.h"
+#include "TestSupport.h"
+
+#include <memory>
+
+namespace testing_support {
+
+// Commands with the real engine, each a process of its own that runs the command code as
+// "Hollisk --command" does, against a local HTTPS server that serves the graphics package and
+// the stand-in Steam installer. Every command may get its own TMPDIR, as commands started from
+// different shells do.
+class WineCommands {
+public:
+    WineCommands();
+
+    const TempDir& dir() const { return dir_; }
+    // Runs an action to its end on a data root.
+    Outcome run(const fs::path& root, const std::string& action, const std::string& temporary = "tmp-a") const;
+    // Starts an action and leaves it running.
+    std::unique_ptr<Background> start(const fs::path& root, const std::string& action,
+                                      const std::string& temporary = "tmp-a") const;
+    // The same data root seen from this process.
+    hollisk::Runtime runtime(const fs::path& root) const;
+    // Names of the live processes that run an executable from inside the data root.
+    std::vector<std::string> processes(const fs::path& root) const;
+
+private:
+    std::vector<std::string> arguments(const fs::path& root, const std::string& action) const;
+    std::map<std::string, std::string> environment(const std::string& temporary) const;
+
+    TempDir dir_;
+    HttpsServer server_;
+    hollisk::Sources sources_;
+};
+
+// Waits up to `limit` for a condition, checking five times a second.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+} // namespace testing_support
