@@ -38,26 +38,29 @@ void Runtime::stop() const {
     const auto wineserver = server();
     if (!exists(wineserver)) return;
     const auto env = environment(false, true);
-    run(wineserver, {"-k"}, env, 20, {0, 1});
-    run(wineserver, {"-w"}, env, 30);
-
-    // The server is gone and its clients were killed; the last ones may take a moment to vanish.
-    // What still runs from the data root was never this server's (an older engine's session,
-    // say): the user has to hear that rather than a success.
-    const auto deadline = steady_clock::now() + seconds(5);
-    auto left = liveEngineProcesses(root_);
-    while (!left.empty() && steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(100));
-        left = liveEngineProcesses(root_);
-    }
-    if (!left.empty()) {
-        std::vector<std::string> names;
-        for (const auto& name : left)
-            if (std::ranges::find(names, name) == names.end()) names.push_back(name);
-        std::string list;
-        for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
-        throw Failure("Steam or the game could not be stopped; these of its processes are still "
-                      "running: " + list + ". Quit Steam from its own window, then try again.");
+    // "-k" ends the server and every program attached to it. A program still starting up when
+    // its server went (or before one ran) never hears of it and hangs for good, and a session
+    // started by an older engine is another server's: nothing but this game runs from inside
+    // its data root, so whatever is left there is ended by hand, then asked about again.
+    const auto deadline = steady_clock::now() + seconds(10);
+    for (;;) {
+        run(wineserver, {"-k"}, env, 20, {0, 1});
+        run(wineserver, {"-w"}, env, 30);
+        const auto left = liveEngineProcesses(root_);
+        if (left.empty()) break;
+        if (steady_clock::now() >= deadline) {
+            std::vector<std::string> names;
+            for (const auto& process : left)
+                if (std::ranges::find(names, process.name) == names.end())
+                    names.push_back(process.name);
+            std::string list;
+            for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+            throw Failure("Steam or the game could not be stopped; these of its processes are "
+                          "still running: " + list + ". Quit Steam from its own window, then try "
+                          "again.");
+        }
+        killLiveEngineProcesses(root_);
+        std::this_thread::sleep_for(milliseconds(200));
     }
     say("Only Vantry's game and Steam environment were stopped.");
 }

@@ -5,6 +5,7 @@
 #include "Runtime.h"
 #include "Utf8.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <ranges>
@@ -36,13 +37,20 @@ bool hasLiveEngine(const std::filesystem::path& folder) {
     return live;
 }
 
-std::vector<std::string> liveEngineProcesses(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
+std::vector<LiveProcess> liveEngineProcesses(const std::filesystem::path& folder) {
+    std::vector<LiveProcess> found;
     forEachLiveEngineProcess(folder, [&](int pid, const std::string& executable) {
-        names.push_back(processName(pid).value_or(std::filesystem::path(executable).filename()));
+        found.push_back({pid, processName(pid).value_or(std::filesystem::path(executable).filename())});
         return true;
     });
-    return names;
+    return found;
+}
+
+void killLiveEngineProcesses(const std::filesystem::path& folder) {
+    forEachLiveEngineProcess(folder, [](int pid, const std::string&) {
+        ::kill(pid, SIGKILL);
+        return true;
+    });
 }
 
 bool hasTrackedGame(std::string_view log, const GameProfile& profile) {

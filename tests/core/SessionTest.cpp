@@ -3,6 +3,7 @@
 #include "Runtime.h"
 #include "TestSupport.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace hollisk;
@@ -104,14 +105,15 @@ TEST_F(FakeServer, FailuresOfTheServerReachTheCaller) {
     }
 }
 
-TEST_F(FakeServer, StopFailsNamingWhatStillRuns) {
-    // A process of the data root that this server does not know (one started with another
-    // temporary folder, or by an older engine) survives "-k".
+TEST_F(FakeServer, StopEndsWhatItsServerDoesNotKnow) {
+    // A process of the data root that "-k" does not reach: one still starting when its server
+    // went, or a session of an older engine.
     install("true", 0);
-    const auto survivor = liveProcessAt(dir / "root/engine-old/lib/wine/wine-preloader");
+    auto survivor = liveProcessAt(dir / "root/engine-old/lib/wine/wine-preloader");
     ::testing::internal::CaptureStdout();
     const auto failure = failureOf([&] { runtime.stop(); });
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(failure, "Steam or the game could not be stopped; these of its processes are still "
-                       "running: wine-preloader. Quit Steam from its own window, then try again.");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), stopped);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(survivor->wait(), 128 + SIGKILL);
+    EXPECT_FALSE(runtime.running());
 }

@@ -1,1 +1,135 @@
-// placeholder
+// "setup" killed with SIGKILL at random instants, with the real engine and real downloads from a
+// local HTTPS server: nothing it started keeps running (but Steam, which is meant to), Wine's
+// server of the prefix goes away by itself, and the next "setup" completes and leaves no staging
+// folder behind. VANTRY_KILL_TRIALS sets the number of trials (20 by default).
+#include "WineCommands.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+using namespace testing_support;
+using namespace std::chrono;
+
+namespace {
+
+struct ProcessStatus {
+    std::string name;
+    char state = 0;
+    pid_t parent = 0;
+    pid_t session = 0;
+};
+
+std::optional<ProcessStatus> statusOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return std::nullopt;
+    // "pid (name) state ppid pgrp session ...": the name may hold spaces and parentheses.
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+    ProcessStatus status;
+    status.name = text.substr(open + 1, close - open - 1);
+    pid_t group = 0;
+    std::istringstream rest(text.substr(close + 2));
+    rest >> status.state >> status.parent >> group >> status.session;
+    return status;
+}
+
+// The command's runner children: its direct children in its own session (Steam, detached, has
+// a session of its own).
+std::map<pid_t, std::string> runnerChildren(pid_t command) {
+    std::map<pid_t, std::string> children;
+    const auto own = statusOf(command);
+    if (!own) return children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto status = statusOf(std::stoi(name));
+        if (status && status->parent == command && status->session == own->session)
+            children[std::stoi(name)] = status->name;
+    }
+    return children;
+}
+
+bool alive(pid_t pid) {
+    const auto status = statusOf(pid);
+    return status && status->state != 'Z';
+}
+
+std::vector<std::string> stagingLeftovers(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& name : listFolder(root))
+        if (name.find("-staging-") != std::string::npos) found.push_back(name);
+    return found;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::ranges::find(names, name) != names.end();
+}
+
+} // namespace
+
+TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) {
+    const WineCommands commands;
+    const char* configured = std::getenv("VANTRY_KILL_TRIALS");
+    const int trials = configured ? std::atoi(configured) : 20;
+
+    // One undisturbed setup on a fresh data root, so kill instants span all of one.
+    const auto calibration = commands.dir() / "calibration";
+    writeText(calibration / "license-accepted", "2026-12-13");
+    const auto start = steady_clock::now();
+    const auto first = commands.run(calibration, "setup");
+    const auto full = steady_clock::now() - start;
+    ASSERT_EQ(first.status, 0) << first.out;
+    const auto stopped = commands.run(calibration, "stop");
+    ASSERT_EQ(stopped.status, 0) << stopped.out;
+    fs::remove_all(calibration);
+
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u, one setup %.1f s, %d trials\n", seed,
+                duration<double>(full).count(), trials);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> instant(0.0, 1.0);
+
+    int steamWasRunning = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const auto at = duration_cast<milliseconds>(full * instant(random));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial) +
+                     ", killed after " + std::to_string(at.count()) + " ms");
+        const auto root = commands.dir() / ("root-" + std::to_string(trial));
+        writeText(root / "license-accepted", "2026-12-13");
+
+        auto command = commands.start(root, "setup");
+        std::this_thread::sleep_for(at);
+        const auto children = runnerChildren(command->pid());
+        ::kill(command->pid(), SIGKILL);
+        command->wait();
+
+        std::this_thread::sleep_for(seconds(2));
+        for (const auto& [pid, name] : children)
+            EXPECT_FALSE(alive(pid)) << "runner child " << name << " (" << pid << ") survived";
+
+        // Wine's server and services end by themselves, unless the killed command had already
+        // started Steam, which is meant to outlive it.
+        const bool quiet = eventually([&] { return commands.processes(root).empty(); }, seconds(13));
+        if (!quiet) {
+            const auto left = commands.processes(root);
+            ASSERT_TRUE(contains(left, "steam.exe")) << "still running: " << ::testing::PrintToString(left);
+            ++steamWasRunning;
+            const auto stopped = commands.run(root, "stop", "tmp-b");
+            ASSERT_EQ(stopped.status, 0) << stopped.out;
+        }
+
+        const auto next = commands.run(root, "setup", "tmp-c");
+        ASSERT_EQ(next.status, 0) << next.out;
+        EXPECT_EQ(stagingLeftovers(root), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(commands.runtime(root).steam()));
+        const auto stopped = commands.run(root, "stop", "tmp-a");
+        EXPECT_EQ(stopped.status, 0) << stopped.out;
+        fs::remove_all(root);
+    }
+    std::printf("%d of %d kills came after Steam had started\n", steamWasRunning, trials);
+}

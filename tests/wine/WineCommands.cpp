@@ -48,7 +48,9 @@ hollisk::Runtime WineCommands::runtime(const fs::path& root) const {
 }
 
 std::vector<std::string> WineCommands::processes(const fs::path& root) const {
-    return hollisk::liveEngineProcesses(root);
+    std::vector<std::string> names;
+    for (const auto& process : hollisk::liveEngineProcesses(root)) names.push_back(process.name);
+    return names;
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -42,7 +42,8 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
     EXPECT_TRUE(runtime.running()) << "the loader alone is already part of the session";
     // Once the program has started its server, "stop" has something to end.
     ASSERT_TRUE(eventually([&] {
-        return std::ranges::count(liveEngineProcesses(runtime.root()), "wineserver") == 1;
+        return std::ranges::count(liveEngineProcesses(runtime.root()), "wineserver",
+                                  &LiveProcess::name) == 1;
     }, std::chrono::seconds(60)));
 
     EXPECT_FALSE(isGameRunning(runtime)) << "alive, but Steam tracks no game";
