@@ -4,7 +4,8 @@
 //   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
 //   time of one refresh tick (inspect + isGameRunning); and an engine switch-over on the real
 //   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder; the
-//   time `prepare` adds to the Wine programs it runs (real engine, download in place); and
+//   time `prepare` adds to the Wine programs it runs (real engine, download in place); how long
+//   `running()` takes on an idle prefix and under a live session of the real engine; and
 //   Brevane's verification of a 1 GiB game against `openssl dgst -sha256`.
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
 #include "Digest.h"
@@ -219,11 +220,44 @@ void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     const std::string copy = (folder / "plain-copy").string();
     const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
                                "' && for pass in 1 2; do find '" + copy +
-                               "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done";
+                               "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done"
+                               " && sync -f '" + copy + "'";
     const double theirs = runChild({"/bin/sh", "-c", script}).seconds;
-    std::printf("engine switch-over: %.2f s, cp -a + two openssl passes %.2f s, ratio %.2f "
+    // Both sides flush the copy to disk: the switch does so before the selection names it.
+    std::printf("engine switch-over: %.2f s, cp -a + two openssl passes + sync %.2f s, ratio %.2f "
                 "(goal <= 1.3)\n",
                 ours, theirs, ours / theirs);
+}
+
+// How long `running()` takes on an idle prefix and on one with a live session (a Windows
+// program of the real engine); the former check waited 1.5 s for the server whenever it lived.
+void runningBench(const Runtime& runtime) {
+    auto timed = [&](bool expected) {
+        std::vector<double> times;
+        for (int i = 0; i < 100; ++i) {
+            const auto start = Clock::now();
+            if (runtime.running() != expected) throw std::runtime_error("running() answered wrong");
+            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        return median(times);
+    };
+    const double idle = timed(false);
+    const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t session = spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
+                                       runtime.environment(false, true), output);
+    ::close(output);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    auto serverUp = [&] {
+        return std::ranges::any_of(liveEngineProcesses(runtime.root()),
+                                   [](const LiveProcess& p) { return p.name == "wineserver"; });
+    };
+    while (!serverUp() && Clock::now() < deadline) usleep(100000);
+    const double live = timed(true);
+    quietly([&] { runtime.stop(); });
+    waitpid(session, nullptr, 0);
+    std::printf("running(): idle prefix median %.2f ms, live session median %.2f ms (goal "
+                "< 100 ms; the former check took 1500 ms when live)\n",
+                idle * 1e3, live * 1e3);
 }
 
 // Runs the same Wine programs `prepare` runs, by hand, and compares with `prepare` itself.
@@ -258,17 +292,18 @@ void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::
     byHand.run(byHand.wine(), {"wineboot", "--init"}, env, 180);
     byHand.run(byHand.server(), {"-w"}, env, 90);
     byHand.run(byHand.wine(), {"winecfg", "-v", "win10"}, env, 30);
-    const double wine = std::chrono::duration<double>(Clock::now() - start).count();
+    // prepare waits for the server to end, so that its own runs are not taken for a session.
     byHand.run(byHand.server(), {"-w"}, env, 90);
+    const double wine = std::chrono::duration<double>(Clock::now() - start).count();
 
     const auto prepared = rootFor("prepared");
     start = Clock::now();
     quietly([&] { prepared.prepare(); });
     const double ours = std::chrono::duration<double>(Clock::now() - start).count();
-    quietly([&] { prepared.stop(); });
-    std::printf("prepare: %.2f s, its Wine programs by hand %.2f s, launcher's own share %.2f s "
-                "(goal < 1 s)\n",
+    std::printf("prepare: %.2f s, its Wine programs by hand (and their server's end) %.2f s, "
+                "launcher's own share %.2f s (goal < 1 s)\n",
                 ours, wine, ours - wine);
+    runningBench(prepared);
 }
 
 } // namespace
