@@ -1,0 +1,100 @@
+// A command and what it starts, when it dies or loses its reader: its runner children end with
+// it however it ends, and a reader that goes away never stops it half-way.
+#include "FakeEngine.h"
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace testing_support;
+
+extern char** environ;
+
+namespace {
+
+// Alive and not a zombie waiting for its parent.
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && text.at(close + 2) != 'Z';
+}
+
+std::optional<pid_t> readPid(const fs::path& file, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(file);
+        pid_t pid = 0;
+        if (in >> pid) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ProcessDeath, RunnerChildrenEndWithTheirCommandHoweverItEnds) {
+    // The host check's probe of the optimization helper is a runner child; this one never ends.
+    const int signals[] = {SIGKILL, SIGSEGV, SIGTERM};
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        TestBundle bundle;
+        const auto pidFile = bundle.scratch() / "probe.pid";
+        writeScript(bundle.contents() / "Helpers/Ostrel",
+                    "echo $$ > '" + pidFile.string() + ".tmp'; mv '" + pidFile.string() +
+                        ".tmp' '" + pidFile.string() + "'; exec sleep 60");
+        Background command(bundle.executable(),
+                           {"--command", "check", "--data-root", (bundle.scratch() / "root").string()},
+                           bundle.environment());
+        const auto probe = readPid(pidFile, std::chrono::seconds(10));
+        ASSERT_TRUE(probe);
+        ASSERT_TRUE(alive(*probe));
+        ::kill(command.pid(), signal);
+        EXPECT_EQ(command.wait(), 128 + signal);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (alive(*probe) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(alive(*probe)) << "the probe outlived its command";
+    }
+}
+
+TEST(ProcessDeath, AReaderThatGoesAwayNeverStopsTheCommand) {
+    TestBundle bundle;
+    const auto root = bundle.scratch() / "root";
+    int channel[2];
+    ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+    ::close(channel[0]); // the reader is gone before the first line is written
+
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+    for (const auto& [name, value] : bundle.environment()) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {bundle.executable().string(), "--command", "check",
+                                          "--data-root", root.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, channel[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(channel[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // It went on after its first line failed: the probes of the host check ran and were logged.
+    EXPECT_GE(listFolder(root / "logs").size(), 2u);
+}
