@@ -98,3 +98,13 @@ TEST_F(Download, UnreadableDestinationIsThePlatformError) {
     EXPECT_THROW(runtime.download(server.url("SteamSetup.exe"), destination, sha),
                  fs::filesystem_error);
 }
+
+TEST_F(Download, TheUsersCurlConfigurationIsNotRead) {
+    // A ~/.curlrc that sends every transfer through a proxy (here one that does not exist) must
+    // not reach Vantry's downloads, nor weaken them in any other way.
+    const auto home = dir / "home";
+    writeText(home / ".curlrc", "proxy = \"http://127.0.0.1:9\"\ninsecure\n");
+    const ScopedEnvironment withConfig({{"HOME", home.string()}, {"CURL_HOME", home.string()}});
+    EXPECT_EQ(failureOf("SteamSetup.exe", sha), "");
+    EXPECT_EQ(readText(destination), content);
+}

@@ -1,7 +1,9 @@
 #include "Runtime.h"
 #include "TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -108,4 +110,66 @@ TEST(Environment, InheritedVariablesAreFilteredByPrefix) {
     EXPECT_EQ(env.at("dyld_lower"), "kept");
     EXPECT_EQ(env.at("VANTRY_TEST_KEPT"), "kept");
     EXPECT_EQ(env.at("PATH"), std::getenv("PATH"));
+}
+
+TEST(Environment, OneTemporaryFolderWhateverTheCallersOwn) {
+    // The engine finds a prefix's running server through TMPDIR: a command started from another
+    // shell must use the same one, or it cannot see (nor stop) the session.
+    TempDir dir;
+    Host host = testHost(dir.path());
+    host.wineTemporary = dir / "wine-tmp";
+    const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), host);
+    for (const char* callers : {"/tmp/one-shell", "/tmp/another"}) {
+        const ScopedEnvironment inherited({{"TMPDIR", callers}});
+        EXPECT_EQ(runtime.environment(false, true).at("TMPDIR"), host.wineTemporary.string());
+    }
+    EXPECT_EQ(fs::status(host.wineTemporary).permissions(), fs::perms::owner_all);
+}
+
+TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"created when missing", [](const fs::path&) {}, true},
+        {"ours and private", [](const fs::path& f) { fs::create_directory(f); fs::permissions(f, fs::perms::owner_all); }, true},
+        {"open to others", [](const fs::path& f) { fs::create_directory(f); fs::permissions(f, fs::perms::all); }, false},
+        {"a link to a private folder", [](const fs::path& f) {
+             fs::create_directory(f.string() + "-real");
+             fs::permissions(f.string() + "-real", fs::perms::owner_all);
+             fs::create_directory_symlink(f.string() + "-real", f);
+         }, false},
+        {"a file", [](const fs::path& f) { writeText(f, "x"); }, false},
+        {"another user's", [](const fs::path& f) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::owner_all);
+             if (::chown(f.c_str(), ::geteuid() + 1, ::getegid()) != 0) fs::remove(f);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        Host host = testHost(dir.path());
+        host.wineTemporary = dir / "wine-tmp";
+        c.make(host.wineTemporary);
+        if (!c.accepted && !fs::exists(fs::symlink_status(host.wineTemporary))) {
+            GTEST_LOG_(INFO) << c.name << ": cannot be set up without root";
+            continue;
+        }
+        const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), host);
+        std::string failure;
+        try {
+            runtime.environment(false, true);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(failure.empty(), c.accepted) << c.name << ": " << failure;
+        if (!c.accepted) {
+            EXPECT_EQ(failure, "The folder " + host.wineTemporary.string() +
+                                   " that Vantry keeps Wine's temporary files in belongs to someone "
+                                   "else or is open to other users. Remove it, then try again.")
+                << c.name;
+        }
+    }
 }

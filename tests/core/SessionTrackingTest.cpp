@@ -53,6 +53,13 @@ TEST(SessionTracking, ProcessLogRules) {
         {"restart after removal", start("1") + removal + start("3"), true},
         {"no trailing line feed", start("5").substr(0, start("5").size() - 1), true},
         {"blank lines skipped", "\n\n" + start("5") + "\n\n", true},
+        {"CR LF, PID last on the line, then its end",
+         "AppID 1466860 adding PID 88 RelicCardinal.exe adding PID 77\r\n"
+         "AppID 1466860 no longer tracking PID 77, exit code 0\r\n",
+         false},
+        {"CR LF, PID last on the line, still running",
+         "AppID 1466860 adding PID 88 RelicCardinal.exe adding PID 77\r\n", true},
+        {"CR LF blank lines skipped", "\r\n" + start("5") + "\r\n", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(hasTrackedGame(c.log, GameProfile::aoeIV()), c.tracked) << c.name;
