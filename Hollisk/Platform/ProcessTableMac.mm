@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <libproc.h>
+#include <sys/param.h>
 #include <vector>
 
 namespace hollisk {

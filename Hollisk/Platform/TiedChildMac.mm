@@ -24,12 +24,18 @@ void startGuard(pid_t parent, pid_t child) {
         // Hold nothing of ours: not a lock, not the pipe a window reads our output from.
         for (int fd = 0, last = ::getdtablesize(); fd < last; ++fd) ::close(fd);
         const int queue = ::kqueue();
+        if (queue < 0) ::_exit(0); // no guard rather than a wrong kill
         struct kevent watches[2];
         EV_SET(&watches[0], parent, EVFILT_PROC, EV_ADD | EV_ONESHOT, NOTE_EXIT, 0, nullptr);
         EV_SET(&watches[1], child, EVFILT_PROC, EV_ADD | EV_ONESHOT, NOTE_EXIT, 0, nullptr);
         struct kevent fired[2];
-        // A watch that cannot be added (ESRCH) comes back as an EV_ERROR event at once.
-        const int count = queue < 0 ? -1 : ::kevent(queue, watches, 2, fired, 2, nullptr);
+        // A watch that cannot be added (ESRCH: that process is already gone) comes back at once
+        // as an EV_ERROR event, so a parent that died before we watched still counts.
+        int count;
+        do {
+            count = ::kevent(queue, watches, 2, fired, 2, nullptr);
+        } while (count < 0 && errno == EINTR);
+        if (count <= 0) ::_exit(0);
         for (int i = 0; i < count; ++i) {
             if (static_cast<pid_t>(fired[i].ident) == child) ::_exit(0);
         }
