@@ -91,10 +91,12 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
     const unsigned seed = std::random_device{}();
     std::printf("seed %u, one setup %.1f s, %d trials\n", seed,
                 duration<double>(full).count(), trials);
+    std::fflush(stdout);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> instant(0.0, 1.0);
 
     int steamWasRunning = 0;
+    double slowestQuiet = 0; // seconds from a kill until nothing of the data root ran
     for (int trial = 0; trial < trials; ++trial) {
         const auto at = duration_cast<milliseconds>(full * instant(random));
         SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial) +
@@ -106,6 +108,7 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         std::this_thread::sleep_for(at);
         const auto children = runnerChildren(command->pid());
         ::kill(command->pid(), SIGKILL);
+        const auto killed = steady_clock::now();
         command->wait();
 
         std::this_thread::sleep_for(seconds(2));
@@ -115,6 +118,7 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         // Wine's server and services end by themselves, unless the killed command had already
         // started Steam, which is meant to outlive it.
         const bool quiet = eventually([&] { return commands.processes(root).empty(); }, seconds(13));
+        if (quiet) slowestQuiet = std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
         if (!quiet) {
             const auto left = commands.processes(root);
             ASSERT_TRUE(contains(left, "steam.exe")) << "still running: " << ::testing::PrintToString(left);
@@ -131,5 +135,7 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         EXPECT_EQ(stopped.status, 0) << stopped.out;
         fs::remove_all(root);
     }
-    std::printf("%d of %d kills came after Steam had started\n", steamWasRunning, trials);
+    std::printf("%d of %d kills came after Steam had started; Wine ended by itself within "
+                "%.1f s of a kill at the slowest\n",
+                steamWasRunning, trials, slowestQuiet);
 }
