@@ -84,8 +84,8 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
     const auto first = commands.run(calibration, "setup");
     const auto full = steady_clock::now() - start;
     ASSERT_EQ(first.status, 0) << first.out;
-    const auto stopped = commands.run(calibration, "stop");
-    ASSERT_EQ(stopped.status, 0) << stopped.out;
+    const auto calibrationStopped = commands.run(calibration, "stop");
+    ASSERT_EQ(calibrationStopped.status, 0) << calibrationStopped.out;
     fs::remove_all(calibration);
 
     const unsigned seed = std::random_device{}();
@@ -118,21 +118,22 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         // Wine's server and services end by themselves, unless the killed command had already
         // started Steam, which is meant to outlive it.
         const bool quiet = eventually([&] { return commands.processes(root).empty(); }, seconds(13));
-        if (quiet) slowestQuiet = std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
-        if (!quiet) {
+        if (quiet) {
+            slowestQuiet = std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
+        } else {
             const auto left = commands.processes(root);
             ASSERT_TRUE(contains(left, "steam.exe")) << "still running: " << ::testing::PrintToString(left);
             ++steamWasRunning;
-            const auto stopped = commands.run(root, "stop", "tmp-b");
-            ASSERT_EQ(stopped.status, 0) << stopped.out;
+            const auto steamStopped = commands.run(root, "stop", "tmp-b");
+            ASSERT_EQ(steamStopped.status, 0) << steamStopped.out;
         }
 
         const auto next = commands.run(root, "setup", "tmp-c");
         ASSERT_EQ(next.status, 0) << next.out;
         EXPECT_EQ(stagingLeftovers(root), std::vector<std::string>{});
         EXPECT_TRUE(fs::exists(commands.runtime(root).steam()));
-        const auto stopped = commands.run(root, "stop", "tmp-a");
-        EXPECT_EQ(stopped.status, 0) << stopped.out;
+        const auto ended = commands.run(root, "stop", "tmp-a");
+        EXPECT_EQ(ended.status, 0) << ended.out;
         fs::remove_all(root);
     }
     std::printf("%d of %d kills came after Steam had started; Wine ended by itself within "
