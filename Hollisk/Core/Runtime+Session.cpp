@@ -42,10 +42,14 @@ void Runtime::stop() const {
     // its server went (or before one ran) never hears of it and hangs for good, and a session
     // started by an older engine is another server's: nothing but this game runs from inside
     // its data root, so whatever is left there is ended by hand, then asked about again.
-    const auto deadline = steady_clock::now() + seconds(10);
+    const auto deadline = steady_clock::now() + seconds(30);
     for (;;) {
         run(wineserver, {"-k"}, env, 20, {0, 1});
-        run(wineserver, {"-w"}, env, 30);
+        try {
+            run(wineserver, {"-w"}, env, 10);
+        } catch (const TimedOut&) {
+            // A server that a starting program brought up after "-k": ended below, or next round.
+        }
         const auto left = liveEngineProcesses(root_);
         if (left.empty()) break;
         if (steady_clock::now() >= deadline) {
