@@ -17,15 +17,6 @@ extern char** environ;
 
 namespace {
 
-// Alive and not a zombie waiting for its parent.
-bool alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return false;
-    const auto close = text.rfind(')');
-    return close != std::string::npos && text.at(close + 2) != 'Z';
-}
-
 std::optional<pid_t> readPid(const fs::path& file, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -54,13 +45,13 @@ TEST(ProcessDeath, RunnerChildrenEndWithTheirCommandHoweverItEnds) {
                            bundle.environment());
         const auto probe = readPid(pidFile, std::chrono::seconds(10));
         ASSERT_TRUE(probe);
-        ASSERT_TRUE(alive(*probe));
+        ASSERT_TRUE(processAlive(*probe));
         ::kill(command.pid(), signal);
         EXPECT_NE(command.wait(), 0); // a sanitizer turns the crash into an exit status
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (alive(*probe) && std::chrono::steady_clock::now() < deadline)
+        while (processAlive(*probe) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(alive(*probe)) << "the probe outlived its command";
+        EXPECT_FALSE(processAlive(*probe)) << "the probe outlived its command";
     }
 }
 

@@ -250,6 +250,27 @@ std::unique_ptr<Background> liveProcessAt(const fs::path& program) {
     return process;
 }
 
+std::optional<ProcessStatus> processStatus(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return std::nullopt;
+    // "pid (name) state ppid pgrp session ...": the name may hold spaces and parentheses.
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > text.size())
+        return std::nullopt;
+    ProcessStatus status;
+    status.name = text.substr(open + 1, close - open - 1);
+    pid_t group = 0;
+    std::istringstream rest(text.substr(close + 2));
+    rest >> status.state >> status.parent >> group >> status.session;
+    return status;
+}
+
+bool processAlive(pid_t pid) {
+    const auto status = processStatus(pid);
+    return status && status->state != 'Z';
+}
+
 TestBundle::TestBundle() {
     fs::create_directories(contents() / "MacOS");
     fs::create_directories(contents() / "Helpers");

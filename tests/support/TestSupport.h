@@ -114,6 +114,17 @@ std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode);
 // is killed when the object ends.
 std::unique_ptr<Background> liveProcessAt(const fs::path& program);
 
+// What /proc says of a process (Linux): its name, state letter, parent and session.
+struct ProcessStatus {
+    std::string name;
+    char state = 0;
+    pid_t parent = 0;
+    pid_t session = 0;
+};
+std::optional<ProcessStatus> processStatus(pid_t pid);
+// Alive and not a zombie waiting for its parent.
+bool processAlive(pid_t pid);
+
 // A copy of the built application in a temporary folder, run as a user would: its own bundle,
 // resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
 class TestBundle {

@@ -17,47 +17,20 @@ using namespace std::chrono;
 
 namespace {
 
-struct ProcessStatus {
-    std::string name;
-    char state = 0;
-    pid_t parent = 0;
-    pid_t session = 0;
-};
-
-std::optional<ProcessStatus> statusOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text)) return std::nullopt;
-    // "pid (name) state ppid pgrp session ...": the name may hold spaces and parentheses.
-    const auto open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-    ProcessStatus status;
-    status.name = text.substr(open + 1, close - open - 1);
-    pid_t group = 0;
-    std::istringstream rest(text.substr(close + 2));
-    rest >> status.state >> status.parent >> group >> status.session;
-    return status;
-}
-
 // The command's runner children: its direct children in its own session (Steam, detached, has
 // a session of its own).
 std::map<pid_t, std::string> runnerChildren(pid_t command) {
     std::map<pid_t, std::string> children;
-    const auto own = statusOf(command);
+    const auto own = processStatus(command);
     if (!own) return children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const auto name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const auto status = statusOf(std::stoi(name));
+        const auto status = processStatus(std::stoi(name));
         if (status && status->parent == command && status->session == own->session)
             children[std::stoi(name)] = status->name;
     }
     return children;
-}
-
-bool alive(pid_t pid) {
-    const auto status = statusOf(pid);
-    return status && status->state != 'Z';
 }
 
 std::vector<std::string> stagingLeftovers(const fs::path& root) {
@@ -119,7 +92,7 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
 
         std::this_thread::sleep_for(seconds(2));
         for (const auto& [pid, name] : children)
-            EXPECT_FALSE(alive(pid)) << "runner child " << name << " (" << pid << ") survived";
+            EXPECT_FALSE(processAlive(pid)) << "runner child " << name << " (" << pid << ") survived";
 
         // Wine's server and services end by themselves, unless the killed command had already
         // started Steam, which is meant to outlive it. Rarely (once in some sixty kills here)
