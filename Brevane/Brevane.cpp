@@ -4,6 +4,8 @@
 // game's own prefix, then replaces itself with the helper (Ostrel, beside it), passing its
 // arguments on unchanged. Every refusal is one "Vantry: " line on standard error, status 78.
 // It shares no code with the application on purpose: it must stay small enough to audit.
+#include "LaunchPath.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -15,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace brevane;
 
 namespace {
 
@@ -30,33 +34,10 @@ constexpr int failureStatus = 78; // EX_CONFIG
     std::_Exit(failureStatus);
 }
 
-std::string withSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
-// The path with every symbolic link resolved; as given when it cannot be (for instance when
-// it does not exist, so two missing paths compare by their text).
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
-}
-
-// Where the Windows program lies on this side: a "c:/" path maps into the prefix's drive_c;
-// an absolute path stands as it is; anything else is relative to the working folder.
-std::string hostPath(std::string raw, const std::string& prefix) {
-    for (char& c : raw)
-        if (c == '\\') c = '/';
-    if (raw.size() >= 3 && (raw[0] == 'c' || raw[0] == 'C') && raw[1] == ':' && raw[2] == '/')
-        return withSlash(prefix) + "drive_c/" + raw.substr(3);
-    if (!raw.empty() && raw[0] == '/') return raw;
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) fail("Missing launch context.");
-    return withSlash(cwd) + raw;
-}
-
+// The digest of the file at a path without links: its last piece is opened without following
+// one, so a link swapped in after the check is refused rather than hashed.
 std::string sha256(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) fail("Could not verify the installed game: " + std::string(std::strerror(errno)));
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
@@ -94,8 +75,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--cooperative") == 0) {
         const char* prefix = std::getenv("WINEPREFIX");
         if (argc < 4 || !prefix) fail("Missing launch context.");
-        const std::string program = hostPath(argv[3], prefix);
-        if (resolved(program) != resolved(withSlash(prefix) + gameInPrefix))
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) fail("Missing launch context.");
+        // The file that was checked is the file that is hashed: the resolved one.
+        const std::string program = resolved(hostPath(argv[3], prefix, cwd));
+        if (program != resolved(withSlash(prefix) + gameInPrefix))
             fail("Use the default library in Vantry's own Steam client.");
         if (sha256(program) != validatedDigest)
             fail("This game version has not been validated. Open the portable launcher for "

@@ -1,5 +1,7 @@
 #include "Command.h"
 #include "CommandLine.h"
+#include "DataRoot.h"
+#include "Failure.h"
 #include "Host.h"
 #include "Say.h"
 #include "WindowLibrary.h"
@@ -40,7 +42,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     entry.selectedProfile = *profile;
-    if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = *root;
+    try {
+        if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = dataRootArgument(*root);
+    } catch (const Failure& failure) {
+        if (!action) return reportCannotOpenFromLibrary(host, argc, argv, failure.what());
+        say(std::string("ERROR: ") + failure.what());
+        return 1;
+    }
 
     if (!action)
         return runWindowFromLibrary(host, argc, argv, entry, argument(arguments, "--preview-state"));

@@ -78,8 +78,10 @@ QVariant LibraryModel::download() const {
 Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
     std::optional<std::filesystem::path> root = overrideRoot_;
     if (!root) {
-        const auto stored = QSettings().value(dataRootKey(profile)).toString();
-        if (!stored.isEmpty()) root = std::filesystem::path(stored.toStdString());
+        // Only a full path: a relative one would depend on where the window was started.
+        const std::filesystem::path stored =
+            QSettings().value(dataRootKey(profile)).toString().toStdString();
+        if (stored.is_absolute()) root = stored;
     }
     return Runtime(root, std::nullopt, profile, host_);
 }

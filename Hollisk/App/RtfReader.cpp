@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -25,8 +26,26 @@ struct Style {
 
 class Writer {
 public:
+    // A \uN value: UTF-16, so a character past U+FFFF comes as two of them.
+    void unicode(int value, const Style& style) {
+        if (style.skip) return;
+        if (value < 0) value += 65536;
+        const bool high = value >= 0xD800 && value <= 0xDBFF;
+        const bool low = value >= 0xDC00 && value <= 0xDFFF;
+        if (low && pendingHigh_) {
+            const char32_t c = 0x10000 + ((*pendingHigh_ - 0xD800) << 10) + (value - 0xDC00);
+            pendingHigh_.reset();
+            character(c, style);
+        } else if (high) {
+            flushHigh(style);
+            pendingHigh_ = static_cast<char32_t>(value);
+        } else {
+            character(low || value < 0 || value > 0xFFFF ? replacement : char32_t(value), style);
+        }
+    }
     void character(char32_t c, const Style& style) {
         if (style.skip) return;
+        flushHigh(style);
         open(style);
         if (c == '&') html_ += "&amp;";
         else if (c == '<') html_ += "&lt;";
@@ -35,20 +54,32 @@ public:
     }
     void lineBreak(const Style& style) {
         if (style.skip) return;
+        flushHigh(style);
         open(style);
         html_ += "<br>";
     }
     void paragraph(const Style& style) {
         if (style.skip) return;
+        flushHigh(style);
         close();
         html_ += "</p><p>";
     }
     std::string finish() {
+        if (pendingHigh_) append(replacement);
         close();
         return "<p>" + html_ + "</p>";
     }
 
 private:
+    static constexpr char32_t replacement = 0xFFFD;
+
+    // A high surrogate not followed by its low half stands for nothing: U+FFFD.
+    void flushHigh(const Style& style) {
+        if (pendingHigh_) {
+            pendingHigh_.reset();
+            character(replacement, style);
+        }
+    }
     void open(const Style& style) {
         if (bold_ != style.bold || italic_ != style.italic) close();
         if (style.bold && !bold_) html_ += "<b>", bold_ = true;
@@ -76,6 +107,7 @@ private:
         }
     }
     std::string html_;
+    std::optional<char32_t> pendingHigh_;
     bool bold_ = false;
     bool italic_ = false;
 };
@@ -176,9 +208,12 @@ std::optional<std::string> rtfToHTML(std::string_view rtf) {
         else if (word == "plain") style.bold = style.italic = false;
         else if (word == "uc") style.fallbackLength = parameter.value_or(1);
         else if (word == "u" && parameter) {
-            const int value = *parameter < 0 ? *parameter + 65536 : *parameter;
-            writer.character(static_cast<char32_t>(value), style);
+            writer.unicode(*parameter, style);
             pendingFallback = style.fallbackLength;
+        } else if (word == "bin") {
+            // Binary data: its bytes are not text, whatever they look like.
+            const size_t length = static_cast<size_t>(std::max(parameter.value_or(0), 0));
+            i += std::min(length, rtf.size() - i);
         }
     }
     return std::nullopt; // the document's group never closed

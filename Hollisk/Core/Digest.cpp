@@ -28,8 +28,7 @@ std::filesystem::filesystem_error readError(const std::filesystem::path& file, i
 } // namespace
 
 std::string digest(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw readError(file, errno);
+    const FileDescriptor fd = openRegularFile(file);
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());

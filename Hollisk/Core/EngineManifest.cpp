@@ -1,10 +1,10 @@
 #include "EngineManifest.h"
 
 #include "Failure.h"
+#include "Split.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <ranges>
 
 namespace hollisk {
 
@@ -14,13 +14,13 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Relative, with no empty, "." or ".." piece anywhere (so no doubled, leading or trailing "/").
+// Relative, with no empty, "." or ".." piece anywhere (so not empty, and no doubled, leading
+// or trailing "/"), and no control character (a NUL would cut the path short).
 bool isContainedPath(std::string_view path) {
-    if (path.starts_with('/')) return false;
-    for (const auto piece : std::views::split(path, '/')) {
-        const std::string_view name(piece.begin(), piece.end());
+    if (std::ranges::any_of(path, [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        return false;
+    for (const auto name : split(path, '/'))
         if (name.empty() || name == "." || name == "..") return false;
-    }
     return true;
 }
 

@@ -8,7 +8,15 @@ namespace hollisk {
 
 std::optional<EngineSelection> EngineSelection::read(const std::filesystem::path& file) {
     try {
-        return nlohmann::json::parse(readFile(file)).get<EngineSelection>();
+        return decode(readFile(file, 64 * 1024));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<EngineSelection> EngineSelection::decode(std::string_view text) {
+    try {
+        return nlohmann::json::parse(text).get<EngineSelection>();
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace hollisk {
 
@@ -15,6 +16,9 @@ struct EngineSelection {
     // The selection stored in a file, or none when it is missing, unreadable or malformed:
     // a bad selection is never an error, it only falls back to the default engine folder.
     static std::optional<EngineSelection> read(const std::filesystem::path& file);
+
+    // The selection a file's text holds, or none when it is malformed.
+    static std::optional<EngineSelection> decode(std::string_view text);
 };
 
 void from_json(const nlohmann::json& json, EngineSelection& selection);

@@ -1,7 +1,5 @@
 #include "Files.h"
 
-#include "FileDescriptor.h"
-
 #include "Failure.h"
 
 #include <cerrno>
@@ -16,10 +14,18 @@ std::filesystem::filesystem_error fileError(const char* what, const std::filesys
     return {what, file, std::error_code(error, std::generic_category())};
 }
 
-std::string readFile(const std::filesystem::path& file) {
+FileDescriptor openRegularFile(const std::filesystem::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) throw fileError("Could not read the file", file, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) throw fileError("Could not read the file", file, errno);
+    if (!S_ISREG(status.st_mode)) throw fileError("Could not read the file", file, EINVAL);
+    return fd;
+}
+
+std::string readFile(const std::filesystem::path& file, size_t limit) {
     auto fail = [&](int error) { return fileError("Could not read the file", file, error); };
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw fail(errno);
+    const FileDescriptor fd = openRegularFile(file);
     std::string content;
     char buffer[64 * 1024];
     for (;;) {
@@ -29,6 +35,7 @@ std::string readFile(const std::filesystem::path& file) {
             throw fail(errno);
         }
         if (count == 0) return content;
+        if (static_cast<size_t>(count) > limit - content.size()) throw fail(EFBIG);
         content.append(buffer, static_cast<size_t>(count));
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace hollisk {
@@ -9,8 +12,15 @@ namespace hollisk {
 std::filesystem::filesystem_error fileError(const char* what, const std::filesystem::path& file,
                                             int error);
 
-// The whole content of a file. Throws std::filesystem::filesystem_error naming the file.
-std::string readFile(const std::filesystem::path& file);
+// A regular file opened for reading. Opening never waits: a FIFO or device planted in the
+// file's place is refused (EINVAL) instead of blocking the reader for good. Throws
+// std::filesystem::filesystem_error naming the file.
+FileDescriptor openRegularFile(const std::filesystem::path& file);
+
+// The whole content of a regular file (see openRegularFile), refused (EFBIG) when it holds more
+// than `limit` bytes. Throws std::filesystem::filesystem_error naming the file.
+std::string readFile(const std::filesystem::path& file,
+                     size_t limit = std::numeric_limits<size_t>::max());
 
 // Replaces a file as a whole: a temporary file in the same folder, flushed to disk, renamed
 // over the old one. Readers see the old content or the new, never a mix.

@@ -27,9 +27,21 @@ bool isDecimal(const std::string& text) {
     return !text.empty() && std::ranges::all_of(text, isASCIIDigit);
 }
 
+// One name inside a folder. No control character either: a NUL would cut the path short
+// ("..\0" would act as "..").
 bool isSingleComponent(const std::string& text) {
     return !text.empty() && text != "." && text != ".." &&
-           text.find_first_of("/\\") == std::string::npos;
+           text.find_first_of("/\\") == std::string::npos &&
+           std::ranges::none_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Ids name folders, locks and markers: on a file system that ignores letter case (the Mac's
+// default) "AoE4" and "aoe4" would be one game.
+std::string caseless(std::string id) {
+    std::ranges::transform(id, id.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    });
+    return id;
 }
 
 GameProfile decode(const nlohmann::json& object) {
@@ -72,7 +84,11 @@ std::vector<GameProfile> GameProfile::load(const std::filesystem::path& resource
     const auto file = resources / "games.json";
     if (std::error_code error; !std::filesystem::exists(file, error)) throw Failure("The game library is missing. Please reinstall this app.");
 
-    const auto json = nlohmann::json::parse(readFile(file));
+    return decodeCatalog(readFile(file));
+}
+
+std::vector<GameProfile> GameProfile::decodeCatalog(std::string_view text) {
+    const auto json = nlohmann::json::parse(text);
     if (!json.is_array())
         throw nlohmann::json::type_error::create(
             302, std::string("type must be array, but is ") + json.type_name(), &json);
@@ -82,7 +98,7 @@ std::vector<GameProfile> GameProfile::load(const std::filesystem::path& resource
     for (const auto& object : json) profiles.push_back(decode(object));
 
     std::set<std::string> ids;
-    for (const auto& profile : profiles) ids.insert(profile.id);
+    for (const auto& profile : profiles) ids.insert(caseless(profile.id));
     if (profiles.empty() || ids.size() < profiles.size())
         throw Failure("The game library contains duplicate or missing games.");
 

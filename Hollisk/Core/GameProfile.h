@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hollisk {
@@ -29,6 +30,9 @@ struct GameProfile {
     // Reads, decodes and validates "games.json" from a resources folder, keeping file order.
     // Decoding errors are nlohmann::json exceptions, passed through unchanged.
     static std::vector<GameProfile> load(const std::filesystem::path& resources);
+
+    // Decodes and validates the catalog's text, as `load` does with the file.
+    static std::vector<GameProfile> decodeCatalog(std::string_view text);
 
     // Throws Failure when the profile breaks a rule of the catalog.
     void validate() const;

@@ -74,21 +74,26 @@ LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
                           ("appmanifest_" + runtime.profile().steamID + ".acf");
     std::string text;
     try {
-        text = readFile(manifest);
+        // A real manifest is a few kilobytes; anything far larger is not one.
+        text = readFile(manifest, 1 << 20);
     } catch (const std::exception&) {
     }
-    if (!isValidUTF8(text)) text.clear();
+    return fromManifest(text, Runtime::exists(runtime.game()),
+                        Runtime::exists(runtime.root() / "steam-sign-in-confirmed"));
+}
 
+LibrarySnapshot LibrarySnapshot::fromManifest(std::string_view text, bool gameExists,
+                                              bool signInConfirmed) {
+    if (!isValidUTF8(text)) text = {};
     const auto flagsText = value("StateFlags", text);
     const int64_t flags = flagsText ? parseWhole<int64_t>(*flagsText).value_or(0) : 0;
     const double downloaded = decimal(value("BytesDownloaded", text));
     const double total = decimal(value("BytesToDownload", text));
 
-    if (flags == 4 && Runtime::exists(runtime.game())) return {GameStage::ready, std::nullopt};
+    if (flags == 4 && gameExists) return {GameStage::ready, std::nullopt};
     if (flags != 4 && total > 0)
         return {GameStage::downloading, std::clamp(downloaded / total, 0.0, 1.0)};
-    if (Runtime::exists(runtime.root() / "steam-sign-in-confirmed"))
-        return {GameStage::install, std::nullopt};
+    if (signInConfirmed) return {GameStage::install, std::nullopt};
     return {GameStage::signIn, std::nullopt};
 }
 

@@ -25,6 +25,12 @@ struct LibrarySnapshot {
     // Never fails and starts no process; `running` is for the caller to layer on.
     static LibrarySnapshot inspect(const Runtime& runtime);
 
+    // The stage past setup that Steam's application manifest gives (ignored unless it is
+    // well-formed UTF-8), given whether the game's executable exists and the sign-in was
+    // confirmed.
+    static LibrarySnapshot fromManifest(std::string_view manifest, bool gameExists,
+                                        bool signInConfirmed);
+
     // The value of the first `"key"<whitespace>"value"` in Steam's key/value text, or none.
     static std::optional<std::string> value(std::string_view key, std::string_view in);
 };

@@ -6,13 +6,13 @@
 #include "RemoveOnExit.h"
 #include "Runtime.h"
 #include "Say.h"
+#include "Split.h"
 #include "Uuid.h"
 
 #include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <ranges>
 
 namespace hollisk {
 
@@ -46,8 +46,8 @@ bool isMachO(const std::filesystem::path& file) {
 // tolerated in the link map).
 bool staysInside(std::string_view path) {
     if (path.starts_with('/')) return false;
-    for (const auto piece : std::views::split(path, '/'))
-        if (std::string_view(piece.begin(), piece.end()) == "..") return false;
+    for (const auto piece : split(path, '/'))
+        if (piece == "..") return false;
     return true;
 }
 

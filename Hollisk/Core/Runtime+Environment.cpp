@@ -1,3 +1,4 @@
+#include "DataRoot.h"
 #include "Files.h"
 #include "Runtime.h"
 
@@ -22,6 +23,7 @@ Environment Runtime::environment(bool hud, bool optimized) const {
 }
 
 Environment Runtime::environmentFor(const path& selected, bool hud, bool optimized) const {
+    requireUsableDataRoot(root_);
     Environment result;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text = *entry;

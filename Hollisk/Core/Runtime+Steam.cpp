@@ -17,7 +17,7 @@ namespace {
 // Anything unreadable or not an object of booleans gives no information.
 std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file) {
     try {
-        const auto object = nlohmann::json::parse(readFile(file)).get<std::map<std::string, bool>>();
+        const auto object = nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
         const auto hud = object.find("hud");
         return hud == object.end() ? std::optional<bool>() : std::optional<bool>(hud->second);
     } catch (const std::exception&) {

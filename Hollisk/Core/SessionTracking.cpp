@@ -1,14 +1,14 @@
 #include "SessionTracking.h"
 
 #include "FileDescriptor.h"
+#include "Files.h"
 #include "ProcessTable.h"
 #include "Runtime.h"
+#include "Split.h"
 #include "Utf8.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <optional>
-#include <ranges>
 #include <unistd.h>
 
 namespace hollisk {
@@ -59,8 +59,7 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
     const std::string endedPrefix = "AppID " + profile.steamID + " no longer tracking PID ";
     std::optional<std::string> tracked;
     std::string ended; // the end line's substring for the tracked PID, kept with it
-    for (const auto piece : std::views::split(log, '\n')) {
-        std::string_view line(piece.begin(), piece.end());
+    for (auto line : split(log, '\n')) {
         // Windows Steam may end its lines with CR LF: a PID must not keep the CR.
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
@@ -80,8 +79,12 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
 bool isGameRunning(const Runtime& runtime) {
     if (!hasLiveEngine(runtime.engine())) return false;
     const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
-    FileDescriptor fd(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return false;
+    FileDescriptor fd;
+    try {
+        fd = openRegularFile(log);
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
     const off_t size = ::lseek(fd.get(), 0, SEEK_END);
     if (size < 0) return false;
     constexpr off_t window = 128 * 1024;

@@ -1,5 +1,6 @@
 #include "BundleReplacement.h"
 
+#include "ArchiveListing.h"
 #include "Failure.h"
 #include "FileDescriptor.h"
 #include "Files.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <sstream>
 #include <stdio.h>
 #include <system_error>
 
@@ -22,20 +22,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void outside() {
     throw Failure("The update archive holds files outside Vantry. Vantry didn't install it.");
-}
-
-// Every member is the bundle folder or lies inside it, with no ".." and no absolute name.
-void checkListing(const std::string& listing, const std::string& bundleName) {
-    std::istringstream lines(listing);
-    std::string line;
-    bool any = false;
-    while (std::getline(lines, line)) {
-        if (line != bundleName && !line.starts_with(bundleName + "/")) outside();
-        for (const auto& part : fs::path(line))
-            if (part == "..") outside();
-        any = true;
-    }
-    if (!any) outside();
 }
 
 bool inside(const fs::path& location, const fs::path& folder) {
@@ -78,7 +64,7 @@ fs::path unpackUpdate(const fs::path& archive, const fs::path& staging,
     if (runHelper("/usr/bin/tar", {"--list", "--quoting-style=escape", "--file", archive.string()},
                   listing, 300s, cancelled) != 0)
         throw Failure("The update archive could not be read. Vantry didn't install it.");
-    checkListing(readFile(listing), bundleName);
+    checkArchiveListing(readFile(listing), bundleName);
 
     if (runHelper("/usr/bin/tar",
                   {"--extract", "--no-same-owner", "--file", archive.string(), "--directory",

@@ -75,6 +75,9 @@ std::optional<std::string> decodeBase64(std::string_view text) {
         }
         const unsigned group = unsigned(values[0]) << 18 | unsigned(values[1]) << 12 |
                                unsigned(values[2]) << 6 | unsigned(values[3]);
+        // The bits a padded group leaves over must be zero: one encoding per byte string.
+        if ((padding == 2 && (group & 0xFFFF) != 0) || (padding == 1 && (group & 0xFF) != 0))
+            return std::nullopt;
         bytes.push_back(char(group >> 16));
         if (padding < 2) bytes.push_back(char(group >> 8 & 0xff));
         if (padding < 1) bytes.push_back(char(group & 0xff));

@@ -30,6 +30,21 @@ TEST(RtfReader, Documents) {
         {"stray closing brace", "{\\rtf1 a}}", "<p>a</p>"},
         {"truncated hex escape", R"({\rtf1 \'e)", std::nullopt},
         {"empty", "", std::nullopt},
+        {"surrogate pair as two words", R"({\rtf1 a\u-10179?\u-8704?b})", "<p>a\xF0\x9F\x98\x80" "b</p>"},
+        {"surrogate pair with positive values", R"({\rtf1 \u55357?\u56832?})",
+         "<p>\xF0\x9F\x98\x80</p>"},
+        {"lone high surrogate", R"({\rtf1 a\u-10179?b})", "<p>a\xEF\xBF\xBD" "b</p>"},
+        {"high surrogate before a paragraph", R"({\rtf1 \u-10179?\par x})",
+         "<p>\xEF\xBF\xBD</p><p>x</p>"},
+        {"high surrogate ending the document", R"({\rtf1 \u-10179?})", "<p>\xEF\xBF\xBD</p>"},
+        {"two high surrogates", R"({\rtf1 \u-10179?\u-10179?\u-8704?})",
+         "<p>\xEF\xBF\xBD\xF0\x9F\x98\x80</p>"},
+        {"lone low surrogate", R"({\rtf1 \u-8704?})", "<p>\xEF\xBF\xBD</p>"},
+        {"value past UTF-16", R"({\rtf1 \u1114112?x})", "<p>\xEF\xBF\xBDx</p>"},
+        {"value below UTF-16", R"({\rtf1 \u-70000?x})", "<p>\xEF\xBF\xBDx</p>"},
+        {"binary data skipped", "{\\rtf1 a\\bin4 {\\}\xFFz}", "<p>az</p>"},
+        {"binary data running past the end", R"({\rtf1 a\bin99 })", std::nullopt},
+        {"negative binary length", R"({\rtf1 a\bin-5 b})", "<p>ab</p>"},
     };
     for (const auto& c : cases) EXPECT_EQ(rtfToHTML(c.rtf), c.html) << c.name;
 }
