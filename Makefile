@@ -3,7 +3,7 @@ ARGS ?=
 PRESET ?= default
 BUILD_DIR := build
 
-.PHONY: run test build deps bench screenshots clean
+.PHONY: run test build deps bench screenshots fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -25,6 +25,12 @@ bench: build
 
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
+
+# Every parser under libFuzzer with ASan and UBSan, FUZZ_SECONDS (60) each.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash scripts/fuzz
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,3 +1,4 @@
+#include "DependencyLinks.h"
 #include "Digest.h"
 #include "EngineSelection.h"
 #include "Failure.h"
@@ -6,7 +7,6 @@
 #include "RemoveOnExit.h"
 #include "Runtime.h"
 #include "Say.h"
-#include "Split.h"
 #include "Uuid.h"
 
 #include <algorithm>
@@ -40,15 +40,6 @@ bool isMachO(const std::filesystem::path& file) {
         done += static_cast<size_t>(count);
     }
     return std::ranges::find(machOMagics, head) != machOMagics.end();
-}
-
-// Relative and never climbing: no leading "/" and no ".." piece ("." and empty pieces are
-// tolerated in the link map).
-bool staysInside(std::string_view path) {
-    if (path.starts_with('/')) return false;
-    for (const auto piece : split(path, '/'))
-        if (piece == "..") return false;
-    return true;
 }
 
 bool contains(const std::string& text, std::string_view word) {
@@ -106,11 +97,8 @@ void Runtime::buildEngine(const path& target, const EngineManifest& manifest) co
                           "unchanged.");
     }
 
-    const auto links = nlohmann::json::parse(readFile(resources_ / "dependency-links.json"))
-                           .get<std::map<std::string, std::string>>();
+    const auto links = decodeDependencyLinks(readFile(resources_ / "dependency-links.json"));
     for (const auto& [link, dependency] : links) {
-        if (!staysInside(link) || !staysInside(dependency))
-            throw Failure("Invalid runtime dependency manifest.");
         if (!exists(frameworks() / dependency)) throw Failure("Missing dependency: " + dependency);
         std::filesystem::create_directories((staging / link).parent_path());
         std::filesystem::create_symlink(frameworks() / dependency, staging / link);

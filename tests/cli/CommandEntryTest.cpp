@@ -112,6 +112,36 @@ TEST(CommandEntry, CatalogThatCannotBeLoaded) {
     EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk")) << "nothing is written before the catalog";
 }
 
+TEST(CommandEntry, UnusableDataRootIsRefusedWithASentence) {
+    TestBundle bundle;
+    const auto colon = bundle.scratch() / "games:aoe4";
+    struct Case {
+        const char* name;
+        std::string root;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"empty", "",
+         "The data folder given with --data-root is empty. Name a folder, or leave the option out "
+         "to use the default one."},
+        {"colon", colon.string(),
+         "Vantry can't use the data folder " + colon.string() +
+             ": Wine reads the \":\" in its path as a separator. Choose a folder without \":\" "
+             "in its path."},
+    };
+    for (const auto& c : cases) {
+        const auto command = bundle.run({"--command", "check", "--data-root", c.root});
+        EXPECT_EQ(command.status, 1) << c.name;
+        EXPECT_EQ(command.out, "ERROR: " + c.reason + "\n") << c.name;
+        // The window reports it as it reports a catalog it cannot open, never by crashing.
+        const auto window = bundle.run({"--data-root", c.root});
+        EXPECT_EQ(window.status, 1) << c.name;
+        EXPECT_EQ(window.err, "Vantry couldn't open\n" + c.reason + "\n") << c.name;
+    }
+    EXPECT_FALSE(fs::exists(colon));
+    EXPECT_FALSE(fs::exists(bundle.data() / "Hollisk"));
+}
+
 TEST(CommandEntry, ResourcesAreFoundBesideTheExecutableNotTheWorkingFolder) {
     TestBundle bundle;
     writeText(bundle.resources() / "games.json", catalogWith({"only-here"}));

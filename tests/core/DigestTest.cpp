@@ -1,7 +1,9 @@
 #include "Digest.h"
 #include "TestSupport.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -42,4 +44,23 @@ TEST(Digest, MissingOrUnreadableFileFailsWithThePlatformError) {
     EXPECT_THROW(digest(dir / "missing"), std::filesystem::filesystem_error);
     // Reading a folder fails at the first read, not at open.
     EXPECT_THROW(digest(dir.path()), std::filesystem::filesystem_error);
+}
+
+TEST(Digest, OnlyARegularFileIsRead) {
+    // A FIFO or an endless device planted as the game's executable is refused at once.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const fs::path& file : {dir / "fifo", fs::path("/dev/zero")}) {
+        auto result = std::async(std::launch::async, [&] { return digest(file); });
+        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << file << ": the digest waits on the file";
+            writeText(dir / "fifo", "");
+        }
+        try {
+            result.get();
+            ADD_FAILURE() << file << ": a digest of something that is not a file";
+        } catch (const std::filesystem::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::errc::invalid_argument) << file;
+        }
+    }
 }

@@ -170,6 +170,9 @@ TEST_F(EngineInstall, FailuresLeaveThePreviousEngineSelected) {
         {"link path climbing out", [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/../../x.so": "renderer/x.so"})");
          }, "Invalid runtime dependency manifest."},
+        {"link path cut short by a NUL", [](FakeEngine& e, const fs::path&) {
+             e.writeLinks(R"({"lib/wine/x.so\u0000/..": "renderer/x.so"})");
+         }, "Invalid runtime dependency manifest."},
         {"missing dependency", [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/wine/x.so": "renderer/./x.so"})");
          }, "Missing dependency: renderer/./x.so"},

@@ -1,3 +1,4 @@
+#include "Failure.h"
 #include "Runtime.h"
 #include "TestSupport.h"
 
@@ -171,5 +172,20 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
                                    "else or is open to other users. Remove it, then try again.")
                 << c.name;
         }
+    }
+}
+
+TEST(Environment, ADataRootWithAColonIsRefused) {
+    // Any ":" in the data root would split WINEDLLPATH and the library path lists.
+    TempDir dir;
+    const Runtime runtime(dir / "games:aoe4", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    try {
+        runtime.environment();
+        FAIL() << "built an environment whose path lists split the data root";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.description(),
+                  "Vantry can't use the data folder " + (dir / "games:aoe4").string() +
+                      ": Wine reads the \":\" in its path as a separator. Choose a folder "
+                      "without \":\" in its path.");
     }
 }

@@ -2,7 +2,10 @@
 #include "Runtime.h"
 #include "TestSupport.h"
 
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -95,6 +98,44 @@ TEST(LibrarySnapshot, StageDecisions) {
         const auto snapshot = LibrarySnapshot::inspect(runtime);
         EXPECT_EQ(rawValue(snapshot.stage), rawValue(c.expected.stage)) << c.name;
         EXPECT_EQ(snapshot.download, c.expected.download) << c.name;
+    }
+}
+
+TEST(LibrarySnapshot, OnlyASmallRegularManifestIsRead) {
+    // A FIFO, a device or a huge file in the manifest's place counts as no manifest, at once:
+    // a reader blocked on it would stop the window from ever refreshing again.
+    const std::string downloading = "\"StateFlags\" \"1026\" \"BytesDownloaded\" \"1\" "
+                                    "\"BytesToDownload\" \"4\"\n";
+    const auto padded = [&](size_t size) { return downloading + std::string(size - downloading.size(), ' '); };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        LibrarySnapshot expected;
+    };
+    const Case cases[] = {
+        {"regular", [&](const fs::path& f) { writeText(f, downloading); }, {GameStage::downloading, 0.25}},
+        {"1 MiB", [&](const fs::path& f) { writeText(f, padded(1 << 20)); }, {GameStage::downloading, 0.25}},
+        {"past 1 MiB", [&](const fs::path& f) { writeText(f, padded((1 << 20) + 1)); }, {GameStage::signIn, {}}},
+        {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, {GameStage::signIn, {}}},
+        {"endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, {GameStage::signIn, {}}},
+        {"folder", [](const fs::path& f) { fs::create_directory(f); }, {GameStage::signIn, {}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const Runtime runtime(dir.path(), dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+        writeText(dir / "runtime-ready", "runtime-v1\n");
+        writeText(runtime.steam(), "");
+        const auto manifest = runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+        fs::create_directories(manifest.parent_path());
+        c.make(manifest);
+        auto snapshot = std::async(std::launch::async, [&] { return LibrarySnapshot::inspect(runtime); });
+        if (snapshot.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << ": the reader waits on the file";
+            writeText(manifest, ""); // a writer releases a reader blocked on the FIFO
+        }
+        const auto result = snapshot.get();
+        EXPECT_EQ(rawValue(result.stage), rawValue(c.expected.stage)) << c.name;
+        EXPECT_EQ(result.download, c.expected.download) << c.name;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "Runtime.h"
 #include "TestSupport.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace hollisk;
@@ -87,6 +89,16 @@ TEST(Runtime, EngineFollowsTheSelection) {
         EXPECT_EQ(runtime.engine(), dir / c.engine) << c.name;
         EXPECT_EQ(runtime.wine(), dir / c.engine / "bin/wine") << c.name;
     }
+    // A FIFO in the selection's place is no selection, and never waited on.
+    TempDir dir;
+    const Runtime runtime(dir.path(), dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    ASSERT_EQ(::mkfifo(runtime.engineSelectionFile().c_str(), 0600), 0);
+    auto engine = std::async(std::launch::async, [&] { return runtime.engine(); });
+    if (engine.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the selection's reader waits on a FIFO";
+        writeText(runtime.engineSelectionFile(), "");
+    }
+    EXPECT_EQ(engine.get(), dir / "engine");
 }
 
 TEST(Runtime, ExistsFollowsLinks) {

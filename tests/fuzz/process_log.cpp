@@ -1,0 +1,13 @@
+// Steam's game-process log, decoded and read as the session tracking does.
+#include "FuzzCheck.h"
+
+#include "GameProfile.h"
+#include "SessionTracking.h"
+#include "Utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto text = std::string(fuzz::text(data, size));
+    if (!hollisk::isValidUTF8(text)) text = hollisk::decodeReplacingInvalid(text);
+    hollisk::hasTrackedGame(text, hollisk::GameProfile::aoeIV());
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The licence reader: any RTF gives well-formed UTF-8 or nothing.
+#include "FuzzCheck.h"
+
+#include "RtfReader.h"
+#include "Utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (const auto html = hollisk::rtfToHTML(fuzz::text(data, size)))
+        fuzz::require(hollisk::isValidUTF8(*html), "the text is well-formed UTF-8");
+    return 0;
+}
