@@ -140,6 +140,15 @@ private slots:
         QCOMPARE(overridden.runtime().root(), *dir / "given");
     }
 
+    void anEmptyOrRelativeStoredDataRootFallsBackToTheDefault() {
+        // A relative preference would depend on where the window was started.
+        for (const QString& stored : {QString(), QStringLiteral("relative/root"), QStringLiteral(".")}) {
+            QSettings().setValue("dataRoot-aoe4", stored);
+            LibraryModel model(entry(), std::nullopt, seams());
+            QCOMPARE(model.runtime().root(), defaultRoot());
+        }
+    }
+
     void checkRunsAsARealChildCommand() {
         // An engine whose version answer takes a moment, so the command is seen while it runs.
         writeScript(defaultRoot() / "engine/bin/wine", "sleep 1; echo wine-test");

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -103,8 +104,11 @@ TEST_F(Brevane, Refusals) {
          notValidated},
         {"missing game", {"--cooperative", "x", game.string()}, true, [&] { fs::remove(game); },
          "Vantry: Could not verify the installed game: No such file or directory\n"},
+        {"game replaced by a FIFO, never waited on", {"--cooperative", "x", game.string()}, true,
+         [&] { fs::remove(game), ::mkfifo(game.c_str(), 0600); }, notValidated},
     };
     for (const auto& c : cases) {
+        fs::remove(game);
         writeText(game, "validated game");
         c.arrange();
         const auto outcome = bridge(c.arguments, c.withPrefix ? std::optional(prefix) : std::nullopt);
