@@ -25,6 +25,24 @@ foreach(file IN LISTS resource_files)
 endforeach()
 
 add_custom_target(bundle_resources ALL DEPENDS ${bundled})
+
+# Contents/Info.plist on every OS: the bundle's identity and version. The updater takes the
+# version of an update from here, inside the signed archive, never from the feed.
+set(VANTRY_BUNDLE_IDENTIFIER "app.vantry.Vantry" CACHE STRING "The application's bundle identifier")
+set(VANTRY_COPYRIGHT "Copyright © 2026 Vantry. All rights reserved.")
+set(VANTRY_SPARKLE_KEYS "")
+if(VANTRY_UPDATE_FEED_URL)
+  string(REPLACE "&" "&amp;" feed_xml "${VANTRY_UPDATE_FEED_URL}")
+  string(REPLACE "<" "&lt;" feed_xml "${feed_xml}")
+  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUFeedURL</key>\n\t<string>${feed_xml}</string>\n")
+endif()
+if(VANTRY_UPDATE_PUBLIC_KEY)
+  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUPublicEDKey</key>\n\t<string>${VANTRY_UPDATE_PUBLIC_KEY}</string>\n")
+endif()
+if(VANTRY_UPDATE_FEED_URL AND VANTRY_UPDATE_PUBLIC_KEY)
+  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUEnableAutomaticChecks</key>\n\t<true/>\n")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${VANTRY_CONTENTS}/Info.plist @ONLY)
 file(MAKE_DIRECTORY ${VANTRY_CONTENTS}/Helpers)
 
 # The Wine engine payload. On Linux it is built from Debian's Wine and rebuilt only when the

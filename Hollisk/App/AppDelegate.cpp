@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -21,10 +22,9 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
              this),
       updates_(&model_, std::move(updater)) {
     model_.setUpdates(&updates_);
-    connect(&updates_, &Updates::alertRequested, this,
-            [this](const QString& message, const QString& informative) {
-                tell(message, informative, QStringLiteral("OK"));
-            });
+    updates_.setPresenter([this](Prompt prompt) { present(std::move(prompt), true); });
+    connect(&model_, &LibraryModel::showLicenseChanged, this, &AppDelegate::showNext);
+    connect(&model_, &LibraryModel::showDiagnosticsChanged, this, &AppDelegate::showNext);
 }
 
 QVariantList AppDelegate::games() const {
@@ -79,20 +79,40 @@ void AppDelegate::about() {
 }
 
 void AppDelegate::answer(bool confirmed) {
+    alertOpen_ = false;
     auto reply = std::exchange(pendingReply_, nullptr);
     if (reply) reply(confirmed);
+    showNext();
 }
 
 void AppDelegate::ask(const Question& question, std::function<void(bool)> reply) {
-    pendingReply_ = std::move(reply);
-    emit alertRequested(question.message, question.informative, question.confirm, question.cancel,
-                        question.confirmIsDefault);
+    present({question.message, question.informative, question.confirm, question.cancel,
+             std::move(reply), question.confirmIsDefault},
+            false);
 }
 
 void AppDelegate::tell(const QString& message, const QString& informative,
                        const QString& button) {
-    pendingReply_ = nullptr;
-    emit alertRequested(message, informative, button, QString(), true);
+    present({message, informative, button, QString(), nullptr, true}, false);
+}
+
+void AppDelegate::present(Prompt prompt, bool waitsForSheets) {
+    queued_.push_back({std::move(prompt), waitsForSheets});
+    showNext();
+}
+
+void AppDelegate::showNext() {
+    if (alertOpen_) return;
+    const bool sheetOpen = model_.showLicense() || model_.showDiagnostics();
+    const auto next = std::ranges::find_if(
+        queued_, [&](const Queued& queued) { return !(queued.waitsForSheets && sheetOpen); });
+    if (next == queued_.end()) return;
+    auto prompt = std::move(next->prompt);
+    queued_.erase(next);
+    alertOpen_ = true;
+    pendingReply_ = std::move(prompt.reply);
+    emit alertRequested(prompt.message, prompt.informative, prompt.confirm, prompt.cancel,
+                        prompt.confirmIsDefault);
 }
 
 } // namespace hollisk

@@ -5,14 +5,16 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <deque>
 #include <functional>
 #include <optional>
 
 namespace hollisk {
 
 // Owns the model and the update coordinator, and decides, for the window, whether it may close
-// and the program may quit: never while a child command works or an update waits for a game. Questions and refusals reach the window's modal alert
-// through alertRequested; the window answers through answer().
+// and the program may quit: never while a child command works or an update waits for a game.
+// Messages and questions reach the window's modal alert through alertRequested, one at a time
+// (the window answers through answer()); the updater's wait until no sheet is open either.
 class AppDelegate : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* model READ modelObject CONSTANT)
@@ -45,11 +47,21 @@ private:
     bool permitTermination();
     void ask(const Question& question, std::function<void(bool)> reply);
     void tell(const QString& message, const QString& informative, const QString& button);
+    void present(Prompt prompt, bool waitsForSheets);
+    // Shows the first queued prompt that may show now, unless the alert is open.
+    void showNext();
+
+    struct Queued {
+        Prompt prompt;
+        bool waitsForSheets;
+    };
 
     std::vector<GameProfile> profiles_;
     bool preview_;
     LibraryModel model_;
     Updates updates_;
+    std::deque<Queued> queued_;
+    bool alertOpen_ = false;
     std::function<void(bool)> pendingReply_;
 };
 

@@ -29,14 +29,21 @@ bool inside(const fs::path& location, const fs::path& folder) {
     return !relative.empty() && *relative.begin() != "..";
 }
 
-// Only folders, files and links that stay inside the bundle; tar may still have made
-// others from a crafted archive.
+// The bundle is a real folder, holding only folders, files and links that stay inside it;
+// tar may still have made others from a crafted archive. A link's text is not enough: chains
+// such as "b -> .", "a -> b/..", "c -> a/.." read as harmless and resolve outside, so every
+// link is resolved for real, within the unpacked tree.
 void checkTree(const fs::path& bundle) {
+    if (!fs::is_directory(fs::symlink_status(bundle))) outside();
+    const auto real = fs::canonical(bundle);
     for (const auto& entry : fs::recursive_directory_iterator(bundle)) {
         const auto status = entry.symlink_status();
         if (fs::is_symlink(status)) {
             const auto target = fs::read_symlink(entry.path());
-            if (target.is_absolute() || !inside(entry.path().parent_path() / target, bundle))
+            std::error_code error; // a loop, for instance
+            const auto resolved = fs::weakly_canonical(entry.path(), error);
+            if (target.is_absolute() || !inside(entry.path().parent_path() / target, bundle) ||
+                error || !inside(resolved, real))
                 outside();
         } else if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
             outside();
@@ -87,16 +94,17 @@ void swapInBundle(const fs::path& bundle, const fs::path& staged) {
                                 "Could not replace " + bundle.string());
 }
 
-void relaunch(const fs::path& bundle) {
+void relaunch(const fs::path& bundle, const std::vector<std::string>& arguments) {
     FileDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!nothing) throw fileError("Could not open", "/dev/null", errno);
-    spawnProcess(bundle / "Contents/MacOS/Hollisk", {}, std::nullopt, nothing.get(),
+    spawnProcess(bundle / "Contents/MacOS/Hollisk", arguments, std::nullopt, nothing.get(),
                  Detachment{bundle.parent_path()});
 }
 
-void replaceAndRelaunch(const fs::path& bundle, const fs::path& staged) {
+void replaceAndRelaunch(const fs::path& bundle, const fs::path& staged,
+                        const std::vector<std::string>& arguments) {
     swapInBundle(bundle, staged);
-    relaunch(bundle);
+    relaunch(bundle, arguments);
     std::error_code ignored;
     fs::remove_all(staged, ignored); // the old bundle, now that the new one runs
 }

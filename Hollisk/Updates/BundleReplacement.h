@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -21,10 +22,13 @@ std::filesystem::path unpackUpdate(const std::filesystem::path& archive,
 // the staged path.
 void swapInBundle(const std::filesystem::path& bundle, const std::filesystem::path& staged);
 
-// Starts the bundle's program on its own, detached from us, and returns once it runs.
-void relaunch(const std::filesystem::path& bundle);
+// Starts the bundle's program on its own, detached from us, with `arguments`, and returns once
+// it runs.
+void relaunch(const std::filesystem::path& bundle, const std::vector<std::string>& arguments);
 
-// Installs a staged bundle: swaps it in, starts it, and only then removes the old one.
-void replaceAndRelaunch(const std::filesystem::path& bundle, const std::filesystem::path& staged);
+// Installs a staged bundle: swaps it in, starts it with `arguments`, and only then removes the
+// old one.
+void replaceAndRelaunch(const std::filesystem::path& bundle, const std::filesystem::path& staged,
+                        const std::vector<std::string>& arguments);
 
 } // namespace hollisk

@@ -1,6 +1,7 @@
 #include "FeedUpdater.h"
 
 #include "BundleReplacement.h"
+#include "BundleVersion.h"
 #include "Failure.h"
 #include "Files.h"
 #include "HelperRun.h"
@@ -8,9 +9,13 @@
 #include "ReleaseSettings.h"
 #include "Signature.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 #include <QSettings>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace hollisk {
 
@@ -29,10 +34,15 @@ constexpr int checkIntervalSeconds = 24 * 60 * 60;
 } // namespace
 
 FeedSettings FeedSettings::compiledIn() {
+    const auto bundle = Host::current().contents().parent_path();
+    const auto own = BundleVersion::of(bundle);
+    std::vector<std::string> arguments;
+    for (const auto& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
     return {QString::fromUtf8(release::updateFeedURL.data(), release::updateFeedURL.size()),
             QString::fromUtf8(release::updatePublicKey.data(), release::updatePublicKey.size()),
-            QString::fromUtf8(release::version.data(), release::version.size()),
-            Host::current().contents().parent_path()};
+            own ? own->version : QString::fromUtf8(release::version.data(), release::version.size()),
+            bundle, std::move(arguments)};
 }
 
 FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, Presenter present, FeedSettings settings,
@@ -51,10 +61,9 @@ FeedUpdater::~FeedUpdater() {
     if (waiting_) {
         try {
             swapInBundle(settings_.bundle, *waiting_);
+            removeOwnStaging();
         } catch (const std::exception&) {
         }
-        std::error_code ignored;
-        fs::remove_all(staging(), ignored);
     }
 }
 
@@ -77,11 +86,10 @@ void FeedUpdater::start() {
     started_ = true;
     if (!configured()) return;
     notify(canCheckObservers_);
-    // What an update killed half-way left behind, unless another copy is updating now.
+    // What an update of ours killed half-way left behind, unless another copy is updating now.
     try {
         FileLock held(stagingLockFile(), true, "", "");
-        std::error_code ignored;
-        fs::remove_all(staging(), ignored);
+        removeOwnStaging();
     } catch (const std::exception&) {
     }
     schedule_.start();
@@ -135,7 +143,7 @@ void FeedUpdater::begin(UpdateCheck kind) {
     if (!canCheckForUpdates()) return;
     if (auto refusal = delegate_.mayPerformUpdateCheck(kind)) {
         if (kind == UpdateCheck::userInitiated)
-            present_(QStringLiteral("Vantry can't check for updates now"), refusal->description);
+            present_(Prompt::note(QStringLiteral("Vantry can't check for updates now"), refusal->description));
         delegate_.didFinishUpdateCycle(kind, refusal);
         return;
     }
@@ -152,11 +160,32 @@ void FeedUpdater::begin(UpdateCheck kind) {
     lookUp();
 }
 
+bool FeedUpdater::removeOwnStaging() const {
+    const auto folder = staging();
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) return true;
+    // Others may have written into a folder they can write to: it is not ours alone.
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 022) != 0)
+        return false;
+    fs::remove_all(folder);
+    return true;
+}
+
+void FeedUpdater::makeStaging() const {
+    const auto folder = staging();
+    // Ours, left by an update that was killed (its tar may still write there): removed.
+    if (!removeOwnStaging())
+        throw Failure("Vantry can't prepare its update: " + folder.string() +
+                      " belongs to someone else or is open to other users. Remove it, then "
+                      "try again.");
+    if (::mkdir(folder.c_str(), 0700) != 0)
+        throw Failure("Vantry can't prepare its update: " + folder.string() + " could not be "
+                      "created (" + std::strerror(errno) + ").");
+}
+
 void FeedUpdater::lookUp() {
     inBackground([this] {
-        std::error_code ignored; // a killed update's tar may still write there
-        fs::remove_all(staging(), ignored);
-        fs::create_directories(staging());
+        makeStaging();
         const auto feed = staging() / "appcast.xml";
         fetch(settings_.feedURL.toStdString(), feed, largestFeed, 60s, cancelled_);
         const auto text = readFile(feed);
@@ -168,9 +197,9 @@ void FeedUpdater::lookUp() {
                 if (item) return found(*item);
                 delegate_.didNotFindUpdate();
                 if (kind_ == UpdateCheck::userInitiated)
-                    present_(QStringLiteral("You're up to date"),
-                             QStringLiteral("Vantry ") + settings_.version +
-                                 QStringLiteral(" is the newest version available."));
+                    present_(Prompt::note(QStringLiteral("You're up to date"),
+                                          QStringLiteral("Vantry ") + settings_.version +
+                                              QStringLiteral(" is the newest version available.")));
                 finish(std::nullopt);
             },
             Qt::QueuedConnection);
@@ -196,44 +225,92 @@ void FeedUpdater::prepare(const AppcastItem& item) {
         const auto staged =
             unpackUpdate(archive, staging(), settings_.bundle.filename().string(), cancelled_);
         fs::remove(archive);
-        QMetaObject::invokeMethod(this, [this, staged] { ready(staged); }, Qt::QueuedConnection);
+        // The version that decides is the one inside the signed archive: the feed's own text
+        // is not signed, and could roll us back to an older release or replay this one.
+        const auto version = BundleVersion::of(staged);
+        if (!version)
+            throw Failure("The update doesn't say which version of Vantry it holds. Vantry "
+                          "didn't install it.");
+        if (compareVersions(version->version, settings_.version) <= 0)
+            throw Failure("The update holds Vantry " + version->displayVersion.toStdString() +
+                          ", which is not newer than this copy (" +
+                          settings_.version.toStdString() + "). Vantry didn't install it.");
+        QMetaObject::invokeMethod(
+            this, [this, staged, display = version->displayVersion] { ready(staged, display); },
+            Qt::QueuedConnection);
     });
 }
 
-void FeedUpdater::ready(const fs::path& staged) {
+void FeedUpdater::ready(const fs::path& staged, const QString& displayVersion) {
+    // Until it is installed, it goes in place when Vantry quits.
+    waiting_ = staged;
+    const QPointer<FeedUpdater> self(this);
+    present_({QStringLiteral("Vantry %1 is ready to install.").arg(displayVersion),
+              QStringLiteral("Vantry will close and open again as it is now. With Later, the "
+                             "update is installed when you quit Vantry."),
+              QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
+              [self, staged](bool now) {
+                  if (self && now) self->relaunchWhenAllowed(staged);
+              },
+              true});
+}
+
+void FeedUpdater::relaunchWhenAllowed(const fs::path& staged) {
     const QPointer<FeedUpdater> self(this);
     const auto install = [self, staged] {
         if (self) self->install(staged);
     };
-    waiting_ = staged;
     if (!delegate_.shouldPostponeRelaunch(install)) install();
 }
 
 void FeedUpdater::install(const fs::path& staged) {
-    if (!session_) return;
+    if (!session_ || waiting_ != staged) return;
     waiting_.reset();
     try {
-        replaceAndRelaunch(settings_.bundle, staged);
+        swapInBundle(settings_.bundle, staged);
     } catch (const std::exception& error) {
         return abort(QString::fromUtf8(error.what()));
     }
-    finish(std::nullopt);
+    try {
+        relaunch(settings_.bundle, settings_.arguments);
+    } catch (const std::exception& error) {
+        return installedWithoutRelaunch(QString::fromUtf8(error.what()));
+    }
+    finish(std::nullopt); // removes the old copy, now at the staged path
     terminate_();
+}
+
+void FeedUpdater::installedWithoutRelaunch(const QString& reason) {
+    // This copy's files are gone: it must not go on starting commands from the new one. The
+    // coordinator keeps every command out until we quit.
+    finish(std::nullopt);
+    present_({QStringLiteral("Vantry was updated"),
+              QStringLiteral("The new version is installed but could not be opened (%1). Open "
+                             "Vantry again to go on.")
+                  .arg(reason),
+              QStringLiteral("Quit"), QString(), [terminate = terminate_](bool) { terminate(); },
+              true});
 }
 
 void FeedUpdater::abort(const QString& description) {
     const UpdateError error{QStringLiteral("Vantry.FeedUpdater"), 2, description};
     delegate_.didAbort(error);
     if (kind_ == UpdateCheck::userInitiated)
-        present_(QStringLiteral("Couldn't update Vantry"), description);
+        present_(Prompt::note(QStringLiteral("Couldn't update Vantry"), description));
     finish(error);
 }
 
 void FeedUpdater::finish(const std::optional<UpdateError>& error) {
     if (worker_.joinable()) worker_.join();
     waiting_.reset();
-    std::error_code ignored;
-    fs::remove_all(staging(), ignored);
+    // Only the copy that holds the staging lock owns the staging folder: another copy's
+    // update may be in it.
+    if (stagingLock_) {
+        try {
+            removeOwnStaging();
+        } catch (const std::exception&) {
+        }
+    }
     stagingLock_.reset();
     setSession(false);
     delegate_.didFinishUpdateCycle(kind_, error);

@@ -20,17 +20,21 @@ namespace hollisk {
 struct FeedSettings {
     QString feedURL;   // the appcast's https address; empty when updates are not set up
     QString publicKey; // base64 of the Ed25519 key the archives are signed with
-    QString version;   // this build's version, compared with the feed's
+    QString version;   // this build's version, compared with the update's own
     std::filesystem::path bundle; // the installed application bundle
+    std::vector<std::string> arguments; // this program's, for the copy started after an update
 
-    // The release settings of this build and the bundle this program runs from.
+    // The release settings of this build, the bundle this program runs from (and the version
+    // its Info.plist states) and this program's arguments.
     static FeedSettings compiledIn();
 };
 
 // The updater where Sparkle does not exist: it reads an appcast over https, takes only a
 // newer version, downloads its archive to a side file, checks its Ed25519 signature, unpacks
-// it beside the bundle and, when the delegate lets the relaunch go ahead, exchanges the two
-// bundles in one step and starts the new one. Network and disk work runs on a worker thread;
+// it beside the bundle, checks the unpacked tree and that the version inside is newer than
+// ours, asks the user, and, when the delegate lets the relaunch go ahead, exchanges the two
+// bundles in one step and starts the new one with our arguments. "Later" puts it in place
+// when Vantry quits. Network and disk work runs on a worker thread;
 // everything the delegate sees happens on the main thread.
 class FeedUpdater : public QObject, public Updater {
     Q_OBJECT
@@ -65,9 +69,18 @@ private:
     void begin(UpdateCheck kind);
     void lookUp();
     void found(const AppcastItem& item);
+    // Removes a staging folder that we made (a real folder of ours that no one else may write
+    // to); false, touching nothing, when something else is in its place.
+    bool removeOwnStaging() const;
+    // Creates the staging folder afresh, ours alone: one we left is removed, anything else
+    // (another user's, open to others, a link) is refused.
+    void makeStaging() const;
     void prepare(const AppcastItem& item);
-    void ready(const std::filesystem::path& staged);
+    void ready(const std::filesystem::path& staged, const QString& displayVersion);
+    void relaunchWhenAllowed(const std::filesystem::path& staged);
     void install(const std::filesystem::path& staged);
+    // The new copy is in place but did not start: the user must open it.
+    void installedWithoutRelaunch(const QString& reason);
     void abort(const QString& description);
     void finish(const std::optional<UpdateError>& error);
     // Runs `work` on the worker thread; its failure aborts the update on the main thread.

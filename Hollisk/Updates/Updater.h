@@ -57,8 +57,24 @@ public:
     virtual Observation observeAutomatic(Observer observer) = 0;
 };
 
-// Where an updater without a user interface of its own shows a message (a title and a text).
-using Presenter = std::function<void(const QString& message, const QString& informative)>;
+// A message, or a question, of an updater without a user interface of its own. The window
+// shows it as its modal alert when nothing else is open there.
+struct Prompt {
+    QString message;
+    QString informative;
+    QString confirm = QStringLiteral("OK");
+    QString cancel;                  // empty: a message with one button
+    std::function<void(bool)> reply; // called with the answer, if set
+    bool confirmIsDefault = true;
+
+    // A message with one button, "OK".
+    static Prompt note(QString message, QString informative) {
+        return {std::move(message), std::move(informative), QStringLiteral("OK"), QString(), nullptr, true};
+    }
+};
+
+// Where an updater without a user interface of its own shows its prompts.
+using Presenter = std::function<void(Prompt prompt)>;
 
 // The platform's standard updater: Sparkle on macOS, the feed updater elsewhere.
 std::unique_ptr<Updater> makeStandardUpdater(UpdaterDelegate& delegate, Presenter present);

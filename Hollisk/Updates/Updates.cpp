@@ -36,8 +36,8 @@ Updates::Updates(LibraryModel* model, Factory factory, QObject* parent)
     : QObject(parent), model_(model),
       status_(QStringLiteral("Checks securely for new versions of Vantry.")) {
     if (!model || model->isPreview()) return;
-    controller_ = factory(*this, [this](const QString& message, const QString& informative) {
-        emit alertRequested(message, informative);
+    controller_ = factory(*this, [this](Prompt prompt) {
+        if (presenter_) presenter_(std::move(prompt));
     });
     const QPointer<Updates> self(this);
     observations_.push_back(controller_->observeCanCheck(onMainThread(

@@ -56,13 +56,14 @@ public:
     // Whether a game session is alive or the window is working.
     bool sessionsActive() const;
 
+    // Where the updater's messages and questions go (the window's alert).
+    void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+
 signals:
     void automaticChanged();
     void canCheckChanged();
     void statusChanged();
     void installingChanged();
-    // A message of the updater's own user interface, for the window's alert.
-    void alertRequested(const QString& message, const QString& informative);
 
 private:
     std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck check) override;
@@ -83,6 +84,7 @@ private:
     void setInstalling(bool installing);
 
     QPointer<LibraryModel> model_;
+    Presenter presenter_;
     std::unique_ptr<Updater> controller_;
     std::vector<Updater::Observation> observations_;
     std::optional<std::function<void()>> pending_;

@@ -320,7 +320,7 @@ private slots:
 
     void updaterMessagesUseTheAlert() {
         open(QStringLiteral("/bin/true"));
-        scripted.present(QStringLiteral("You're up to date"), QStringLiteral("Vantry 1.0.0 is the newest version available."));
+        scripted.present(Prompt::note(QStringLiteral("You're up to date"), QStringLiteral("Vantry 1.0.0 is the newest version available.")));
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("You're up to date"));
     }

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::remove_all(staging, ignored);
         const auto staged = hollisk::unpackUpdate(argv[1], staging, bundle.filename().string(), never);
-        hollisk::replaceAndRelaunch(bundle, staged);
+        hollisk::replaceAndRelaunch(bundle, staged, {});
         std::filesystem::remove_all(staging, ignored);
         return 0;
     } catch (const std::exception& error) {

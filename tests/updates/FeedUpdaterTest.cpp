@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QtTest>
 #include <csignal>
+#include <map>
+#include <unistd.h>
 #include <random>
 
 using namespace hollisk;
@@ -58,7 +60,9 @@ class FeedUpdaterTest : public QObject {
     std::unique_ptr<HttpsServer> server;
     std::unique_ptr<SigningKey> key;
     RecordingDelegate delegate;
-    std::vector<std::pair<QString, QString>> presented;
+    std::vector<Prompt> presented;
+    std::vector<std::string> arguments; // the program's, for the copy started after the update
+    std::map<std::string, std::string> original; // the installed bundle before the test
     int terminated = 0;
 
     fs::path bundle() const { return *dir / "Applications/Vantry.app"; }
@@ -71,11 +75,9 @@ class FeedUpdaterTest : public QObject {
         if (feed.isNull()) feed = QString::fromStdString(server->url("appcast.xml"));
         auto made = std::make_unique<FeedUpdater>(
             delegate,
-            [this](const QString& message, const QString& informative) {
-                presented.emplace_back(message, informative);
-            },
+            [this](Prompt prompt) { presented.push_back(std::move(prompt)); },
             FeedSettings{feed, QString::fromStdString(key->publicKey()), QStringLiteral("1.0.0"),
-                         bundle()},
+                         bundle(), arguments},
             [this] { ++terminated; });
         made->start();
         return made;
@@ -97,17 +99,50 @@ class FeedUpdaterTest : public QObject {
         return {version, version, server->url(archive.filename().string()),
                 std::to_string(fs::file_size(archive)), key->sign(archive)};
     }
+    // The question asked once an update is ready, if it was.
+    const Prompt* readyQuestion() const {
+        for (const auto& prompt : presented)
+            if (!prompt.cancel.isEmpty()) return &prompt;
+        return nullptr;
+    }
+    // Waits for the question that version 1.1 is ready and answers it.
+    void answerReady(bool now) {
+        QTRY_VERIFY_WITH_TIMEOUT(readyQuestion(), 60000);
+        QCOMPARE(readyQuestion()->message, QStringLiteral("Vantry 1.1 is ready to install."));
+        QCOMPARE(readyQuestion()->confirm, QStringLiteral("Install and Relaunch"));
+        QCOMPARE(readyQuestion()->cancel, QStringLiteral("Later"));
+        const auto reply = readyQuestion()->reply; // a copy: answering may present more
+        reply(now);
+    }
+    // A whole cycle; an update that gets ready is installed at once.
     void runCheck(FeedUpdater& feed) {
         QVERIFY(feed.canCheckForUpdates());
         feed.checkForUpdates();
         QVERIFY(feed.sessionInProgress());
         QVERIFY(!feed.canCheckForUpdates());
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.finished || readyQuestion(), 60000);
+        if (readyQuestion()) answerReady(true);
         QTRY_VERIFY_WITH_TIMEOUT(delegate.finished, 60000);
         QVERIFY(!feed.sessionInProgress());
     }
-    // Nothing changed: the installed bundle is the old one, nothing new ran, nothing is left.
+    // Every file, folder and link of a tree with its mode and content (or link text).
+    static std::map<std::string, std::string> snapshot(const fs::path& folder) {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const auto status = entry.symlink_status();
+            auto& described = entries[fs::relative(entry.path(), folder).string()];
+            described = std::to_string(static_cast<int>(status.permissions())) + " ";
+            if (fs::is_symlink(status)) described += "-> " + fs::read_symlink(entry.path()).string();
+            else if (fs::is_regular_file(status)) described += readText(entry.path());
+            else described += "folder";
+        }
+        return entries;
+    }
+    // Nothing changed: the installed bundle is the old one byte for byte, nothing new ran,
+    // nothing is left.
     void expectUntouched() {
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+        QVERIFY(snapshot(bundle()) == original);
         QVERIFY(!fs::exists(startLog()));
         QCOMPARE(terminated, 0);
         QVERIFY(!fs::exists(staging()));
@@ -124,7 +159,9 @@ private slots:
         terminated = 0;
         qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
         QSettings().clear();
+        arguments.clear();
         writeBundle(bundle(), "1.0.0", startLog());
+        original = snapshot(bundle());
     }
 
     void withoutAFeedItCannotCheck() {
@@ -153,7 +190,7 @@ private slots:
         QTRY_COMPARE(started(), std::string("1.1\n"));
         QCOMPARE(terminated, 1);
         QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
-        QVERIFY(presented.empty());
+        QCOMPARE(presented.size(), 1u); // the question, nothing else
     }
 
     void aPostponedUpdateInstallsWhenContinued() {
@@ -161,7 +198,8 @@ private slots:
         delegate.postpone = true;
         auto feed = updater();
         feed->checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.install, 60000);
+        answerReady(true);
+        QVERIFY(delegate.install);
         QVERIFY(feed->sessionInProgress());
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
         QVERIFY(!fs::exists(startLog()));
@@ -178,7 +216,8 @@ private slots:
         delegate.postpone = true;
         auto feed = updater();
         feed->checkForUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.install, 60000);
+        answerReady(true);
+        QVERIFY(delegate.install);
         feed.reset();
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
         QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
@@ -201,7 +240,7 @@ private slots:
         runCheck(*feed);
         QCOMPARE(delegate.events, (Events{"may check", "none", "finish"}));
         QCOMPARE(presented.size(), 1u);
-        QCOMPARE(presented[0].first, QStringLiteral("You're up to date"));
+        QCOMPARE(presented[0].message, QStringLiteral("You're up to date"));
         QCOMPARE(server->requests(), std::vector<std::string>{"/appcast.xml"});
         expectUntouched();
     }
@@ -232,7 +271,7 @@ private slots:
         feed->checkForUpdates();
         QCOMPARE(delegate.events, (Events{"may check", "finish"}));
         QCOMPARE(presented.size(), 1u);
-        QCOMPARE(presented[0].second, QStringLiteral("Close your game first."));
+        QCOMPARE(presented[0].informative, QStringLiteral("Close your game first."));
         QVERIFY(server->requests().empty());
         QVERIFY(feed->canCheckForUpdates());
     }
@@ -258,6 +297,11 @@ private slots:
         QTest::newRow("a link out of the bundle") << "link" << "outside Vantry";
         QTest::newRow("a bundle without its program") << "no program" << "not a complete copy";
         QTest::newRow("a second application beside it") << "two bundles" << "outside Vantry";
+        QTest::newRow("a feed that claims 2.0 over a bundle that says 0.9") << "older inside" << "holds Vantry 0.9, which is not newer than this copy (1.0.0)";
+        QTest::newRow("a bundle of the running version") << "same inside" << "holds Vantry 1.0.0, which is not newer";
+        QTest::newRow("a bundle that states no version") << "no version" << "doesn't say which version";
+        QTest::newRow("a bundle folder that is a link") << "top link" << "outside Vantry";
+        QTest::newRow("a chain of links that resolves outside") << "link chain" << "outside Vantry";
     }
     void refused() {
         QFETCH(QString, fault);
@@ -275,6 +319,28 @@ private slots:
             QCOMPARE(made.status, 0);
         } else if (f == "link") {
             archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::create_directory_symlink("/etc", b / "Contents/etc"); });
+        } else if (f == "older inside" || f == "same inside" || f == "no version") {
+            archive = publish("Vantry-1.1.tar.xz", [&](const fs::path& b) {
+                if (f == "no version") fs::remove(b / "Contents/Info.plist");
+                else writeText(b / "Contents/Info.plist", infoPlist(f == "older inside" ? "0.9" : "1.0.0"));
+            });
+        } else if (f == "top link") {
+            // The archive's bundle is a link to a whole, newer bundle elsewhere.
+            writeBundle(*dir / "Applications/elsewhere", "1.1", startLog());
+            archive = server->files() / "Vantry-1.1.tar";
+            const auto made = runProgram("/usr/bin/python3", {"-c",
+                "import sys,tarfile\n"
+                "t=tarfile.open(sys.argv[1],'w')\n"
+                "i=tarfile.TarInfo('Vantry.app'); i.type=tarfile.SYMTYPE; i.linkname='../../elsewhere'\n"
+                "t.addfile(i); t.close()\n", archive.string()});
+            QCOMPARE(made.status, 0);
+        } else if (f == "link chain") {
+            // Each link reads as staying inside; resolved, "c" is the staging folder.
+            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) {
+                fs::create_symlink(".", b / "b");
+                fs::create_symlink("b/..", b / "a");
+                fs::create_symlink("a/..", b / "c");
+            });
         } else if (f == "no program") {
             archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); });
         } else if (f == "two bundles") {
@@ -284,7 +350,7 @@ private slots:
         } else {
             archive = publish();
         }
-        auto entry = entryFor(archive);
+        auto entry = entryFor(archive, f == "older inside" ? "2.0" : "1.1");
         const auto size = fs::file_size(archive);
         if (f == "other key") entry.signature = SigningKey().sign(archive);
         if (f == "not base64") entry.signature = "@@not*base64!";
@@ -311,11 +377,102 @@ private slots:
         QVERIFY(!delegate.install);
         QCOMPARE(delegate.events.back(), std::string("finish"));
         QCOMPARE(presented.size(), 1u);
-        QCOMPARE(presented[0].first, QStringLiteral("Couldn't update Vantry"));
+        QCOMPARE(presented[0].message, QStringLiteral("Couldn't update Vantry"));
         expectUntouched();
         QVERIFY(!fs::exists(*dir / "escape"));
         QVERIFY(!fs::exists(*dir / "Applications/escape"));
         QVERIFY(feed->canCheckForUpdates());
+    }
+
+    void laterInstallsWhenVantryQuits() {
+        publishFeed({entryFor(publish())});
+        auto feed = updater();
+        feed->checkForUpdates();
+        answerReady(false);
+        QTest::qWait(100);
+        QCOMPARE(delegate.events, (Events{"may check", "found 1.1"}));
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+        QVERIFY(feed->sessionInProgress());
+        feed.reset();
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
+        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QTest::qWait(100);
+        QCOMPARE(started(), std::string()); // installed, not started
+        QCOMPARE(terminated, 0);
+    }
+
+    void theNewCopyStartsWithTheSameArguments() {
+        arguments = {"--game", "aoe4", "--data-root", (*dir / "a data root").string()};
+        publishFeed({entryFor(publish())});
+        auto feed = updater();
+        runCheck(*feed);
+        QTRY_COMPARE(started(), "1.1 --game aoe4 --data-root " + (*dir / "a data root").string() + "\n");
+        QCOMPARE(terminated, 1);
+    }
+
+    void aNewCopyThatCannotStartIsReportedBeforeQuitting() {
+        // Installed, but its program cannot be started (here: a missing interpreter).
+        publishFeed({entryFor(publish("Vantry-1.1.tar.xz", [](const fs::path& b) {
+            writeText(b / "Contents/MacOS/Hollisk", "#!/nonexistent/interpreter\n");
+        }))});
+        auto feed = updater();
+        runCheck(*feed);
+        QCOMPARE(readText(bundle() / "Contents/Resources/version"), std::string("1.1"));
+        QCOMPARE(presented.back().message, QStringLiteral("Vantry was updated"));
+        QVERIFY2(presented.back().informative.contains("could not be opened"), qPrintable(presented.back().informative));
+        QCOMPARE(terminated, 0); // not before the user has read it
+        presented.back().reply(true);
+        QCOMPARE(terminated, 1);
+        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+    }
+
+    void aStagingFolderThatIsNotOursIsRefused_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("writable by other users") << "open";
+        QTest::newRow("another user's") << "other owner";
+        QTest::newRow("a link to a folder") << "link";
+    }
+    void aStagingFolderThatIsNotOursIsRefused() {
+        QFETCH(QString, planted);
+        publishFeed({entryFor(publish())});
+        const auto elsewhere = *dir / "elsewhere";
+        if (planted == "link") {
+            fs::create_directory(elsewhere);
+            fs::permissions(elsewhere, fs::perms::owner_all);
+            fs::create_directory_symlink(elsewhere, staging());
+        } else {
+            fs::create_directory(staging());
+            fs::permissions(staging(), planted == "open" ? fs::perms::all : fs::perms::owner_all);
+            if (planted == "other owner") QCOMPARE(::chown(staging().c_str(), ::geteuid() + 1, ::getegid()), 0);
+        }
+        writeText(staging() / "planted", "theirs");
+        auto feed = updater();
+        runCheck(*feed);
+        QVERIFY(delegate.abortError);
+        QVERIFY2(delegate.abortError->description.contains("belongs to someone else or is open to other users"),
+                 qPrintable(delegate.abortError->description));
+        QCOMPARE(readText(staging() / "planted"), std::string("theirs"));
+        QCOMPARE(listFolder(staging()), std::vector<std::string>{"planted"});
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
+        QVERIFY(snapshot(bundle()) == original);
+        QVERIFY(!fs::exists(startLog()));
+    }
+
+    void aCopyWithoutTheStagingLockLeavesTheStagingFolderAlone() {
+        // Another copy of Vantry is updating: its lock is held, its update is in the folder.
+        publishFeed({entryFor(publish())});
+        auto first = holdLock(*dir / "Applications/.Vantry.app.update.lock", "ex");
+        writeText(staging() / "unpacked-first/Vantry.app/Contents/Resources/version", "1.1");
+        auto feed = updater();
+        feed->checkForUpdates();
+        QTRY_VERIFY(delegate.finished);
+        QVERIFY(delegate.abortError);
+        QCOMPARE(delegate.abortError->description, QStringLiteral("Another copy of Vantry is updating itself."));
+        QCOMPARE(readText(staging() / "unpacked-first/Vantry.app/Contents/Resources/version"), std::string("1.1"));
+        QVERIFY(server->requests().empty());
+        feed.reset();
+        QVERIFY(fs::exists(staging() / "unpacked-first"));
+        QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
     }
 
     void leftoversOfAKilledUpdateAreClearedAtStart() {

@@ -18,6 +18,14 @@ std::string base64(const unsigned char* bytes, std::size_t size) {
 
 } // namespace
 
+std::string infoPlist(const std::string& version) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>CFBundleExecutable</key>\n\t<string>Hollisk</string>\n"
+           "\t<key>CFBundleShortVersionString</key>\n\t<string>" + version + "</string>\n"
+           "\t<key>CFBundleVersion</key>\n\t<string>" + version + "</string>\n"
+           "</dict>\n</plist>\n";
+}
+
 SigningKey::SigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free) {
     if (!key_) throw std::runtime_error("could not make an Ed25519 key");
 }
@@ -46,7 +54,8 @@ std::string SigningKey::sign(const fs::path& file) const {
 void writeBundle(const fs::path& bundle, const std::string& version, const fs::path& startLog,
                  int files) {
     writeScript(bundle / "Contents/MacOS/Hollisk",
-                "echo " + version + " >> '" + startLog.string() + "'");
+                "echo " + version + " \"$@\" >> '" + startLog.string() + "'");
+    writeText(bundle / "Contents/Info.plist", infoPlist(version));
     writeText(bundle / "Contents/Resources/version", version);
     for (int i = 0; i < files; ++i)
         writeText(bundle / "Contents/Resources/payload" / ("file-" + std::to_string(i)),

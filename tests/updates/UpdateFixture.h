@@ -22,8 +22,12 @@ private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
 };
 
-// A small bundle: Contents/MacOS/Hollisk (a script that appends its version to `startLog`),
-// Contents/Resources/version, and `files` payload files whose content names the version.
+// An Info.plist as the build writes it, stating `version`.
+std::string infoPlist(const std::string& version);
+
+// A small bundle: Contents/MacOS/Hollisk (a script that appends its version and arguments to
+// `startLog`), Contents/Info.plist, Contents/Resources/version, and `files` payload files whose
+// content names the version.
 void writeBundle(const fs::path& bundle, const std::string& version, const fs::path& startLog,
                  int files = 3);
 // Whether the bundle is whole: its program, version file and every payload file of one
