@@ -41,6 +41,8 @@ Dialog {
             objectName: "alertMessage"
             width: parent.width
             text: alert.message
+            // Messages carry texts from the update feed and the disk: never markup.
+            textFormat: Text.PlainText
             color: "white"
             wrapMode: Text.Wrap
             font { family: Theme.systemFont; pixelSize: 14; weight: Font.DemiBold }
@@ -49,6 +51,7 @@ Dialog {
             objectName: "alertInformative"
             width: parent.width
             text: alert.informative
+            textFormat: Text.PlainText
             color: Theme.muted
             wrapMode: Text.Wrap
             font { family: Theme.systemFont; pixelSize: 12 }

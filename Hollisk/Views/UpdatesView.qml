@@ -32,7 +32,7 @@ Rectangle {
                 }
             }
         }
-        Text { objectName: "updateStatus"; text: card.updates.status; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+        Text { objectName: "updateStatus"; text: card.updates.status; textFormat: Text.PlainText; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
         Text { text: "Installation waits for your game and Steam to close. Your games and saves stay in place."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 11 } }
         QuietButton {
             objectName: "checkForUpdates"

@@ -69,6 +69,14 @@ class WindowTest : public QObject {
         return item ? item->property("text").toString() : QString();
     }
 
+    // A real click on one of the alert's buttons, as the user answers.
+    void clickAlertButton(const char* name) {
+        auto* button = find(name);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
@@ -112,7 +120,11 @@ private slots:
 
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         delegate->quit();
-        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing Vantry. You can minimize this window while you wait."));
+        // One message at a time: the second waits until the first is dismissed.
+        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing. You can minimize the window while you wait."));
+        clickAlertButton("alertConfirm");
+        QTRY_COMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing Vantry. You can minimize this window while you wait."));
+        QVERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertConfirm"), QStringLiteral("Keep working"));
         QVERIFY(window->isVisible());
 
@@ -323,6 +335,44 @@ private slots:
         scripted.present(Prompt::note(QStringLiteral("You're up to date"), QStringLiteral("Vantry 1.0.0 is the newest version available.")));
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("You're up to date"));
+    }
+
+    void theUpdateQuestionWaitsForTheOpenSheetAndQuestion() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setShowDiagnostics(true);
+        std::vector<bool> answers;
+        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."), QStringLiteral("later text"),
+                          QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
+                          [&](bool now) { answers.push_back(now); }, true});
+        QTest::qWait(200);
+        QVERIFY2(!find<QObject>("alert")->property("visible").toBool(), "never over an open sheet");
+
+        delegate->model().setShowDiagnostics(false);
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Vantry 1.1 is ready to install."));
+        QCOMPARE(alertText("alertConfirm"), QStringLiteral("Install and Relaunch"));
+
+        // A question of the window that comes meanwhile waits for this one's answer.
+        delegate->model().stop();
+        QTest::qWait(100);
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Vantry 1.1 is ready to install."));
+        clickAlertButton("alertCancel");
+        QCOMPARE(answers, std::vector<bool>{false});
+        QTRY_COMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
+        QVERIFY(find<QObject>("alert")->property("visible").toBool());
+        clickAlertButton("alertCancel");
+        QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+        QVERIFY(!delegate->model().busy());
+    }
+
+    void feedTextsAreShownAsText() {
+        open(QStringLiteral("/bin/true"));
+        scripted.delegate->didFindValidUpdate({QStringLiteral("<b>1.2</b>")});
+        QCOMPARE(find<QQuickItem>("updateStatus")->property("textFormat").toInt(), int(Qt::PlainText));
+        scripted.present(Prompt::note(QStringLiteral("Vantry <b>1.2</b>"), QStringLiteral("<i>notes</i>")));
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        for (const char* name : {"alertMessage", "alertInformative"})
+            QCOMPARE(find<QQuickItem>(name)->property("textFormat").toInt(), int(Qt::PlainText));
     }
 
     void gameRowsOnlyForSeveralGames() {
