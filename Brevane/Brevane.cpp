@@ -6,7 +6,11 @@
 // It shares no code with the application on purpose: it must stay small enough to audit.
 #include "LaunchPath.h"
 
+#ifdef __APPLE__
+#include <CommonCrypto/CommonDigest.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -34,14 +38,49 @@ constexpr int failureStatus = 78; // EX_CONFIG
     std::_Exit(failureStatus);
 }
 
+// SHA-256 from the system: CommonCrypto on macOS (so the bridge can be universal without a
+// universal OpenSSL), OpenSSL elsewhere.
+class Sha256 {
+public:
+#ifdef __APPLE__
+    Sha256() { CC_SHA256_Init(&context_); }
+    void update(const unsigned char* data, size_t size) {
+        CC_SHA256_Update(&context_, data, static_cast<CC_LONG>(size));
+    }
+    std::vector<unsigned char> finish() {
+        std::vector<unsigned char> hash(CC_SHA256_DIGEST_LENGTH);
+        CC_SHA256_Final(hash.data(), &context_);
+        return hash;
+    }
+
+private:
+    CC_SHA256_CTX context_;
+#else
+    Sha256() : context_(EVP_MD_CTX_new()) {
+        if (!context_ || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1)
+            fail("Could not verify the installed game: SHA-256 is not available.");
+    }
+    ~Sha256() { EVP_MD_CTX_free(context_); }
+    void update(const unsigned char* data, size_t size) { EVP_DigestUpdate(context_, data, size); }
+    std::vector<unsigned char> finish() {
+        std::vector<unsigned char> hash(EVP_MAX_MD_SIZE);
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context_, hash.data(), &length);
+        hash.resize(length);
+        return hash;
+    }
+
+private:
+    EVP_MD_CTX* context_;
+#endif
+};
+
 // The digest of the file at a path without links: its last piece is opened without following
 // one, so a link swapped in after the check is refused rather than hashed.
 std::string sha256(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) fail("Could not verify the installed game: " + std::string(std::strerror(errno)));
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
-        fail("Could not verify the installed game: SHA-256 is not available.");
+    Sha256 digest;
     std::vector<unsigned char> block(chunk);
     for (;;) {
         const ssize_t count = ::read(fd, block.data(), block.size());
@@ -49,17 +88,13 @@ std::string sha256(const std::string& path) {
         if (count < 0)
             fail("Could not verify the installed game: " + std::string(std::strerror(errno)));
         if (count == 0) break;
-        EVP_DigestUpdate(context, block.data(), static_cast<size_t>(count));
+        digest.update(block.data(), static_cast<size_t>(count));
     }
     ::close(fd);
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, hash, &length);
-    EVP_MD_CTX_free(context);
     std::string text;
     char digits[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", hash[i]);
+    for (const unsigned char byte : digest.finish()) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
         text += digits;
     }
     return text;

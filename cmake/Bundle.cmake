@@ -29,20 +29,14 @@ add_custom_target(bundle_resources ALL DEPENDS ${bundled})
 # Contents/Info.plist on every OS: the bundle's identity and version. The updater takes the
 # version of an update from here, inside the signed archive, never from the feed.
 set(VANTRY_BUNDLE_IDENTIFIER "app.vantry.Vantry" CACHE STRING "The application's bundle identifier")
-set(VANTRY_COPYRIGHT "Copyright © 2026 Vantry. All rights reserved.")
-set(VANTRY_SPARKLE_KEYS "")
-if(VANTRY_UPDATE_FEED_URL)
-  string(REPLACE "&" "&amp;" feed_xml "${VANTRY_UPDATE_FEED_URL}")
-  string(REPLACE "<" "&lt;" feed_xml "${feed_xml}")
-  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUFeedURL</key>\n\t<string>${feed_xml}</string>\n")
-endif()
-if(VANTRY_UPDATE_PUBLIC_KEY)
-  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUPublicEDKey</key>\n\t<string>${VANTRY_UPDATE_PUBLIC_KEY}</string>\n")
-endif()
-if(VANTRY_UPDATE_FEED_URL AND VANTRY_UPDATE_PUBLIC_KEY)
-  string(APPEND VANTRY_SPARKLE_KEYS "\t<key>SUEnableAutomaticChecks</key>\n\t<true/>\n")
-endif()
-configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${VANTRY_CONTENTS}/Info.plist @ONLY)
+add_custom_command(OUTPUT ${VANTRY_CONTENTS}/Info.plist
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VANTRY_CONTENTS}/Info.plist -DVERSION=${PROJECT_VERSION}
+          -DIDENTIFIER=${VANTRY_BUNDLE_IDENTIFIER} -DFEED_URL=${VANTRY_UPDATE_FEED_URL}
+          -DPUBLIC_KEY=${VANTRY_UPDATE_PUBLIC_KEY} -P ${CMAKE_SOURCE_DIR}/cmake/WriteInfoPlist.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${CMAKE_SOURCE_DIR}/cmake/WriteInfoPlist.cmake
+  COMMENT "Writing Info.plist")
+add_custom_target(bundle_info ALL DEPENDS ${VANTRY_CONTENTS}/Info.plist)
+add_dependencies(bundle_resources bundle_info)
 file(MAKE_DIRECTORY ${VANTRY_CONTENTS}/Helpers)
 
 # The Wine engine payload. On Linux it is built from Debian's Wine and rebuilt only when the
@@ -60,4 +54,41 @@ if(NOT APPLE)
     USES_TERMINAL)
   add_custom_target(bundle_engine ALL DEPENDS ${VANTRY_RESOURCES}/engine-manifest.json)
   add_dependencies(bundle_engine bundle_resources)
+endif()
+
+# The application icon: AppIcon.icns on macOS, made by iconutil from the drawn sizes
+# (resources/icons, drawn by tools/AppIcon.cpp). Linux installs the PNG sizes themselves.
+if(APPLE)
+  set(iconset ${CMAKE_BINARY_DIR}/AppIcon.iconset)
+  file(GLOB icon_sources ${CMAKE_SOURCE_DIR}/resources/icons/vantry-*.png)
+  set(icon_commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${iconset}
+                    COMMAND ${CMAKE_COMMAND} -E make_directory ${iconset})
+  foreach(size 16 32 128 256 512)
+    math(EXPR double "${size} * 2")
+    list(APPEND icon_commands
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/icons/vantry-${size}.png
+              ${iconset}/icon_${size}x${size}.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/icons/vantry-${double}.png
+              ${iconset}/icon_${size}x${size}@2x.png)
+  endforeach()
+  add_custom_command(OUTPUT ${VANTRY_RESOURCES}/AppIcon.icns
+    ${icon_commands}
+    COMMAND /usr/bin/iconutil -c icns ${iconset} -o ${VANTRY_RESOURCES}/AppIcon.icns
+    DEPENDS ${icon_sources}
+    COMMENT "Making AppIcon.icns")
+  add_custom_target(bundle_icon ALL DEPENDS ${VANTRY_RESOURCES}/AppIcon.icns)
+endif()
+
+# `cmake --build build-macos --target deploy`: Qt's frameworks, plugins and QML modules copied
+# into the bundle (macdeployqt), then the bundle signed inside out with VANTRY_CODESIGN_IDENTITY
+# ("-": ad hoc), so it runs on a Mac without developer tools. scripts/release-mac does the rest.
+if(APPLE)
+  set(VANTRY_CODESIGN_IDENTITY "-" CACHE STRING "Code signing identity (\"-\" signs ad hoc)")
+  find_program(VANTRY_MACDEPLOYQT macdeployqt HINTS ${Qt6_DIR}/../../../bin REQUIRED)
+  add_custom_target(deploy
+    COMMAND ${VANTRY_MACDEPLOYQT} ${VANTRY_BUNDLE} -qmldir=${CMAKE_SOURCE_DIR}/Hollisk/Views
+            -executable=${VANTRY_CONTENTS}/Frameworks/libHolliskWindow.dylib
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-bundle ${VANTRY_BUNDLE} ${VANTRY_CODESIGN_IDENTITY}
+    DEPENDS Hollisk HolliskWindow Ostrel Brevane bundle_resources bundle_icon
+    USES_TERMINAL)
 endif()

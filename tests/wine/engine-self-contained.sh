@@ -7,6 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -a "$resources/Engine" "$work/Engine"
 mkdir "$work/empty"
+# shellcheck disable=SC2016 # the inner script expands its own arguments
 version=$(unshare -m bash -c '
   for d in /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine /usr/share/wine; do
     [ -d "$d" ] && mount --bind "$1/empty" "$d"
