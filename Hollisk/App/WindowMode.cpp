@@ -1,6 +1,8 @@
 #include "WindowMode.h"
 
 #include "AppDelegate.h"
+#include "BundleVersion.h"
+#include "Host.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,7 +30,10 @@ void describeApplication() {
     QGuiApplication::setOrganizationName(QStringLiteral("Vantry"));
     QGuiApplication::setApplicationName(QStringLiteral("Hollisk"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantry"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(VANTRY_VERSION));
+    // The version the bundle states (its Info.plist), as the updater compares it.
+    const auto own = BundleVersion::of(Host::current().contents().parent_path());
+    QGuiApplication::setApplicationVersion(own ? own->displayVersion
+                                               : QStringLiteral(VANTRY_VERSION));
 }
 
 // Without a display Qt cannot start at all; a command-line user then reads standard error.
