@@ -1,5 +1,6 @@
 #include "ProcessTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <libproc.h>
