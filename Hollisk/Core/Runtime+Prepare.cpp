@@ -1,4 +1,5 @@
 #include "AtExit.h"
+#include "DisplaySize.h"
 #include "Failure.h"
 #include "Files.h"
 #include "RemoveOnExit.h"
@@ -13,6 +14,12 @@ namespace hollisk {
 namespace {
 
 constexpr const char* graphicsLibraries[] = {"dxgi", "d3d11", "d3d12", "atidxx64"};
+
+// What a first preparation needs on the data root's disk, with room to spare. Measured with
+// the Linux engine: the package (87 MB downloaded, then unpacked beside it), the engine copy
+// (205 MB), a fresh prefix (213 MB) and Windows Steam once it has updated itself (about 1 GB).
+constexpr std::uintmax_t spaceForSetup = 3'000'000'000;
+constexpr const char* spaceForSetupText = "about 3 GB";
 
 // Wine links the prefix's user folders (Desktop, Documents, ...) to the host's; an empty real
 // folder in place of each link keeps Windows programs out of the user's own files.
@@ -32,11 +39,21 @@ void detachUserFolders(const std::filesystem::path& users) {
 
 } // namespace
 
+void Runtime::requireSpaceForSetup() const {
+    std::error_code error;
+    const auto space = std::filesystem::space(root_, error);
+    if (error || space.available >= spaceForSetup) return; // a disk that cannot say: go on
+    throw Failure(std::string("Vantry needs ") + spaceForSetupText + " free on this disk to set up" +
+                  ", and only " + displaySize(space.available) +
+                  " are free. Free up some space, then try again.");
+}
+
 void Runtime::prepare() const {
     hostCheck();
     requireIdle();
     make(root_);
     sweepLeftovers();
+    if (!exists(root_ / "runtime-ready")) requireSpaceForSetup();
     make(root_ / "downloads");
 
     if (!exists(frameworks())) {

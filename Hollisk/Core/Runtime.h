@@ -104,6 +104,10 @@ public:
                     const std::set<int>& allow = {0}) const;
 
 private:
+    // Fails, saying how much is free, unless the data root's disk has room for a first
+    // preparation.
+    void requireSpaceForSetup() const;
+
     // Removes what killed commands left in the data root: every "*-staging-*" entry. Only under
     // the exclusive operation lock, where no live command can own one.
     void sweepLeftovers() const;

@@ -158,6 +158,27 @@ TEST_F(GameCommands, FailurePaths) {
     }
 }
 
+TEST_F(GameCommands, PrepareOnADiskWithoutRoomSaysSoAndDownloadsNothing) {
+    // The data root on a 16 MiB disk of its own: a tmpfs in a mount namespace of the command's.
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    const auto disk = bundle.scratch() / "small-disk";
+    fs::create_directories(disk);
+    const auto outcome = runProgram("/usr/bin/unshare",
+        {"-m", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=16m vantry-test \"$1\" || exit 9\n"
+         "\"$2\" --command prepare --data-root \"$1/root\"; echo \"status $?\"; ls -A \"$1/root\"",
+         "sh", disk.string(), bundle.executable().string()},
+        bundle.environment());
+    EXPECT_EQ(outcome.out,
+              hostLine +
+                  "ERROR: Vantry needs about 3 GB free on this disk to set up, and only 16.8 MB are "
+                  "free. Free up some space, then try again.\n"
+                  "status 1\n"
+                  "logs\n"
+                  "operation.lock\n")
+        << outcome.err;
+}
+
 TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
     packageAndSteamInPlace();
     writeText(root / "runtime-ready", "runtime-v1\n");
