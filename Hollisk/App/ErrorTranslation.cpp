@@ -5,6 +5,15 @@ namespace hollisk {
 // The first phrase found anywhere in the output decides: the order settles overlaps, such as
 // the macOS failure that also says "not been validated".
 QString LibraryModel::friendlyError(const QString& output) {
+    // Failures whose own sentence already tells the user what to do, with figures or names no
+    // fixed text could hold, are shown as they are.
+    static const char* const selfExplaining[] = {"free on this disk", "can't use the data folder"};
+    const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: "));
+    if (errorAt >= 0) {
+        const auto error = output.mid(errorAt + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
+        for (const char* phrase : selfExplaining)
+            if (error.contains(QString::fromUtf8(phrase))) return error;
+    }
     static const std::pair<const char*, const char*> phrases[] = {
         {"macOS 26", "This version needs macOS 26 or later. Update macOS in System Settings, then "
                      "try again."},

@@ -338,6 +338,11 @@ private slots:
         QTest::newRow("live session") << "ERROR: Save and close AoE IV and this app's Steam client" << "Please save your game and exit Steam before preparing this setup again.";
         QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try again. Your downloads are kept." << generic;
         QTest::newRow("empty") << "" << generic;
+        const QString space = "Vantry needs about 3 GB free on this disk to set up, and only 1.2 GB are free. Free up some space, then try again.";
+        QTest::newRow("no room, shown as it is") << "Apple Silicon checks passed.\nERROR: " + space + "\n" << space;
+        const QString colon = "Vantry can't use the data folder /a:b: Wine reads the \":\" in its path as a separator. Choose a folder without \":\" in its path.";
+        QTest::newRow("a data folder Wine cannot use") << "ERROR: " + colon << colon;
+        QTest::newRow("the phrase only in a progress line") << "Checking free on this disk\nERROR: curl failed (6)." << generic;
     }
     void friendlyErrors() {
         QFETCH(QString, output);
