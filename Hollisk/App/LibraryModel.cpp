@@ -51,7 +51,8 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
         return;
     }
     const auto stage = gameStage(preview_->toStdString()).value_or(GameStage::setup);
-    snapshot_ = {stage, stage == GameStage::downloading ? std::optional(0.43) : std::nullopt};
+    snapshot_ = {.stage = stage,
+                 .download = stage == GameStage::downloading ? std::optional(0.43) : std::nullopt};
     if (*preview_ == QStringLiteral("error"))
         error_ = QStringLiteral("Steam couldn't connect. Check your internet connection, then try again.");
 }
@@ -148,9 +149,15 @@ QString LibraryModel::primaryIcon() const {
 
 LibraryModel::Inspection LibraryModel::inspect(const Runtime& runtime,
                                                const std::filesystem::path& legacyFolder) {
-    Inspection result{LibrarySnapshot::inspect(runtime), false};
+    Inspection result{.snapshot = LibrarySnapshot::inspect(runtime)};
     if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime))
         result.snapshot.stage = GameStage::running;
+    if (result.snapshot.stage == GameStage::downloading) {
+        result.steamRunning = runtime.running();
+        std::error_code error; // the library's folder may not exist yet: its disk is the prefix's
+        const auto space = std::filesystem::space(runtime.prefix(), error);
+        if (!error) result.freeSpace = space.available;
+    }
     result.legacy = runtime.profile().id == "aoe4" &&
                     !Runtime::exists(runtime.root() / "runtime-ready") &&
                     Runtime::exists(legacyFolder / "runtime-ready") &&
@@ -174,6 +181,7 @@ void LibraryModel::refresh() {
             if (self->profile_.id != id) return; // another game was selected meanwhile
             self->setSnapshot(result.snapshot);
             self->setLegacyAvailable(result.legacy);
+            self->watchDownload(result);
         });
     });
 }
@@ -315,7 +323,7 @@ void LibraryModel::agree() {
 
 void LibraryModel::confirmSignIn() {
     if (preview_) {
-        setSnapshot({GameStage::install, std::nullopt});
+        setSnapshot({.stage = GameStage::install});
         return;
     }
     try {
@@ -373,6 +381,17 @@ void LibraryModel::stop() {
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (self && confirmed) self->launch(QStringLiteral("stop"));
     });
+}
+
+void LibraryModel::watchDownload(const Inspection& inspection) {
+    watch_.observe(inspection.snapshot, inspection.steamRunning, inspection.freeSpace,
+                   DownloadWatch::Clock::now());
+    const auto title = QString::fromStdString(profile_.title);
+    const auto stall = watch_.stallText(title), space = watch_.spaceText(title);
+    if (stall == downloadStall_ && space == downloadSpace_) return;
+    downloadStall_ = stall;
+    downloadSpace_ = space;
+    emit downloadCardsChanged();
 }
 
 void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {

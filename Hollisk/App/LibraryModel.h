@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "DownloadWatch.h"
 #include "GameProfile.h"
 #include "Host.h"
 #include "LibrarySnapshot.h"
@@ -59,6 +60,8 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
     Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
     Q_PROPERTY(QObject* updates READ updatesObject NOTIFY updatesChanged)
+    Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
+    Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
 
 public:
     using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
@@ -100,6 +103,11 @@ public:
     void setHud(bool hud);
     bool legacyAvailable() const { return legacyAvailable_; }
     bool launching() const { return launching_; }
+    // Steam's download paused or not moving while Steam runs; a disk too small for what is left.
+    QString downloadStall() const { return downloadStall_; }
+    QString downloadSpace() const { return downloadSpace_; }
+    // How long the download may stand still before the window says so (tests shorten it).
+    void setStallInterval(std::chrono::milliseconds interval) { watch_ = DownloadWatch(interval); }
 
     // Derived values.
     Runtime runtime() const { return runtimeFor(profile_); }
@@ -165,11 +173,14 @@ signals:
     void launchingChanged();
     void derivedTextsChanged();
     void updatesChanged();
+    void downloadCardsChanged();
 
 private:
     struct Inspection {
         LibrarySnapshot snapshot;
         bool legacy = false;
+        bool steamRunning = false;                // looked at only while downloading
+        std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, likewise
     };
     static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);
     std::filesystem::path legacyFolder() const;
@@ -180,6 +191,7 @@ private:
     void setDetails(const QString& details);
     void setLaunching(bool launching);
     void setLegacyAvailable(bool available);
+    void watchDownload(const Inspection& inspection);
     void openCreating(const std::filesystem::path& folder);
     void readChunk();
     void complete(const QString& action, int status);
@@ -203,6 +215,9 @@ private:
     bool hud_ = false;
     bool legacyAvailable_ = false;
     bool launching_ = false;
+    DownloadWatch watch_;
+    QString downloadStall_;
+    QString downloadSpace_;
 
     QProcess* child_ = nullptr;
     QString output_;

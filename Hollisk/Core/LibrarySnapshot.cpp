@@ -68,7 +68,7 @@ std::optional<std::string> LibrarySnapshot::value(std::string_view key, std::str
 
 LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
     if (!Runtime::exists(runtime.root() / "runtime-ready") || !Runtime::exists(runtime.steam()))
-        return {GameStage::setup, std::nullopt};
+        return {.stage = GameStage::setup};
 
     const auto manifest = runtime.steam().parent_path() / "steamapps" /
                           ("appmanifest_" + runtime.profile().steamID + ".acf");
@@ -90,11 +90,14 @@ LibrarySnapshot LibrarySnapshot::fromManifest(std::string_view text, bool gameEx
     const double downloaded = decimal(value("BytesDownloaded", text));
     const double total = decimal(value("BytesToDownload", text));
 
-    if (flags == 4 && gameExists) return {GameStage::ready, std::nullopt};
+    if (flags == 4 && gameExists) return {.stage = GameStage::ready};
     if (flags != 4 && total > 0)
-        return {GameStage::downloading, std::clamp(downloaded / total, 0.0, 1.0)};
-    if (signInConfirmed) return {GameStage::install, std::nullopt};
-    return {GameStage::signIn, std::nullopt};
+        return {.stage = GameStage::downloading,
+                .download = std::clamp(downloaded / total, 0.0, 1.0),
+                .bytesLeft = std::max(total - downloaded, 0.0),
+                .paused = (flags & 512) != 0};
+    if (signInConfirmed) return {.stage = GameStage::install};
+    return {.stage = GameStage::signIn};
 }
 
 } // namespace hollisk

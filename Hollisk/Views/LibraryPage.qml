@@ -30,6 +30,8 @@ ColumnLayout {
     HeroCard { objectName: "hero"; libraryModel: page.model }
     MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }
     MessageCard { visible: page.model.notice !== ""; libraryModel: page.model; text: page.model.notice; isError: false }
+    DownloadCard { objectName: "downloadStall"; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
+    DownloadCard { objectName: "downloadSpace"; libraryModel: page.model; text: page.model.downloadSpace }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
     Rectangle {
         objectName: "readyCard"

@@ -149,6 +149,47 @@ private slots:
         }
     }
 
+    void aStalledDownloadAndADiskTooSmallAreTold() {
+        // A prepared data root whose Steam downloads the game, and a live process of its engine.
+        const Runtime rt(defaultRoot(), std::nullopt);
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        writeText(rt.steam(), "");
+        const auto manifest = rt.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+        const auto progress = [&](const char* flags, const char* done, const char* total) {
+            writeText(manifest, std::string("\"StateFlags\" \"") + flags + "\" \"BytesDownloaded\" \"" +
+                                    done + "\" \"BytesToDownload\" \"" + total + "\"");
+        };
+        progress("1026", "100", "1000");
+        LibraryModel model(entry(), std::nullopt, seams());
+        model.setStallInterval(std::chrono::milliseconds(300));
+        QTRY_COMPARE(model.stage(), QStringLiteral("downloading"));
+        model.refresh();
+        QTest::qWait(500);
+        model.refresh();
+        QTest::qWait(100);
+        QCOMPARE(model.downloadStall(), QString()); // Steam does not run: the stages say enough
+
+        auto steam = liveProcessAt(defaultRoot() / "engine/bin/wine-preloader");
+        model.refresh();
+        QTest::qWait(500);
+        model.refresh();
+        QTRY_VERIFY(model.downloadStall().startsWith("Steam's download hasn't moved"));
+
+        progress("1026", "200", "1000"); // bytes move
+        model.refresh();
+        QTRY_COMPARE(model.downloadStall(), QString());
+
+        progress("1538", "200", "1000"); // 1026 | 512: Steam paused it
+        model.refresh();
+        QTRY_COMPARE(model.downloadStall(), QStringLiteral("Steam has paused the download of Age of Empires IV. Resume it in Steam."));
+
+        QCOMPARE(model.downloadSpace(), QString());
+        progress("1026", "0", "900000000000000000"); // more than this disk holds
+        model.refresh();
+        QTRY_VERIFY2(model.downloadSpace().startsWith("Age of Empires IV needs 900.0 PB more, and only "), qPrintable(model.downloadSpace()));
+        QVERIFY(model.downloadSpace().endsWith(" are free on this disk."));
+    }
+
     void checkRunsAsARealChildCommand() {
         // An engine whose version answer takes a moment, so the command is seen while it runs.
         writeScript(defaultRoot() / "engine/bin/wine", "sleep 1; echo wine-test");
