@@ -48,6 +48,8 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
         timer_.setInterval(5000);
         connect(&timer_, &QTimer::timeout, this, &LibraryModel::refresh);
         timer_.start();
+        progressTimer_.setInterval(250);
+        connect(&progressTimer_, &QTimer::timeout, this, &LibraryModel::readDownloadProgress);
         return;
     }
     const auto stage = gameStage(preview_->toStdString()).value_or(GameStage::setup);
@@ -410,8 +412,25 @@ void LibraryModel::setPage(const QString& page) {
 void LibraryModel::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
+    // A command's setup downloads are watched while it works.
+    if (busy) progressTimer_.start();
+    else progressTimer_.stop();
+    progress_.reset();
+    emit setupProgressChanged();
     emit busyChanged();
     emit derivedTextsChanged();
+}
+
+void LibraryModel::readDownloadProgress() {
+    const auto fraction = progress_.fraction();
+    const auto text = progress_.text();
+    progress_.observe(runtime().root() / "downloads", DownloadProgress::Clock::now());
+    if (progress_.fraction() != fraction || progress_.text() != text) emit setupProgressChanged();
+}
+
+QVariant LibraryModel::setupProgress() const {
+    const auto fraction = progress_.fraction();
+    return fraction ? QVariant(*fraction) : QVariant();
 }
 
 void LibraryModel::setActivity(const QString& activity) {

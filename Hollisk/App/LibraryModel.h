@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "DownloadProgress.h"
 #include "DownloadWatch.h"
 #include "GameProfile.h"
 #include "Host.h"
@@ -60,6 +61,8 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
     Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
     Q_PROPERTY(QObject* updates READ updatesObject NOTIFY updatesChanged)
+    Q_PROPERTY(QVariant setupProgress READ setupProgress NOTIFY setupProgressChanged)
+    Q_PROPERTY(QString setupProgressText READ setupProgressText NOTIFY setupProgressChanged)
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
     Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
 
@@ -103,6 +106,9 @@ public:
     void setHud(bool hud);
     bool legacyAvailable() const { return legacyAvailable_; }
     bool launching() const { return launching_; }
+    // How far a setup download of the working command is: 0...1 once its size is known.
+    QVariant setupProgress() const;
+    QString setupProgressText() const { return progress_.text(); }
     // Steam's download paused or not moving while Steam runs; a disk too small for what is left.
     QString downloadStall() const { return downloadStall_; }
     QString downloadSpace() const { return downloadSpace_; }
@@ -174,6 +180,7 @@ signals:
     void derivedTextsChanged();
     void updatesChanged();
     void downloadCardsChanged();
+    void setupProgressChanged();
 
 private:
     struct Inspection {
@@ -192,6 +199,7 @@ private:
     void setLaunching(bool launching);
     void setLegacyAvailable(bool available);
     void watchDownload(const Inspection& inspection);
+    void readDownloadProgress();
     void openCreating(const std::filesystem::path& folder);
     void readChunk();
     void complete(const QString& action, int status);
@@ -216,6 +224,8 @@ private:
     bool legacyAvailable_ = false;
     bool launching_ = false;
     DownloadWatch watch_;
+    DownloadProgress progress_;
+    QTimer progressTimer_;
     QString downloadStall_;
     QString downloadSpace_;
 

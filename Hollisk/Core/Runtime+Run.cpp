@@ -14,7 +14,8 @@ namespace hollisk {
 
 std::string Runtime::run(const path& executable, const std::vector<std::string>& arguments,
                          const std::optional<Environment>& env, double timeout,
-                         const std::set<int>& allow) const {
+                         const std::set<int>& allow,
+                         const std::function<void()>& whileWaiting) const {
     using namespace std::chrono;
     make(logs());
     const auto log = logs() / ("command-" + makeUUID() + ".log");
@@ -24,7 +25,14 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
     const pid_t child = spawnProcess(executable, arguments, env, output.get());
     const auto deadline =
         steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeout));
-    auto status = waitForExit(child, deadline);
+    const auto nextWake = [&] {
+        return whileWaiting ? std::min(deadline, steady_clock::now() + milliseconds(250)) : deadline;
+    };
+    auto status = waitForExit(child, nextWake());
+    while (!status && steady_clock::now() < deadline) {
+        if (whileWaiting) whileWaiting();
+        status = waitForExit(child, nextWake());
+    }
     if (!status) {
         ::kill(child, SIGTERM);
         std::this_thread::sleep_for(milliseconds(100));

@@ -7,6 +7,7 @@
 #include "Sources.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,9 +100,11 @@ public:
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),
     // Failure for a status outside `allow`, or the platform's error when it cannot start.
+    // `whileWaiting` is called about four times a second while the program runs.
     std::string run(const path& executable, const std::vector<std::string>& arguments,
                     const std::optional<Environment>& env = std::nullopt, double timeout = 120,
-                    const std::set<int>& allow = {0}) const;
+                    const std::set<int>& allow = {0},
+                    const std::function<void()>& whileWaiting = {}) const;
 
 private:
     // Fails, saying how much is free, unless the data root's disk has room for a first

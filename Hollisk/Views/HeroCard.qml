@@ -142,8 +142,33 @@ Item {
                     x: 23; anchors.verticalCenter: parent.verticalCenter
                 }
             }
+            // A setup download's progress, while the command works.
+            Column {
+                objectName: "setupProgress"
+                visible: hero.model.busy && hero.model.setupProgressText !== ""
+                spacing: 6
+                Rectangle {
+                    visible: hero.model.setupProgress !== undefined
+                    width: 180; height: 4; radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.18)
+                    Rectangle {
+                        objectName: "setupProgressBar"
+                        width: parent.width * (hero.model.setupProgress === undefined ? 0 : hero.model.setupProgress)
+                        height: parent.height; radius: 2
+                        color: Theme.gold
+                    }
+                }
+                Text {
+                    objectName: "setupProgressText"
+                    text: hero.model.setupProgressText
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font { family: Theme.systemFont; pixelSize: 10 }
+                }
+            }
             Text {
-                visible: hero.model.stage === "setup" || hero.model.playable
+                visible: !(hero.model.busy && hero.model.setupProgressText !== "")
+                         && (hero.model.stage === "setup" || hero.model.playable)
                 text: hero.model.stage === "setup" ? "One-time setup\nYour own Steam account"
                                                    : "STRATEGY   ·   MULTIPLAYER"
                 color: Qt.rgba(1, 1, 1, hero.model.stage === "setup" ? 0.55 : 0.5)

@@ -1,6 +1,8 @@
 // The window's model with real child commands: the test bundle's Hollisk, or a small script in
 // its place where a test needs output in particular chunks.
+#include "Digest.h"
 #include "FakeEngine.h"
+#include "HttpsServer.h"
 #include "LibraryModel.h"
 #include "TestSupport.h"
 
@@ -189,6 +191,43 @@ private slots:
         QTRY_VERIFY2(model.downloadSpace().startsWith("Age of Empires IV needs 900.0 PB more, and only "), qPrintable(model.downloadSpace()));
         QVERIFY(model.downloadSpace().endsWith(" are free on this disk."));
     }
+
+#ifdef VANTRY_COMMAND_WITH_SOURCES
+    void setupDownloadsShowHowFarTheyAre() {
+        // A 4 MiB "package" served slowly (64 KiB every 50 ms), downloaded by a real command.
+        HttpsServer server;
+        writeText(server.files() / "Template-1.0.15.tar.xz", std::string(4 << 20, 'p'));
+        const auto sha = digest(server.files() / "Template-1.0.15.tar.xz");
+        const auto command = [&](const fs::path& root) {
+            return std::vector<std::string>{bundle->executable().string(), root.string(), "prepare",
+                                            server.url("slow/Template-1.0.15.tar.xz"), sha,
+                                            server.url("SteamSetup.exe"), sha};
+        };
+        std::string line = "exec '" VANTRY_COMMAND_WITH_SOURCES "'";
+        for (const auto& argument : command(*dir / "root")) line += " '" + argument + "'";
+        LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script(line)));
+        std::vector<double> fractions;
+        QStringList texts;
+        connect(&model, &LibraryModel::setupProgressChanged, [&] {
+            if (model.setupProgress().isValid()) fractions.push_back(model.setupProgress().toDouble());
+            if (!model.setupProgressText().isEmpty()) texts << model.setupProgressText();
+        });
+        model.launch(QStringLiteral("prepare"));
+        waitIdle(model);
+        QVERIFY2(fractions.size() >= 4, qPrintable(QString::number(fractions.size())));
+        QVERIFY(std::ranges::is_sorted(fractions));
+        QVERIFY(fractions.front() < 0.5 && fractions.back() > 0.5);
+        QVERIFY2(texts.filter(QRegularExpression("^[0-9.]+ (kB|MB) of 4\\.2 MB")).size() >= 4, qPrintable(texts.join('|')));
+        QVERIFY(!model.setupProgress().isValid()); // gone once the command ends
+        QVERIFY(!fs::exists(*dir / "root/downloads/Template-1.0.15.tar.xz.progress"));
+
+        // Without the window the command prints what it always printed, nothing more.
+        const auto plain = runProgram(VANTRY_COMMAND_WITH_SOURCES, command(*dir / "plain-root"));
+        QVERIFY2(plain.out.starts_with("Apple Silicon, macOS and Rosetta compatibility checks passed.\n"
+                                       "Downloading the validated graphics and dependency package (about 87 MB)…\n"
+                                       "ERROR: tar failed"), plain.out.c_str());
+    }
+#endif
 
     void checkRunsAsARealChildCommand() {
         // An engine whose version answer takes a moment, so the command is seen while it runs.

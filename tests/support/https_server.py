@@ -5,12 +5,14 @@ Serves the files of FOLDER on 127.0.0.1 at a free port, which it prints as the f
 Special paths:
   /redirect-http/NAME   302 to the plain-HTTP address of NAME
   /truncated/NAME       announces NAME's full length, sends half of it and hangs up
+  /slow/NAME            sends NAME in 64 KiB pieces, 50 ms apart
 Every request path is appended to FOLDER/../requests.log.
 """
 import http.server
 import os
 import ssl
 import sys
+import time
 
 folder, cert, key = sys.argv[1:4]
 log_path = os.path.join(os.path.dirname(os.path.abspath(folder)), "requests.log")
@@ -31,7 +33,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         truncated = self.path.startswith("/truncated/")
-        name = self.path[len("/truncated/"):] if truncated else self.path.lstrip("/")
+        slow = self.path.startswith("/slow/")
+        name = os.path.basename(self.path)
         path = os.path.join(folder, os.path.basename(name))
         if not name or not os.path.isfile(path):
             self.send_error(404)
@@ -41,6 +44,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if slow:
+            for start in range(0, len(data), 65536):
+                self.wfile.write(data[start:start + 65536])
+                time.sleep(0.05)
+            return
         self.wfile.write(data[: len(data) // 2] if truncated else data)
         if truncated:
             self.close_connection = True

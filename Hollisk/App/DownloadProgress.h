@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace hollisk {
+
+// How far a setup download is, from the progress file a command keeps beside it
+// ("<bytes received> <bytes in all, 0 until known>"): the fraction, and "30.2 MB of 87.0 MB,
+// about 2 min left" once the rate is known.
+class DownloadProgress {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Reads the progress file of a download in `downloads` (none there: no progress).
+    void observe(const std::filesystem::path& downloads, Clock::time_point now);
+    void reset() { *this = DownloadProgress(); }
+
+    std::optional<double> fraction() const;
+    QString text() const;
+
+private:
+    std::optional<std::uintmax_t> received_;
+    std::uintmax_t total_ = 0;
+    std::optional<std::pair<Clock::time_point, std::uintmax_t>> first_; // the rate's start
+    Clock::time_point now_{};
+};
+
+} // namespace hollisk
