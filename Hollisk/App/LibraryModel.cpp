@@ -235,12 +235,17 @@ void LibraryModel::primary() {
 void LibraryModel::launch(const QString& action) {
     if (busy_ || preview_ || updateInstalling) return;
     setBusy(true);
-    setError({});
+    // A report is about the failure on screen: it stays there.
+    const bool report = action == QStringLiteral("report");
+    if (!report) {
+        setError({});
+        setDetails({});
+    }
     setNotice({});
-    setDetails({});
-    setActivity(action == QStringLiteral("setup")  ? QStringLiteral("Preparing Steam…")
-                : action == QStringLiteral("play") ? QStringLiteral("Checking your game…")
-                                                   : QStringLiteral("Opening Steam…"));
+    setActivity(action == QStringLiteral("setup")    ? QStringLiteral("Preparing Steam…")
+                : action == QStringLiteral("play")   ? QStringLiteral("Checking your game…")
+                : report                             ? QStringLiteral("Saving a report…")
+                                                     : QStringLiteral("Opening Steam…"));
 
     QStringList arguments = {QStringLiteral("--command"), action, QStringLiteral("--game"),
                              QString::fromStdString(profile_.id), QStringLiteral("--data-root"),
@@ -299,6 +304,15 @@ void LibraryModel::complete(const QString& action, int status) {
         } else if (action == QStringLiteral("stop")) {
             setNotice(QStringLiteral("This game's Steam session has closed."));
             setLaunching(false);
+        } else if (action == QStringLiteral("report")) {
+            setNotice(QStringLiteral("Vantry saved a report in your Downloads folder. Attach it to "
+                                     "your message when you ask for help."));
+            const auto saved = QStringLiteral("The report is in ");
+            if (const auto at = output_.lastIndexOf(saved); at >= 0) {
+                const auto file = output_.mid(at + saved.size()).section(QLatin1Char('\n'), 0, 0);
+                seams_.openFolder(QString::fromStdString(
+                    std::filesystem::path(file.toStdString()).parent_path().string()));
+            }
         }
     } else {
         setError(friendlyError(output_));

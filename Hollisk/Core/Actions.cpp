@@ -28,6 +28,7 @@ const std::map<std::string, Action, std::less<>>& actions() {
              runtime.openSteam(true, options.hud, false);
          }},
         {"stop", [](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }},
+        {"report", [](const Runtime& runtime, const ActionOptions&) { runtime.report(); }},
     };
     return table;
 }

@@ -7,7 +7,7 @@ void Runtime::sweepLeftovers() const {
     // these exact beginnings: an installed "engine-<version>" is never touched, whatever its
     // version text holds.
     static constexpr std::string_view leftovers[] = {"deps-staging-", "engine-staging-",
-                                                     "hash-staging-"};
+                                                     "hash-staging-", "report-staging-"};
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(root_, error)) {
         const auto name = entry.path().filename().string();

@@ -67,6 +67,13 @@ public:
     // The "check" action: the host check, then what is installed for the game.
     void check() const;
 
+    // Writes "Vantry Report <date> <time>.zip" (or .tar.gz) to the user's Downloads folder, to
+    // attach to a support request: the check's output or failure, versions, the engine
+    // selection, the stage, the data folder's top level with sizes, the newest command logs
+    // and the end of Steam's session log, with the home folder written as "~". Works in any
+    // state of the data folder; never takes any of Steam's own files.
+    void report() const;
+
     // Whether a session of this environment is alive: any process running an executable from
     // inside the data root (the server, Wine's services, Steam, the game). Never waits.
     bool running() const;

@@ -4,7 +4,21 @@
 
 namespace hollisk {
 
+namespace {
+
+std::string* captured = nullptr;
+
+} // namespace
+
+SayCapture::SayCapture(std::string& text) : previous_(captured) { captured = &text; }
+
+SayCapture::~SayCapture() { captured = previous_; }
+
 void say(std::string_view line) {
+    if (captured) {
+        captured->append(line).push_back('\n');
+        return;
+    }
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

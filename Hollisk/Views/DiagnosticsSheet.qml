@@ -33,6 +33,12 @@ Sheet {
         RowLayout {
             Layout.fillWidth: true
             QuietButton { text: "Open log folder"; onClicked: sheet.libraryModel.logs() }
+            QuietButton {
+                objectName: "saveReportFromDiagnostics"
+                text: "Save Report…"
+                enabled: !sheet.libraryModel.busy
+                onClicked: sheet.libraryModel.launch("report")
+            }
             Item { Layout.fillWidth: true }
             GoldButton { text: "Done"; onClicked: sheet.libraryModel.showDiagnostics = false }
         }

@@ -52,6 +52,7 @@ ColumnLayout {
         enabled: !page.model.busy
         QuietButton { objectName: "checkMac"; text: "Check this Mac"; onClicked: page.model.launch("check") }
         QuietButton { text: "Open diagnostic logs"; onClicked: page.model.logs() }
+        QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.launch("report") }
         Item { Layout.fillWidth: true }
     }
     MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }

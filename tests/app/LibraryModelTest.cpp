@@ -229,6 +229,18 @@ private slots:
     }
 #endif
 
+    void aSavedReportIsShownInItsFolderAndTheFailureStays() {
+        LibraryModel model(entry(), std::nullopt, seams(script("echo 'The report is in " + (*dir / "home/Downloads/Vantry Report 1.zip").string() + "'")));
+        model.setError(QStringLiteral("Steam couldn't connect."));
+        model.launch(QStringLiteral("report"));
+        QCOMPARE(model.activity(), QStringLiteral("Saving a report…"));
+        QCOMPARE(model.error(), QStringLiteral("Steam couldn't connect.")); // what the report is about
+        waitIdle(model);
+        QCOMPARE(opened, QStringList{QString::fromStdString((*dir / "home/Downloads").string())});
+        QCOMPARE(model.notice(), QStringLiteral("Vantry saved a report in your Downloads folder. Attach it to your message when you ask for help."));
+        QCOMPARE(readText(*dir / "arguments").substr(0, 16), std::string("--command report"));
+    }
+
     void checkRunsAsARealChildCommand() {
         // An engine whose version answer takes a moment, so the command is seen while it runs.
         writeScript(defaultRoot() / "engine/bin/wine", "sleep 1; echo wine-test");
