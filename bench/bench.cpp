@@ -9,6 +9,7 @@
 //   Brevane's verification of a 1 GiB game against `openssl dgst -sha256`.
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
 #include "Digest.h"
+#include "DownloadProgressFile.h"
 #include "LibrarySnapshot.h"
 #include "Runtime.h"
 #include "ProcessTable.h"
@@ -261,6 +262,25 @@ void runningBench(const Runtime& runtime) {
 }
 
 // Runs the same Wine programs `prepare` runs, by hand, and compares with `prepare` itself.
+// The window's view of a setup download costs the download one progress-file update every
+// 250 ms: what one update costs, and so the share of one core it takes.
+void downloadProgressBench(const fs::path& folder) {
+    const auto partial = folder / "progress/file.partial", headers = folder / "progress/file.headers",
+               progress = folder / "progress/file.progress";
+    write(partial, std::string(1 << 20, 'x'));
+    write(headers, "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\n"
+                   "Content-Type: application/octet-stream\r\nContent-Length: 91234567\r\n\r\n");
+    constexpr int updates = 20000;
+    const double before = cpuSeconds();
+    const auto start = Clock::now();
+    for (int i = 0; i < updates; ++i) writeDownloadProgress(partial, headers, progress);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = cpuSeconds() - before;
+    std::printf("download progress update: %.1f us wall, %.1f us CPU each; at 4 a second %.4f %% "
+                "of one core (goal: nothing measurable)\n",
+                wall / updates * 1e6, cpu / updates * 1e6, cpu / updates * 4 * 100);
+}
+
 void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::path& folder) {
     if (!fs::exists(resources / "engine-manifest.json")) return;
     // A small package of the shipped layout, already downloaded.
@@ -322,6 +342,7 @@ int main(int argc, char** argv) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path contents = fs::path(argv[1]).parent_path().parent_path();
     refreshTickBench(folder);
+    downloadProgressBench(folder);
     engineSwitchBench(contents / "Resources", folder);
     prepareBench(contents / "Resources", contents / "Helpers", folder);
     runBench(folder);

@@ -1,14 +1,20 @@
 // Renders the window offscreen in every preview state and on every page, and both sheets, to
-// PNG files for looking at. Usage: screenshots <output folder>
+// PNG files for looking at; then, on a real data root of its own, Steam's download with its
+// cards (stalled, paused, short of space) and a setup download in progress.
+// Usage: screenshots <output folder>
 #include "AppDelegate.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
@@ -20,6 +26,66 @@ void settle(int milliseconds = 400) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// The states the previews cannot show: a data root whose Steam downloads the game while a
+// process of its engine runs, and a working command with a setup download under way.
+int liveStates(const Host& host, const QString& folder) {
+    namespace fs = std::filesystem;
+    QTemporaryDir scratch;
+    const fs::path root = scratch.path().toStdString();
+    const Runtime runtime(root, host.resources(), GameProfile::aoeIV(), host);
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(runtime.steam(), "");
+    const auto manifest = runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+    const auto progress = [&](const char* flags, const char* left) {
+        writeText(manifest, std::string("\"StateFlags\" \"") + flags +
+                                "\" \"BytesDownloaded\" \"12884901888\" \"BytesToDownload\" \"" +
+                                left + "\"");
+    };
+    // Steam runs: a process whose program lies inside the data root.
+    fs::create_directories(root / "engine/bin");
+    fs::copy_file("/bin/sleep", root / "engine/bin/wine-preloader");
+    QProcess steam;
+    steam.start(QString::fromStdString((root / "engine/bin/wine-preloader").string()), {"60"});
+    steam.waitForStarted();
+    // A command that works for a few seconds.
+    writeText(root / "work.sh", "#!/bin/sh\nsleep 3\n");
+    fs::permissions(root / "work.sh", fs::perms::owner_all);
+
+    const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
+    AppDelegate delegate(entry, std::nullopt, host, QString::fromStdString((root / "work.sh").string()));
+    delegate.model().setStallInterval(std::chrono::milliseconds(0));
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window) return 0;
+    int saved = 0;
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 2; ++i) { // the first may find an inspection still under way
+            delegate.model().refresh();
+            settle(800);
+        }
+        saved += window->grabWindow().save(folder + name + ".png");
+    };
+    progress("1026", "9000000000000000"); // stalled, and more left than any disk holds
+    shoot("live-downloading-stalled-no-space");
+    progress("1538", "53017264128"); // paused
+    shoot("live-downloading-paused");
+
+    writeText(root / "downloads/Template-1.0.15.tar.xz.progress", "30200000 87000000\n");
+    delegate.model().launch(QStringLiteral("prepare"));
+    settle(600);
+    saved += window->grabWindow().save(folder + "live-setup-download.png");
+    steam.kill();
+    steam.waitForFinished();
+    return saved;
 }
 
 } // namespace
@@ -64,6 +130,7 @@ int main(int argc, char** argv) {
             saved += window->grabWindow().save(folder + "sheet-diagnostics.png");
         }
     }
+    saved += liveStates(host, folder);
     std::printf("%d screenshots in %s\n", saved, argv[1]);
     return 0;
 }
