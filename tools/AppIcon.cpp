@@ -9,9 +9,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <array>
 #include <cstdio>
 
 namespace {
+
+// A ridge from the left edge at `start` along two curves (control, control, end points), filled
+// down to the bottom of the icon's body.
+QPainterPath ridge(double start, std::array<double, 6> first, std::array<double, 6> second) {
+    QPainterPath path;
+    path.moveTo(100, start);
+    path.cubicTo(first[0], first[1], first[2], first[3], first[4], first[5]);
+    path.cubicTo(second[0], second[1], second[2], second[3], second[4], second[5]);
+    path.lineTo(924, 924);
+    path.lineTo(100, 924);
+    return path;
+}
 
 QImage master() {
     QImage image(1024, 1024, QImage::Format_ARGB32_Premultiplied);
@@ -35,20 +48,10 @@ QImage master() {
     p.fillRect(body, sun);
 
     // Two ridges, the far one lighter.
-    QPainterPath far;
-    far.moveTo(100, 700);
-    far.cubicTo(300, 620, 420, 690, 560, 640);
-    far.cubicTo(700, 590, 820, 660, 924, 620);
-    far.lineTo(924, 924);
-    far.lineTo(100, 924);
-    p.fillPath(far, QColor(58, 40, 40));
-    QPainterPath near;
-    near.moveTo(100, 790);
-    near.cubicTo(280, 730, 460, 800, 640, 760);
-    near.cubicTo(780, 730, 860, 770, 924, 750);
-    near.lineTo(924, 924);
-    near.lineTo(100, 924);
-    p.fillPath(near, QColor(26, 20, 22));
+    p.fillPath(ridge(700, {300, 620, 420, 690, 560, 640}, {700, 590, 820, 660, 924, 620}),
+               QColor(58, 40, 40));
+    p.fillPath(ridge(790, {280, 730, 460, 800, 640, 760}, {780, 730, 860, 770, 924, 750}),
+               QColor(26, 20, 22));
 
     // The keep, in gold: a tower between two lower ones, with battlements and a gate.
     QPainterPath keep;

@@ -40,6 +40,25 @@ std::string readFile(const std::filesystem::path& file, size_t limit) {
     }
 }
 
+std::string readFileTail(const std::filesystem::path& file, size_t bytes) {
+    const FileDescriptor fd = openRegularFile(file);
+    const off_t size = ::lseek(fd.get(), 0, SEEK_END);
+    if (size < 0) throw fileError("Could not read the file", file, errno);
+    const off_t start = size > off_t(bytes) ? size - off_t(bytes) : 0;
+    if (::lseek(fd.get(), start, SEEK_SET) < 0) throw fileError("Could not read the file", file, errno);
+    std::string content(static_cast<size_t>(size - start), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t count = ::read(fd.get(), content.data() + done, content.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw fileError("Could not read the file", file, errno);
+        if (count == 0) break; // cut shorter meanwhile
+        done += static_cast<size_t>(count);
+    }
+    content.resize(done);
+    return content;
+}
+
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
     // One fixed temporary name per file: a write cut short by a crash leaves at most one
     // stray file, which the next write of the same file takes over.

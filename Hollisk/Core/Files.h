@@ -22,6 +22,11 @@ FileDescriptor openRegularFile(const std::filesystem::path& file);
 std::string readFile(const std::filesystem::path& file,
                      size_t limit = std::numeric_limits<size_t>::max());
 
+// The last `bytes` bytes of a regular file (see openRegularFile), or all of it if shorter: the
+// recent end of a log that keeps growing. Throws std::filesystem::filesystem_error naming the
+// file.
+std::string readFileTail(const std::filesystem::path& file, size_t bytes);
+
 // Replaces a file as a whole: a temporary file in the same folder, flushed to disk, renamed
 // over the old one. Readers see the old content or the new, never a mix.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content);

@@ -47,22 +47,10 @@ std::uintmax_t sizeOf(const fs::path& item) {
     return total;
 }
 
-// The last `bytes` of a file (regular files only, never waiting on anything else).
+// The end of a log, or nothing when it cannot be read.
 std::string tail(const fs::path& file, std::uintmax_t bytes) {
     try {
-        const auto fd = openRegularFile(file);
-        const off_t size = ::lseek(fd.get(), 0, SEEK_END);
-        const off_t start = size > off_t(bytes) ? size - off_t(bytes) : 0;
-        ::lseek(fd.get(), start, SEEK_SET);
-        std::string text(static_cast<size_t>(size - start), '\0');
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t count = ::read(fd.get(), text.data() + done, text.size() - done);
-            if (count <= 0) break;
-            done += static_cast<size_t>(count);
-        }
-        text.resize(done);
-        return text;
+        return readFileTail(file, bytes);
     } catch (const std::exception&) {
         return {};
     }

@@ -1,6 +1,5 @@
 #include "SessionTracking.h"
 
-#include "FileDescriptor.h"
 #include "Files.h"
 #include "ProcessTable.h"
 #include "Runtime.h"
@@ -79,21 +78,12 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
 bool isGameRunning(const Runtime& runtime) {
     if (!hasLiveEngine(runtime.engine())) return false;
     const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
-    FileDescriptor fd;
+    std::string bytes;
     try {
-        fd = openRegularFile(log);
+        bytes = readFileTail(log, 128 * 1024);
     } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
-    const off_t size = ::lseek(fd.get(), 0, SEEK_END);
-    if (size < 0) return false;
-    constexpr off_t window = 128 * 1024;
-    ::lseek(fd.get(), size > window ? size - window : 0, SEEK_SET);
-    std::string bytes;
-    char buffer[16 * 1024];
-    for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0 &&
-                        bytes.size() < static_cast<size_t>(window);)
-        bytes.append(buffer, static_cast<size_t>(count));
     if (!isValidUTF8(bytes)) bytes = decodeReplacingInvalid(bytes);
     return hasTrackedGame(bytes, runtime.profile());
 }
