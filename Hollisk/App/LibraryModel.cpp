@@ -1,5 +1,6 @@
 #include "LibraryModel.h"
 
+#include "ChildCommand.h"
 #include "Files.h"
 #include "RtfReader.h"
 #include "SessionTracking.h"
@@ -23,16 +24,16 @@ QString dataRootKey(const GameProfile& profile) {
     return QStringLiteral("dataRoot-") + QString::fromStdString(profile.id);
 }
 
-QString chunkActivity(const QString& chunk, const QString& current) {
-    static const std::pair<const char*, const char*> markers[] = {
-        {"Downloading the validated", "Downloading game components…"},
-        {"Preparing a fresh", "Preparing your Mac for play…"},
-        {"Downloading the official", "Installing Steam…"},
-        {"Checking the installed", "Checking your game…"},
+// The main button's label while an action's command works, until its output says more.
+QString workingLabel(const QString& action) {
+    static const std::pair<const char*, const char*> labels[] = {
+        {"setup", "Preparing Steam…"},     {"play", "Checking your game…"},
+        {"report", "Saving a report…"},    {"check", "Checking this Mac…"},
+        {"stop", "Closing the session…"},
     };
-    for (const auto& [marker, activity] : markers)
-        if (chunk.contains(QString::fromUtf8(marker))) return QString::fromUtf8(activity);
-    return current;
+    for (const auto& [name, label] : labels)
+        if (action == QString::fromUtf8(name)) return QString::fromUtf8(label);
+    return QStringLiteral("Opening Steam…");
 }
 
 } // namespace
@@ -207,10 +208,6 @@ QString LibraryModel::licenseDocument() const {
     }
 }
 
-bool LibraryModel::licenseAvailable() const {
-    return Runtime::exists(runtime().resources() / licensePath);
-}
-
 void LibraryModel::selectGame(const QString& id) {
     for (const auto& profile : catalog_)
         if (QString::fromStdString(profile.id) == id) return select(profile);
@@ -242,46 +239,27 @@ void LibraryModel::launch(const QString& action) {
         setDetails({});
     }
     setNotice({});
-    setActivity(action == QStringLiteral("setup")    ? QStringLiteral("Preparing Steam…")
-                : action == QStringLiteral("play")   ? QStringLiteral("Checking your game…")
-                : report                             ? QStringLiteral("Saving a report…")
-                                                     : QStringLiteral("Opening Steam…"));
+    setActivity(workingLabel(action));
 
     QStringList arguments = {QStringLiteral("--command"), action, QStringLiteral("--game"),
                              QString::fromStdString(profile_.id), QStringLiteral("--data-root"),
                              QString::fromStdString(runtime().root().string())};
     if (hud_) arguments << QStringLiteral("--hud");
 
-    output_.clear();
-    child_ = new QProcess(this);
-    child_->setProcessChannelMode(QProcess::MergedChannels);
-    connect(child_, &QProcess::readyRead, this, &LibraryModel::readChunk);
-    connect(child_, &QProcess::finished, this, [this, action](int code, QProcess::ExitStatus how) {
-        readChunk(); // whatever arrived with the exit
-        complete(action, how == QProcess::CrashExit ? -1 : code);
+    child_ = new ChildCommand(this);
+    connect(child_, &ChildCommand::printed, this, [this](const QString& text) {
+        details_ += text;
+        emit detailsAppended(text);
+        setActivity(ChildCommand::activityAfter(text, activity_));
     });
-    connect(child_, &QProcess::errorOccurred, this, [this, action](QProcess::ProcessError what) {
-        if (what != QProcess::FailedToStart) return;
-        output_ = child_->errorString();
-        complete(action, 1);
-    });
+    connect(child_, &ChildCommand::finished, this,
+            [this, action](int status) { complete(action, status); });
     child_->start(seams_.executable, arguments);
 }
 
-void LibraryModel::readChunk() {
-    if (!child_) return;
-    const QByteArray bytes = child_->readAll();
-    if (bytes.isEmpty()) return;
-    // Each chunk is decoded on its own, as it arrives.
-    const QString chunk = QString::fromUtf8(bytes);
-    output_ += chunk;
-    setDetails(details_ + chunk);
-    setActivity(chunkActivity(chunk, activity_));
-}
-
 void LibraryModel::complete(const QString& action, int status) {
-    child_->deleteLater();
-    child_ = nullptr;
+    const QString output = child_->output();
+    child_ = nullptr; // it deletes itself
     setBusy(false);
     setActivity({});
     if (status == 0) {
@@ -308,15 +286,15 @@ void LibraryModel::complete(const QString& action, int status) {
             setNotice(QStringLiteral("Vantry saved a report in your Downloads folder. Attach it to "
                                      "your message when you ask for help."));
             const auto saved = QStringLiteral("The report is in ");
-            if (const auto at = output_.lastIndexOf(saved); at >= 0) {
-                const auto file = output_.mid(at + saved.size()).section(QLatin1Char('\n'), 0, 0);
+            if (const auto at = output.lastIndexOf(saved); at >= 0) {
+                const auto file = output.mid(at + saved.size()).section(QLatin1Char('\n'), 0, 0);
                 seams_.openFolder(QString::fromStdString(
                     std::filesystem::path(file.toStdString()).parent_path().string()));
             }
         }
     } else {
-        setError(friendlyError(output_));
-        setDetails(output_);
+        setError(friendlyError(output));
+        setDetails(output);
     }
     refresh();
 }

@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +19,7 @@
 
 namespace hollisk {
 
+class ChildCommand;
 class Updates;
 
 // A question the model asks the user before it goes on (closing a session, reusing an earlier
@@ -144,9 +144,8 @@ public:
     void select(const GameProfile& profile);
 
     // The licence document of the resources as simple HTML, or an empty text when it cannot be
-    // read or is not an RTF document; and whether the file is there at all.
+    // read or is not an RTF document (then nobody can agree to it).
     Q_INVOKABLE QString licenseDocument() const;
-    Q_INVOKABLE bool licenseAvailable() const;
 
     // Selects the catalog's game with this id (the sidebar's game rows).
     Q_INVOKABLE void selectGame(const QString& id);
@@ -170,7 +169,9 @@ signals:
     void busyChanged();
     void activityChanged();
     void errorChanged();
+    // The details were replaced (detailsChanged), or the working command printed more.
     void detailsChanged();
+    void detailsAppended(const QString& text);
     void noticeChanged();
     void showLicenseChanged();
     void showDiagnosticsChanged();
@@ -201,7 +202,6 @@ private:
     void watchDownload(const Inspection& inspection);
     void readDownloadProgress();
     void openCreating(const std::filesystem::path& folder);
-    void readChunk();
     void complete(const QString& action, int status);
 
     GameProfile profile_;
@@ -229,8 +229,7 @@ private:
     QString downloadStall_;
     QString downloadSpace_;
 
-    QProcess* child_ = nullptr;
-    QString output_;
+    ChildCommand* child_ = nullptr;
     QTimer timer_;
     bool refreshInFlight_ = false;
     QPointer<Updates> updates_;

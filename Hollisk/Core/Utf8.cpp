@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <algorithm>
+
 namespace hollisk {
 
 namespace {
@@ -60,6 +62,18 @@ std::string_view lastCharacters(std::string_view text, size_t count) {
         if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
     }
     return text.substr(start);
+}
+
+size_t completeLength(std::string_view bytes) {
+    // Only the last three bytes can belong to an unfinished sequence of at most four.
+    const size_t size = bytes.size();
+    for (size_t back = 1; back <= std::min<size_t>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? size - back : size;
+    }
+    return size;
 }
 
 } // namespace hollisk

@@ -73,7 +73,7 @@ ColumnLayout {
                 Text { text: "Use your installed game and saves without downloading again."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
             }
             Item { Layout.fillWidth: true }
-            QuietButton { text: "Use existing setup"; onClicked: page.model.reuseLegacy() }
+            QuietButton { objectName: "useExistingSetup"; text: "Use existing setup"; enabled: !page.model.busy; onClicked: page.model.reuseLegacy() }
         }
     }
     RowLayout {

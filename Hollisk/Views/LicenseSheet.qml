@@ -7,15 +7,11 @@ Sheet {
     id: sheet
     required property var libraryModel
     property string document: ""
-    property bool available: false
 
     objectName: "licenseSheet"
     shown: libraryModel.showLicense
     onDismissed: libraryModel.showLicense = false
-    onAboutToShow: {
-        document = libraryModel.licenseDocument()
-        available = libraryModel.licenseAvailable()
-    }
+    onAboutToShow: document = libraryModel.licenseDocument()
     width: 650
     padding: 30
 
@@ -66,7 +62,8 @@ Sheet {
             GoldButton {
                 objectName: "agree"
                 text: "Agree & set up Steam"
-                enabled: sheet.available
+                // Only a licence that was read can be agreed to.
+                enabled: sheet.document !== ""
                 onClicked: sheet.libraryModel.agree()
             }
         }

@@ -249,7 +249,7 @@ private slots:
         model.launch(QStringLiteral("check"));
         QVERIFY(model.busy());
         QCOMPARE(model.status(), QStringLiteral("Working on it"));
-        QCOMPARE(model.primaryTitle(), QStringLiteral("Opening Steam…"));
+        QCOMPARE(model.primaryTitle(), QStringLiteral("Checking this Mac…"));
         model.launch(QStringLiteral("stop")); // refused without a word while busy
         waitIdle(model);
         QCOMPARE(model.notice(), QStringLiteral("This Mac passed the compatibility checks."));
@@ -278,43 +278,52 @@ private slots:
         QVERIFY(!model.details().isEmpty());
     }
 
-    void activityFollowsEachChunkOnItsOwn() {
+    // Markers are looked for in each chunk as it arrives; the text is decoded as one, so a
+    // character split between two reads shows as itself, and one cut short by the exit as U+FFFD.
+    void activityFollowsEachChunkAndCharactersStayWhole() {
         const auto executable = script(
             "printf 'Preparing a fresh x\\nDownloading the validated y\\n'; sleep 0.4\n"
             "printf 'Checking the inst'; sleep 0.4\n"
             "printf 'alled\\n'; sleep 0.4\n"
             "printf 'Downloading the official z\\n'; sleep 0.4\n"
             "printf '\\342\\200'; sleep 0.4; printf '\\246 split\\n'; sleep 0.2\n"
-            "echo 'ERROR: something else'; exit 3");
+            "echo 'ERROR: something else'; printf '\\342\\200'; exit 3");
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
         connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
+        QString appended;
+        connect(&model, &LibraryModel::detailsAppended, [&](const QString& text) { appended += text; });
         model.launch(QStringLiteral("steam"));
         waitIdle(model);
         QCOMPARE(activities, (QStringList{"Opening Steam…", "Downloading game components…",
                               "Installing Steam…", ""}));
-        QVERIFY(model.details().contains(QChar(0xFFFD)));
-        QVERIFY(!model.details().contains(QStringLiteral("…")));
-        QVERIFY(model.details().endsWith(QStringLiteral("ERROR: something else\n")));
+        QVERIFY(model.details().contains(QStringLiteral("z\n… split\nERROR: something else\n")));
+        QVERIFY(model.details().endsWith(QChar(0xFFFD)));
+        QVERIFY(model.details().indexOf(QChar(0xFFFD)) > model.details().indexOf(QStringLiteral("ERROR")));
+        QCOMPARE(appended, model.details());
         QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
     }
 
     void completionPerAction_data() {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("working");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("launching");
-        QTest::newRow("setup") << "setup" << "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates." << false;
-        QTest::newRow("steam") << "steam" << "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates." << false;
-        QTest::newRow("install") << "install" << "In Steam, confirm Install and keep the suggested folder. You can return here while the download finishes." << false;
-        QTest::newRow("play") << "play" << "Your game is opening through Steam. If Steam asks for confirmation, choose Play." << true;
-        QTest::newRow("stop") << "stop" << "This game's Steam session has closed." << false;
-        QTest::newRow("other") << "prepare" << "" << false;
+        const QString opening = "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.";
+        QTest::newRow("setup") << "setup" << "Preparing Steam…" << opening << false;
+        QTest::newRow("steam") << "steam" << "Opening Steam…" << opening << false;
+        QTest::newRow("install") << "install" << "Opening Steam…" << "In Steam, confirm Install and keep the suggested folder. You can return here while the download finishes." << false;
+        QTest::newRow("play") << "play" << "Checking your game…" << "Your game is opening through Steam. If Steam asks for confirmation, choose Play." << true;
+        QTest::newRow("check") << "check" << "Checking this Mac…" << "This Mac passed the compatibility checks." << false;
+        QTest::newRow("stop") << "stop" << "Closing the session…" << "This game's Steam session has closed." << false;
+        QTest::newRow("other") << "prepare" << "Opening Steam…" << "" << false;
     }
     void completionPerAction() {
         QFETCH(QString, action);
         LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
         model.setHud(true);
         model.launch(action);
+        QTEST(model.primaryTitle(), "working");
         waitIdle(model);
         QTEST(model.notice(), "notice");
         QTEST(model.launching(), "launching");
@@ -426,7 +435,9 @@ private slots:
         QTest::newRow("download digest") << "ERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
         QTest::newRow("operation lock") << "ERROR: Another setup or launch is already in progress. Please wait for it to finish." << "Another setup or launch is in progress. Let it finish, then try again.";
         QTest::newRow("update lease") << "ERROR: An update or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
-        QTest::newRow("a progress line mentioning another") << "Using another folder\nERROR: curl failed (6)." << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("a path holding macOS 26 before the error") << "Data location: /Users/a/macOS 26 games\nERROR: Another setup or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("a progress line holding another before the error") << "Using another mirror\nERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
+        QTest::newRow("no error line: the whole output") << "Steam exited: another copy is already in progress" << "Another setup or launch is in progress. Let it finish, then try again.";
         QTest::newRow("live session") << "ERROR: Save and close AoE IV and this app's Steam client" << "Please save your game and exit Steam before preparing this setup again.";
         QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try again. Your downloads are kept." << generic;
         QTest::newRow("empty") << "" << generic;

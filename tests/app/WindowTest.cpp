@@ -220,9 +220,20 @@ private slots:
         QVERIFY(!delegate->model().showLicense());
     }
 
+    // Agreeing needs the document read, not merely a file in its place.
+    void licenceSheetWithoutItsDocument_data() {
+        QTest::addColumn<QString>("placed");
+        QTest::newRow("missing") << "";
+        QTest::newRow("not an RTF document") << "file";
+        QTest::newRow("a folder in its place") << "folder";
+    }
     void licenceSheetWithoutItsDocument() {
+        QFETCH(QString, placed);
+        const auto licence = *dir / "app/Vantry.app/Contents/Resources/Licenses/Apple-GPTK-License.rtf";
+        fs::create_directories(licence.parent_path());
+        if (placed == QStringLiteral("file")) writeText(licence, "Plain words, no RTF header.\n");
+        if (placed == QStringLiteral("folder")) fs::create_directories(licence);
         open(QStringLiteral("/bin/true"));
-        QVERIFY(!delegate->model().licenseAvailable());
         delegate->model().setShowLicense(true);
         auto* sheet = find<QObject>("licenseSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
