@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -10,6 +9,7 @@ namespace hollisk {
 AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Host host,
                          QString executable, Updates::Factory updater, QObject* parent)
     : QObject(parent), profiles_(entry.profiles), preview_(preview.has_value()),
+      alerts_([this] { return model_.showLicense() || model_.showDiagnostics(); }),
       model_(entry, std::move(preview),
              LibraryModel::Seams{
                  std::move(host), std::move(executable),
@@ -22,9 +22,9 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
              this),
       updates_(&model_, std::move(updater)) {
     model_.setUpdates(&updates_);
-    updates_.setPresenter([this](Prompt prompt) { present(std::move(prompt), true); });
-    connect(&model_, &LibraryModel::showLicenseChanged, this, &AppDelegate::showNext);
-    connect(&model_, &LibraryModel::showDiagnosticsChanged, this, &AppDelegate::showNext);
+    updates_.setPresenter([this](Prompt prompt) { alerts_.present(std::move(prompt), true); });
+    connect(&model_, &LibraryModel::showLicenseChanged, &alerts_, &AlertQueue::showNext);
+    connect(&model_, &LibraryModel::showDiagnosticsChanged, &alerts_, &AlertQueue::showNext);
 }
 
 QVariantList AppDelegate::games() const {
@@ -78,41 +78,17 @@ void AppDelegate::about() {
          QStringLiteral("Version ") + QCoreApplication::applicationVersion(), QStringLiteral("OK"));
 }
 
-void AppDelegate::answer(bool confirmed) {
-    alertOpen_ = false;
-    auto reply = std::exchange(pendingReply_, nullptr);
-    if (reply) reply(confirmed);
-    showNext();
-}
+void AppDelegate::answer(bool confirmed) { alerts_.answer(confirmed); }
 
 void AppDelegate::ask(const Question& question, std::function<void(bool)> reply) {
-    present({question.message, question.informative, question.confirm, question.cancel,
-             std::move(reply), question.confirmIsDefault},
-            false);
+    alerts_.present({question.message, question.informative, question.confirm, question.cancel,
+                     std::move(reply), question.confirmIsDefault, question.destructive},
+                    false);
 }
 
 void AppDelegate::tell(const QString& message, const QString& informative,
                        const QString& button) {
-    present({message, informative, button, QString(), nullptr, true}, false);
-}
-
-void AppDelegate::present(Prompt prompt, bool waitsForSheets) {
-    queued_.push_back({std::move(prompt), waitsForSheets});
-    showNext();
-}
-
-void AppDelegate::showNext() {
-    if (alertOpen_) return;
-    const bool sheetOpen = model_.showLicense() || model_.showDiagnostics();
-    const auto next = std::ranges::find_if(
-        queued_, [&](const Queued& queued) { return !(queued.waitsForSheets && sheetOpen); });
-    if (next == queued_.end()) return;
-    auto prompt = std::move(next->prompt);
-    queued_.erase(next);
-    alertOpen_ = true;
-    pendingReply_ = std::move(prompt.reply);
-    emit alertRequested(prompt.message, prompt.informative, prompt.confirm, prompt.cancel,
-                        prompt.confirmIsDefault);
+    alerts_.present({message, informative, button, QString(), nullptr, true, false}, false);
 }
 
 } // namespace hollisk

@@ -339,7 +339,7 @@ void LibraryModel::reuseLegacy() {
         QStringLiteral("Vantry will use the same Steam account, installed game and saves as "
                        "Pellmora. Close the old launcher before using this one. No files will be "
                        "moved or deleted."),
-        QStringLiteral("Use existing setup"), QStringLiteral("Cancel"), true};
+        QStringLiteral("Use existing setup"), QStringLiteral("Cancel"), true, false};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (!self || !confirmed) return;
         QSettings().setValue(dataRootKey(self->profile_),
@@ -371,7 +371,7 @@ void LibraryModel::stop() {
         QStringLiteral("Close this game's Steam session?"),
         QStringLiteral("Save and exit your game first. Continuing will close its game and Steam "
                        "processes, and unsaved progress will be lost."),
-        QStringLiteral("Close session"), QStringLiteral("Cancel"), false};
+        QStringLiteral("Close session"), QStringLiteral("Cancel"), false, true};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (self && confirmed) self->launch(QStringLiteral("stop"));
     });

@@ -29,7 +29,8 @@ struct Question {
     QString informative;
     QString confirm;       // the button that goes on
     QString cancel;        // the button that does nothing
-    bool confirmIsDefault; // which of the two is the default button
+    bool confirmIsDefault = true; // which of the two is the default button
+    bool destructive = false;     // going on ends something the user may lose
 };
 
 // The one observable object behind the window: the selected game, its stage derived from the

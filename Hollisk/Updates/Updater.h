@@ -66,10 +66,12 @@ struct Prompt {
     QString cancel;                  // empty: a message with one button
     std::function<void(bool)> reply; // called with the answer, if set
     bool confirmIsDefault = true;
+    bool destructive = false; // going on ends something the user may lose
 
     // A message with one button, "OK".
     static Prompt note(QString message, QString informative) {
-        return {std::move(message), std::move(informative), QStringLiteral("OK"), QString(), nullptr, true};
+        return {std::move(message), std::move(informative), QStringLiteral("OK"), QString(),
+                nullptr, true, false};
     }
 };
 

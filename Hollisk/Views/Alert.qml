@@ -9,15 +9,21 @@ Dialog {
     property string confirmText: "OK"
     property string cancelText: ""
     property bool confirmIsDefault: true
+    property bool destructive: false
     signal answered(bool confirmed)
 
-    function show(message, informative, confirmText, cancelText, confirmIsDefault) {
+    function show(message, informative, confirmText, cancelText, confirmIsDefault, destructive) {
         alert.message = message
         alert.informative = informative
         alert.confirmText = confirmText
         alert.cancelText = cancelText
-        alert.confirmIsDefault = confirmIsDefault
+        alert.confirmIsDefault = confirmIsDefault || cancelText === ""
+        alert.destructive = destructive === true
         open()
+    }
+    function choose(confirmed) {
+        close()
+        answered(confirmed)
     }
 
     modal: true
@@ -29,14 +35,10 @@ Dialog {
     contentItem: Column {
         spacing: 10
         focus: true
-        Keys.onReturnPressed: {
-            alert.close()
-            alert.answered(alert.confirmIsDefault || alert.cancelText === "")
-        }
-        Keys.onEscapePressed: {
-            alert.close()
-            alert.answered(alert.cancelText === "")
-        }
+        // Return and Enter press the default button, Escape the cancelling one.
+        Keys.onReturnPressed: alert.choose(alert.confirmIsDefault)
+        Keys.onEnterPressed: alert.choose(alert.confirmIsDefault)
+        Keys.onEscapePressed: alert.choose(alert.cancelText === "")
         Text {
             objectName: "alertMessage"
             width: parent.width
@@ -58,18 +60,21 @@ Dialog {
         }
         Row {
             anchors.right: parent.right
-            spacing: 10
+            spacing: Theme.buttonGap
             topPadding: 8
-            QuietButton {
+            AlertButton {
                 objectName: "alertCancel"
                 visible: alert.cancelText !== ""
                 text: alert.cancelText
-                onClicked: { alert.close(); alert.answered(false) }
+                prominent: !alert.confirmIsDefault
+                onClicked: alert.choose(false)
             }
-            GoldButton {
+            AlertButton {
                 objectName: "alertConfirm"
                 text: alert.confirmText
-                onClicked: { alert.close(); alert.answered(true) }
+                prominent: alert.confirmIsDefault && !alert.destructive
+                destructive: alert.destructive
+                onClicked: alert.choose(true)
             }
         }
     }

@@ -15,5 +15,5 @@ Window {
         objectName: "alert"
         onAnswered: Qt.exit(1)
     }
-    Component.onCompleted: alert.show("Vantry couldn't open", window.reason, "OK", "", true)
+    Component.onCompleted: alert.show("Vantry couldn't open", window.reason, "OK", "", true, false)
 }

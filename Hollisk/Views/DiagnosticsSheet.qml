@@ -20,18 +20,32 @@ Sheet {
             Layout.fillWidth: true
             Layout.preferredHeight: 340
             TextArea {
+                id: details
                 objectName: "detailsText"
                 readOnly: true
                 selectByMouse: true
-                wrapMode: Text.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                leftPadding: 0
+                topPadding: 0
                 color: "white"
+                placeholderText: "No diagnostic details available."
+                placeholderTextColor: Theme.muted
                 background: null
-                text: sheet.libraryModel.details !== "" ? sheet.libraryModel.details : "No diagnostic details available."
                 font { family: Theme.monospacedFont; pixelSize: 11 }
+                Component.onCompleted: text = sheet.libraryModel.details
             }
+        }
+        // Output that arrives is added at the end: laying out the whole text again for every
+        // chunk would cost more with each one, and a flood of output would freeze the window.
+        Connections {
+            target: sheet.libraryModel
+            function onDetailsChanged() { details.text = sheet.libraryModel.details }
+            function onDetailsAppended(text) { details.insert(details.length, text) }
         }
         RowLayout {
             Layout.fillWidth: true
+            spacing: Theme.buttonGap
             QuietButton { text: "Open log folder"; onClicked: sheet.libraryModel.logs() }
             QuietButton {
                 objectName: "saveReportFromDiagnostics"

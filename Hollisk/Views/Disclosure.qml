@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 
-// A collapsible entry: its title toggles the content below it; it starts collapsed.
+// A collapsible entry: its title toggles the content below it. It starts collapsed, and
+// collapses again whenever its page is left, so a page always opens tidy.
 ColumnLayout {
     id: disclosure
     required property string title
@@ -10,6 +11,7 @@ ColumnLayout {
     default property alias content: body.data
     spacing: 0
     Layout.fillWidth: true
+    onVisibleChanged: if (!visible) expanded = false
 
     MouseArea {
         objectName: "disclosure-" + disclosure.title
@@ -21,8 +23,9 @@ ColumnLayout {
             id: header
             anchors.left: parent.left
             anchors.right: parent.right
-            Text { text: disclosure.title; color: "white"; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: disclosure.titleSize; weight: Font.Medium } }
-            Symbol { name: "chevron.down"; color: Theme.muted; rotation: disclosure.expanded ? 0 : -90; font.pixelSize: 16 }
+            Text { text: disclosure.title; color: "white"; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: disclosure.titleSize; weight: Font.Medium } }
+            Symbol { name: "chevron.down"; color: Theme.muted; rotation: disclosure.expanded ? 0 : -90; font.pixelSize: 16
+                Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } } }
         }
     }
     ColumnLayout {

@@ -1,9 +1,15 @@
 import QtQuick
 import QtQuick.Templates as T
 
-// The filled accent button for the one main action of a screen.
+// The filled accent button for the one main action of a screen, with an optional leading
+// symbol. While `working` it shows a spinner in place of the symbol and stays legible: a
+// working label is read for minutes, so it is not dimmed like a disabled button.
 T.Button {
     id: button
+    property string symbolName: ""
+    property bool working: false
+    readonly property color labelColor: working ? Qt.rgba(0.97, 0.91, 0.80, 1) : Qt.rgba(0.12, 0.10, 0.07, 1)
+
     implicitWidth: leftPadding + contentItem.implicitWidth + rightPadding
     implicitHeight: 46
     leftPadding: 23
@@ -12,17 +18,37 @@ T.Button {
     font.pixelSize: 14
     font.weight: Font.DemiBold
     scale: pressed ? 0.985 : 1
-    opacity: enabled ? 1 : 0.5
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: Qt.rgba(0.12, 0.10, 0.07, 1)
-        verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: Text.AlignHCenter
+    opacity: enabled || working ? 1 : 0.5
+    contentItem: Row {
+        spacing: 11
+        Spinner {
+            objectName: "spinner"
+            visible: button.working
+            color: button.labelColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Symbol {
+            visible: !button.working && button.symbolName !== ""
+            name: button.symbolName
+            color: button.labelColor
+            font.pixelSize: 16
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: "label"
+            text: button.text
+            textFormat: Text.PlainText
+            font: button.font
+            color: button.labelColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     background: Rectangle {
         radius: 10
-        color: Theme.gold
+        // Working: a deep gold that keeps the light label at well over 4.5:1.
+        color: button.working ? Qt.rgba(0.36, 0.27, 0.12, 1) : Theme.gold
+        border.width: button.working ? 1 : 0
+        border.color: Qt.rgba(0.91, 0.74, 0.43, 0.55)
         opacity: button.pressed ? 0.8 : 1
     }
 }

@@ -50,6 +50,7 @@ ColumnLayout {
     }
     RowLayout {
         enabled: !page.model.busy
+        spacing: Theme.buttonGap
         QuietButton { objectName: "checkMac"; text: "Check this Mac"; onClicked: page.model.launch("check") }
         QuietButton { text: "Open diagnostic logs"; onClicked: page.model.logs() }
         QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.launch("report") }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic as Controls
 
 // The selected game's artwork card with its one main action.
 Item {
@@ -101,20 +100,47 @@ Item {
         Item { Layout.fillHeight: true }
         Text {
             text: hero.model.profile.edition
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
             color: Theme.gold
             Layout.bottomMargin: 10
             font { family: Theme.systemFont; pixelSize: 10; weight: Font.Medium; letterSpacing: 2.4 }
         }
         Text {
+            objectName: "heroTitle"
             text: hero.model.profile.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
             color: "white"
-            style: Text.Raised
-            styleColor: Qt.rgba(0, 0, 0, 0.4)
             Layout.bottomMargin: 8
             font { family: Theme.serifFont; pixelSize: 39; weight: Font.DemiBold; letterSpacing: -0.8 }
+            // A soft shadow without a blur effect, which the software renderer cannot draw:
+            // faint copies on two rings around the title, about 8 points across, no offset.
+            Repeater {
+                model: 16
+                Text {
+                    required property int index
+                    readonly property real angle: index * Math.PI / 4
+                    readonly property real reach: index < 8 ? 2 : 4.5
+                    z: -1
+                    x: Math.cos(angle) * reach
+                    y: Math.sin(angle) * reach
+                    width: parent.width
+                    text: parent.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: parent.font
+                    color: Qt.rgba(0, 0, 0, 0.07)
+                }
+            }
         }
         Text {
             text: hero.model.profile.subtitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
             color: Qt.rgba(1, 1, 1, 0.67)
             Layout.bottomMargin: 23
             font { family: Theme.systemFont; pixelSize: 13 }
@@ -123,24 +149,15 @@ Item {
             spacing: 18
             GoldButton {
                 objectName: "primary-action"
-                Accessible.name: "primary-action"
                 text: hero.model.primaryTitle
-                enabled: !hero.model.busy && !hero.model.launching
+                symbolName: hero.model.primaryIcon
+                working: hero.model.busy || hero.model.launching
+                enabled: !working
                 onClicked: hero.model.primary()
-                leftPadding: 23 + 11 + 16
-                Controls.BusyIndicator {
-                    visible: hero.model.busy || hero.model.launching
-                    running: visible
-                    width: 16; height: 16
-                    x: 23; anchors.verticalCenter: parent.verticalCenter
-                }
-                Symbol {
-                    visible: !(hero.model.busy || hero.model.launching)
-                    name: hero.model.primaryIcon
-                    color: Qt.rgba(0.12, 0.10, 0.07, 1)
-                    font.pixelSize: 16
-                    x: 23; anchors.verticalCenter: parent.verticalCenter
-                }
+                // The label and the caption beside it change in the same frame: the layout
+                // takes the width from here, never from an earlier label.
+                Layout.preferredWidth: implicitWidth
+                Layout.minimumWidth: implicitWidth
             }
             // A setup download's progress, while the command works.
             Column {

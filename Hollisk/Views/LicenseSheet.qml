@@ -56,6 +56,7 @@ Sheet {
         }
         RowLayout {
             Layout.fillWidth: true
+            spacing: Theme.buttonGap
             Text { text: "A few minutes · Internet connection required"; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
             Item { Layout.fillWidth: true }
             QuietButton { text: "Not now"; onClicked: sheet.libraryModel.showLicense = false }

@@ -67,9 +67,9 @@ ApplicationWindow {
         onAnswered: (confirmed) => window.delegate.answer(confirmed)
     }
     Connections {
-        target: window.delegate
-        function onAlertRequested(message, informative, confirmText, cancelText, confirmIsDefault) {
-            alert.show(message, informative, confirmText, cancelText, confirmIsDefault)
+        target: window.delegate.alerts
+        function onAlertRequested(message, informative, confirmText, cancelText, confirmIsDefault, destructive) {
+            alert.show(message, informative, confirmText, cancelText, confirmIsDefault, destructive)
         }
     }
 }

@@ -32,6 +32,8 @@ Rectangle {
             Text {
                 objectName: card.isError ? "errorText" : "noticeText"
                 text: card.text
+                // Messages carry commands' sentences with paths and names: never markup.
+                textFormat: Text.PlainText
                 color: "white"
                 wrapMode: Text.Wrap
                 lineHeight: 1.25

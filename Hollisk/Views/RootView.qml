@@ -37,6 +37,18 @@ Item {
                 ColumnLayout {
                     id: column
                     objectName: "contentColumn"
+                    // The new page fades in with the sidebar's highlight.
+                    NumberAnimation on opacity {
+                        id: pageFade
+                        from: 0; to: 1
+                        duration: 150
+                        easing.type: Easing.InOutQuad
+                        running: false
+                    }
+                    Connections {
+                        target: root.libraryModel
+                        function onPageChanged() { pageFade.restart() }
+                    }
                     // At most 1100 wide with its padding, centred on a wide window.
                     width: Math.min(1100, parent.width) - 64
                     x: (parent.width - Math.min(1100, parent.width)) / 2 + 32

@@ -31,12 +31,11 @@ ColumnLayout {
                     Text { text: "Show performance overlay"; color: "white"; font { family: Theme.systemFont; pixelSize: 13; weight: Font.Medium } }
                     Text { text: "Displays the frame rate in your game. Applies the next time you start a fresh Steam session."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
                 }
-                Switch {
+                ToggleSwitch {
                     objectName: "hudSwitch"
                     Accessible.name: "Show performance overlay"
                     checked: page.model.hud
                     enabled: !page.model.busy
-                    palette.dark: Theme.gold
                     onToggled: page.model.hud = checked
                 }
             }
@@ -53,10 +52,10 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 17
-            Text { text: "Steam for " + page.model.profile.title; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+            Text { text: "Steam for " + page.model.profile.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; Layout.fillWidth: true; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
             Text { text: "Each game has its own setup. Your Steam login and saves stay on this Mac. Steam Cloud is managed by Steam."; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
             Row {
-                spacing: 10
+                spacing: Theme.buttonGap
                 QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== "setup" && !page.model.busy; onClicked: page.model.launch("steam") }
                 QuietButton { objectName: "closeSession"; text: "Close Steam session…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.stop() }
             }
@@ -90,13 +89,16 @@ ColumnLayout {
                 TextEdit {
                     objectName: "dataRoot"
                     text: page.model.dataRoot
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.WrapAnywhere
+                    Layout.fillWidth: true
                     readOnly: true
                     selectByMouse: true
                     color: Theme.muted
                     font { family: Theme.monospacedFont; pixelSize: 10 }
                 }
                 Row {
-                    spacing: 10
+                    spacing: Theme.buttonGap
                     enabled: !page.model.busy
                     QuietButton { text: "Show data folder"; onClicked: page.model.showDataFolder() }
                     QuietButton { text: "Show logs"; onClicked: page.model.logs() }

@@ -136,13 +136,14 @@ Rectangle {
                     color: Theme.muted
                     font { family: Theme.systemFont; pixelSize: 10 }
                 }
-                LinkButton {
-                    visible: guide.stage === "install"
-                    text: "Not signed in yet? Open Steam"
-                    enabled: !guide.model.busy
-                    onClicked: guide.model.launch("steam")
-                }
             }
+        }
+        LinkButton {
+            objectName: "notSignedIn"
+            visible: guide.stage === "install"
+            text: "Not signed in yet? Open Steam"
+            enabled: !guide.model.busy
+            onClicked: guide.model.launch("steam")
         }
     }
 }

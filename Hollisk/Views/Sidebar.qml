@@ -50,6 +50,8 @@ Rectangle {
                 required property var modelData
                 objectName: "game-" + modelData.id
                 text: modelData.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: Theme.muted
                 padding: 12
                 Layout.fillWidth: true

@@ -19,12 +19,11 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text { text: "Check for updates automatically"; color: "white"; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 13 } }
-            Switch {
+            ToggleSwitch {
                 id: automaticSwitch
                 objectName: "automaticUpdates"
                 Accessible.name: "Check for updates automatically"
                 checked: card.updates.automatic
-                palette.dark: Theme.gold
                 // A separate step after the switch has changed; the mirror follows the updater.
                 onToggled: {
                     const wanted = checked

@@ -247,7 +247,8 @@ private slots:
         auto* sheet = find<QObject>("diagnosticsSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
         QCOMPARE(sheet->property("width").toDouble(), 640.0);
-        QCOMPARE(alertText("detailsText"), QStringLiteral("No diagnostic details available."));
+        QCOMPARE(alertText("detailsText"), QString());
+        QCOMPARE(find("detailsText")->property("placeholderText").toString(), QStringLiteral("No diagnostic details available."));
         delegate->model().setShowDiagnostics(false);
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }

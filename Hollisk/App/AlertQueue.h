@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Updater.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+
+namespace hollisk {
+
+// The window has one alert: prompts wait here until the open one is answered, so no question
+// is replaced and no answer lost. Prompts that `waitForSheets` also wait while a sheet is open.
+class AlertQueue : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AlertQueue(std::function<bool()> sheetOpen, QObject* parent = nullptr)
+        : QObject(parent), sheetOpen_(std::move(sheetOpen)) {}
+
+    void present(Prompt prompt, bool waitsForSheets);
+    // The answer to the alert on screen; the next prompt that may show follows.
+    void answer(bool confirmed);
+    // Shows the first queued prompt that may show now, unless the alert is open.
+    void showNext();
+
+signals:
+    void alertRequested(const QString& message, const QString& informative,
+                        const QString& confirmText, const QString& cancelText,
+                        bool confirmIsDefault, bool destructive);
+
+private:
+    struct Queued {
+        Prompt prompt;
+        bool waitsForSheets;
+    };
+
+    std::function<bool()> sheetOpen_;
+    std::deque<Queued> queued_;
+    bool open_ = false;
+    std::function<void(bool)> pendingReply_;
+};
+
+} // namespace hollisk
