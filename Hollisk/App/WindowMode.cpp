@@ -3,10 +3,13 @@
 #include "AppDelegate.h"
 #include "BundleVersion.h"
 #include "Host.h"
+#include "SingleInstance.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,14 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     }
     QGuiApplication app(argc, argv);
     describeApplication();
+    // One window per user; design previews are tools of their own and may sit side by side.
+    std::unique_ptr<SingleInstance> instance;
+    if (!preview) {
+        auto [role, claimed] = SingleInstance::claim(
+            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+        if (role == SingleInstance::Role::forwarded) return 0;
+        instance = std::move(claimed);
+    }
     loadFonts();
     std::optional<QString> previewState;
     if (preview) previewState = QString::fromStdString(*preview);
@@ -67,6 +78,14 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
     engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (instance && window)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, window, [window] {
+            if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
     return app.exec();
 }
 

@@ -25,37 +25,31 @@ ApplicationWindow {
     palette.highlight: Theme.gold
     palette.highlightedText: Qt.rgba(0.12, 0.10, 0.07, 1)
 
-    menuBar: MenuBar {
-        Menu {
-            title: "Vantry"
-            Action { text: "About Vantry"; onTriggered: window.delegate.about() }
-            Action {
-                objectName: "checkForUpdatesAction"
-                text: "Check for Updates…"
-                onTriggered: if (window.delegate.model.updates) window.delegate.model.updates.check()
-            }
-            MenuSeparator {}
-            Action { text: "Quit Vantry"; shortcut: StandardKey.Quit; onTriggered: window.delegate.quit() }
-        }
-        Menu {
-            title: "Edit"
-            Action {
-                text: "Copy"
-                shortcut: StandardKey.Copy
-                onTriggered: if (window.activeFocusItem && window.activeFocusItem.copy) window.activeFocusItem.copy()
-            }
-            Action {
-                text: "Select All"
-                shortcut: StandardKey.SelectAll
-                onTriggered: if (window.activeFocusItem && window.activeFocusItem.selectAll) window.activeFocusItem.selectAll()
-            }
-        }
+    // The menus: on the Mac in its menu bar; elsewhere behind the sidebar's menu button, with
+    // the keyboard shortcut to quit. Text fields copy and select on their own.
+    function copy() {
+        if (window.activeFocusItem && window.activeFocusItem.copy) window.activeFocusItem.copy()
+    }
+    function selectAll() {
+        if (window.activeFocusItem && window.activeFocusItem.selectAll) window.activeFocusItem.selectAll()
+    }
+    readonly property bool macMenuBar: Qt.platform.os === "osx"
+    Component.onCompleted: {
+        if (macMenuBar)
+            Qt.createComponent("MacMenuBar.qml").createObject(window, { delegate: window.delegate, window: window })
+    }
+    Shortcut {
+        enabled: !window.macMenuBar
+        sequences: [StandardKey.Quit]
+        onActivated: window.delegate.quit()
     }
 
     onClosing: (close) => close.accepted = window.delegate.windowShouldClose()
 
     RootView {
         anchors.fill: parent
+        appDelegate: window.delegate
+        showsMenuButton: !window.macMenuBar
         libraryModel: window.delegate.model
         games: window.delegate.games
         footer: window.delegate.footer

@@ -5,6 +5,8 @@ import QtQuick.Layouts
 // The window's one view tree: sidebar, separator, and the centred content column.
 Item {
     id: root
+    required property var appDelegate
+    required property bool showsMenuButton
     required property var libraryModel
     required property var games
     required property string footer
@@ -14,6 +16,8 @@ Item {
         spacing: 0
         Sidebar {
             objectName: "sidebar"
+            appDelegate: root.appDelegate
+            showsMenuButton: root.showsMenuButton
             libraryModel: root.libraryModel
             games: root.games
             footer: root.footer

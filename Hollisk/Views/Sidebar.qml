@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // The fixed sidebar: brand, navigation, and the footer with the version.
 Rectangle {
     id: sidebar
+    required property var appDelegate
+    required property bool showsMenuButton
     required property var libraryModel
     required property var games
     required property string footer
@@ -19,15 +22,39 @@ Rectangle {
         anchors.bottomMargin: 27
         spacing: 0
 
-        Row {
+        RowLayout {
             spacing: 10
+            Layout.fillWidth: true
             Layout.bottomMargin: 38
             Symbol { name: "gamecontroller.fill"; font.pixelSize: 22; color: Theme.gold }
             Text {
                 text: "Vantry"
                 color: "white"
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.fillWidth: true
                 font { family: Theme.systemFont; pixelSize: 16; weight: Font.DemiBold }
+            }
+            // The application's menu where there is no menu bar of the system's to hold it.
+            SymbolButton {
+                objectName: "menuButton"
+                visible: sidebar.showsMenuButton
+                symbolName: "ellipsis.circle"
+                implicitWidth: 22
+                implicitHeight: 22
+                Accessible.name: "Vantry menu"
+                onClicked: appMenu.popup(this, 0, height + 4)
+                Menu {
+                    id: appMenu
+                    objectName: "appMenu"
+                    Action { text: "About Vantry"; onTriggered: sidebar.appDelegate.about() }
+                    Action {
+                        objectName: "checkForUpdatesAction"
+                        text: "Check for Updates…"
+                        enabled: sidebar.libraryModel.updates !== null
+                        onTriggered: sidebar.libraryModel.updates.check()
+                    }
+                    MenuSeparator {}
+                    Action { text: "Quit Vantry"; onTriggered: sidebar.appDelegate.quit() }
+                }
             }
         }
         Text {

@@ -21,7 +21,8 @@ Text {
         "arrow.down.circle": "arrow_circle_down",
         "externaldrive.badge.checkmark": "storage",
         "sparkles": "auto_awesome",
-        "chevron.down": "expand_more"
+        "chevron.down": "expand_more",
+        "ellipsis.circle": "more_horiz"
     })
     text: glyphs[name] !== undefined ? glyphs[name] : ""
     font.family: Theme.symbolFont

@@ -1,0 +1,42 @@
+import QtQuick
+import Qt.labs.platform as Platform
+
+// The menus in the Mac's own menu bar at the top of the screen; its `window` is the main one.
+Platform.MenuBar {
+    id: bar
+    required property var delegate
+
+    Platform.Menu {
+        title: "Vantry"
+        Platform.MenuItem {
+            text: "About Vantry"
+            role: Platform.MenuItem.AboutRole
+            onTriggered: bar.delegate.about()
+        }
+        Platform.MenuItem {
+            text: "Check for Updates…"
+            enabled: bar.delegate.model.updates !== null
+            onTriggered: bar.delegate.model.updates.check()
+        }
+        Platform.MenuSeparator {}
+        Platform.MenuItem {
+            text: "Quit Vantry"
+            role: Platform.MenuItem.QuitRole
+            shortcut: StandardKey.Quit
+            onTriggered: bar.delegate.quit()
+        }
+    }
+    Platform.Menu {
+        title: "Edit"
+        Platform.MenuItem {
+            text: "Copy"
+            shortcut: StandardKey.Copy
+            onTriggered: bar.window.copy()
+        }
+        Platform.MenuItem {
+            text: "Select All"
+            shortcut: StandardKey.SelectAll
+            onTriggered: bar.window.selectAll()
+        }
+    }
+}
