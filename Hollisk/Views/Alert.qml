@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The one modal alert: it blocks the window behind it until a button is pressed.
 Dialog {
@@ -32,6 +33,7 @@ Dialog {
     width: 380
     padding: 22
     background: Rectangle { color: Theme.surface; radius: 12; border.color: Qt.rgba(1, 1, 1, 0.1) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
     contentItem: Column {
         spacing: 10
         focus: true

@@ -9,6 +9,8 @@ QtObject {
     readonly property color sidebarBackground: Qt.rgba(0.085, 0.092, 0.105, 1)
     readonly property color contentBackground: Qt.rgba(0.065, 0.07, 0.08, 1)
     readonly property color windowBackground: Qt.rgba(0.07, 0.07, 0.07, 1)
+    // What a sheet or an alert lays over the window behind it: darker, never lighter.
+    readonly property color modalDim: Qt.rgba(0, 0, 0, 0.5)
     // The gap between buttons in a row, everywhere.
     readonly property int buttonGap: 10
     readonly property string systemFont: "Inter"

@@ -18,6 +18,8 @@ Q_IMPORT_QML_PLUGIN(VantryPlugin)
 using namespace hollisk;
 using namespace testing_support;
 
+QStringList& windowWarnings();
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -86,6 +88,11 @@ private slots:
     void cleanup() {
         engine.reset();
         delegate.reset();
+        // No binding loops, no unknown types or properties: the QML warned about nothing.
+        const auto warnings = std::exchange(windowWarnings(), {});
+        QVERIFY2(warnings.filter(QStringLiteral("qrc:/Vantry")).isEmpty() &&
+                     warnings.filter(QStringLiteral("Binding loop")).isEmpty(),
+                 qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     void sizesAndLayout() {
@@ -436,8 +443,19 @@ private slots:
     }
 };
 
+// Every warning of the window's QML, so a test can see that none came.
+QStringList& windowWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg) windowWarnings() << text;
+        standard(type, context, text);
+    });
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vantry"));
     QCoreApplication::setApplicationName(QStringLiteral("Hollisk"));
