@@ -1,5 +1,6 @@
 // Prints the window's figures, rendered offscreen: time from start to the first frame, CPU
-// used while idle between refresh ticks, and resident memory.
+// used while idle between refresh ticks, resident memory, and what the diagnostics sheet costs
+// the main thread per chunk of a command that floods its output (2 MB in 4 KB chunks).
 // Usage: window_bench [idle seconds, default 60]
 #include "AppDelegate.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <sys/resource.h>
 
@@ -32,6 +34,39 @@ long residentKiB() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0;
+}
+
+// Feeds 2 MB of output in 4 KB chunks to the open diagnostics sheet, each chunk followed by the
+// events and the frame it causes, and prints the cost of the first and the last chunks: flat when
+// appending costs time in proportion to the chunk, not to all the text before it.
+void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
+    model.setShowDiagnostics(true);
+    QCoreApplication::processEvents();
+    QString line = QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class ");
+    while (line.size() < 99) line += QLatin1Char('x');
+    line += QLatin1Char('\n');
+    QString chunk;
+    while (chunk.size() < 4096) chunk += line;
+    chunk.truncate(4096);
+    constexpr int chunks = 512; // 2 MB
+    auto* lines = qobject_cast<OutputLines*>(model.outputLinesObject());
+    std::vector<double> costs;
+    for (int i = 0; i < chunks; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        lines->append(chunk);
+        QCoreApplication::processEvents();
+        window.grabWindow(); // the frame the chunk causes
+        costs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const auto mean = [&](int from, int to) {
+        double sum = 0;
+        for (int i = from; i < to; ++i) sum += costs[i];
+        return sum / (to - from);
+    };
+    std::printf("diagnostics: 2 MB in 4 KB chunks, main-thread cost per chunk with its frame: "
+                "first 50 chunks %.1f ms, last 50 chunks %.1f ms (goal: flat)\n",
+                mean(0, 50), mean(chunks - 50, chunks));
 }
 
 } // namespace
@@ -60,6 +95,7 @@ int main(int argc, char** argv) {
             std::printf("window: first frame %.0f ms (goal < 300), idle CPU %.3f %% of a core over "
                         "%d s (goal < 0.2), resident %ld MiB (goal < 80)\n",
                         firstFrame, idle, idleSeconds, residentKiB() / 1024);
+            floodDiagnostics(delegate.model(), *window);
             app.quit();
         });
     });

@@ -6,7 +6,9 @@
 #include "SessionTracking.h"
 #include "Updates.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QPointer>
@@ -248,8 +250,9 @@ void LibraryModel::launch(const QString& action) {
 
     child_ = new ChildCommand(this);
     connect(child_, &ChildCommand::printed, this, [this](const QString& text) {
+        // Appended, not replaced: the sheet's rows grow with the chunk alone.
         details_ += text;
-        emit detailsAppended(text);
+        outputLines_.append(text);
         setActivity(ChildCommand::activityAfter(text, activity_));
     });
     connect(child_, &ChildCommand::finished, this,
@@ -441,8 +444,11 @@ void LibraryModel::setError(const QString& error) {
 void LibraryModel::setDetails(const QString& details) {
     if (details == details_) return;
     details_ = details;
+    outputLines_.reset(details);
     emit detailsChanged();
 }
+
+void LibraryModel::copyDetails() const { QGuiApplication::clipboard()->setText(details_); }
 
 void LibraryModel::setNotice(const QString& notice) {
     if (notice == notice_) return;

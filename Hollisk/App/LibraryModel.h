@@ -6,6 +6,7 @@
 #include "GameProfile.h"
 #include "Host.h"
 #include "LibrarySnapshot.h"
+#include "OutputLines.h"
 #include "Runtime.h"
 
 #include <QObject>
@@ -47,6 +48,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(QObject* outputLines READ outputLinesObject CONSTANT)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(bool showLicense READ showLicense WRITE setShowLicense NOTIFY showLicenseChanged)
     Q_PROPERTY(bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY
@@ -97,6 +99,11 @@ public:
     QString error() const { return error_; }
     void setError(const QString& error);
     QString details() const { return details_; }
+    // The details as rows for the diagnostics sheet, which follows them as output arrives.
+    const OutputLines& outputLines() const { return outputLines_; }
+    QObject* outputLinesObject() { return &outputLines_; }
+    // Puts the whole details on the clipboard.
+    Q_INVOKABLE void copyDetails() const;
     QString notice() const { return notice_; }
     void setNotice(const QString& notice);
     bool showLicense() const { return showLicense_; }
@@ -170,9 +177,7 @@ signals:
     void busyChanged();
     void activityChanged();
     void errorChanged();
-    // The details were replaced (detailsChanged), or the working command printed more.
     void detailsChanged();
-    void detailsAppended(const QString& text);
     void noticeChanged();
     void showLicenseChanged();
     void showDiagnosticsChanged();
@@ -218,6 +223,7 @@ private:
     QString activity_;
     QString error_;
     QString details_;
+    OutputLines outputLines_;
     QString notice_;
     bool showLicense_ = false;
     bool showDiagnostics_ = false;

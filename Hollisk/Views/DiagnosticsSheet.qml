@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The latest command's whole output, to read and copy.
+// The latest command's whole output, to read and copy. A list of rows, not one text: only the
+// rows on screen are laid out and drawn, so a command that floods its output never freezes
+// the window, and the view keeps to the end while it is there.
 Sheet {
     id: sheet
     required property var libraryModel
@@ -15,38 +17,50 @@ Sheet {
 
     contentItem: ColumnLayout {
         spacing: 18
-        Text { text: "Details for troubleshooting"; color: "white"; font { family: Theme.systemFont; pixelSize: 22; weight: Font.DemiBold } }
-        ScrollView {
+        Text { objectName: "detailsHeading"; text: "Details for troubleshooting"; color: "white"; font { family: Theme.systemFont; pixelSize: 22; weight: Font.DemiBold } }
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 340
-            TextArea {
-                id: details
-                objectName: "detailsText"
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                leftPadding: 0
-                topPadding: 0
-                color: "white"
-                placeholderText: "No diagnostic details available."
-                placeholderTextColor: Theme.muted
-                background: null
-                font { family: Theme.monospacedFont; pixelSize: 11 }
-                Component.onCompleted: text = sheet.libraryModel.details
+            ListView {
+                id: rows
+                objectName: "detailsRows"
+                anchors.fill: parent
+                clip: true
+                model: sheet.libraryModel.outputLines
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { }
+                // Follows new output while the end is in view.
+                property bool following: true
+                onMovementEnded: following = atYEnd
+                onCountChanged: if (following) Qt.callLater(positionViewAtEnd)
+                delegate: Text {
+                    required property string line
+                    width: ListView.view.width - 12
+                    text: line
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    color: "white"
+                    font { family: Theme.monospacedFont; pixelSize: 11 }
+                }
             }
-        }
-        // Output that arrives is added at the end: laying out the whole text again for every
-        // chunk would cost more with each one, and a flood of output would freeze the window.
-        Connections {
-            target: sheet.libraryModel
-            function onDetailsChanged() { details.text = sheet.libraryModel.details }
-            function onDetailsAppended(text) { details.insert(details.length, text) }
+            Text {
+                objectName: "detailsPlaceholder"
+                visible: rows.count === 0
+                text: "No diagnostic details available."
+                color: Theme.muted
+                font { family: Theme.monospacedFont; pixelSize: 11 }
+            }
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.buttonGap
             QuietButton { text: "Open log folder"; onClicked: sheet.libraryModel.logs() }
+            QuietButton {
+                objectName: "copyDetails"
+                text: "Copy All"
+                enabled: rows.count > 0
+                onClicked: sheet.libraryModel.copyDetails()
+            }
             QuietButton {
                 objectName: "saveReportFromDiagnostics"
                 text: "Save Report…"

@@ -10,6 +10,8 @@ T.Button {
     property bool working: false
     readonly property color labelColor: working ? Qt.rgba(0.97, 0.91, 0.80, 1) : Qt.rgba(0.12, 0.10, 0.07, 1)
 
+    // Read out as it reads: the label, whatever the object's identifier.
+    Accessible.name: text
     implicitWidth: leftPadding + contentItem.implicitWidth + rightPadding
     implicitHeight: 46
     leftPadding: 23

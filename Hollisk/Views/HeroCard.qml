@@ -145,23 +145,23 @@ Item {
             Layout.bottomMargin: 23
             font { family: Theme.systemFont; pixelSize: 13 }
         }
-        RowLayout {
+        // A positioner, not a layout: a layout kept the button's earlier width when the label
+        // and the caption beside it changed in the same frame; a Row always takes the implicit one.
+        Row {
             spacing: 18
             GoldButton {
+                id: primaryButton
                 objectName: "primary-action"
                 text: hero.model.primaryTitle
                 symbolName: hero.model.primaryIcon
                 working: hero.model.busy || hero.model.launching
                 enabled: !working
                 onClicked: hero.model.primary()
-                // The label and the caption beside it change in the same frame: the layout
-                // takes the width from here, never from an earlier label.
-                Layout.preferredWidth: implicitWidth
-                Layout.minimumWidth: implicitWidth
             }
             // A setup download's progress, while the command works.
             Column {
                 objectName: "setupProgress"
+                anchors.verticalCenter: primaryButton.verticalCenter
                 visible: hero.model.busy && hero.model.setupProgressText !== ""
                 spacing: 6
                 Rectangle {
@@ -184,6 +184,7 @@ Item {
                 }
             }
             Text {
+                anchors.verticalCenter: primaryButton.verticalCenter
                 visible: !(hero.model.busy && hero.model.setupProgressText !== "")
                          && (hero.model.stage === "setup" || hero.model.playable)
                 text: hero.model.stage === "setup" ? "One-time setup\nYour own Steam account"
@@ -197,7 +198,6 @@ Item {
                     letterSpacing: hero.model.stage === "setup" ? 0 : 1
                 }
             }
-            Item { Layout.fillWidth: true }
         }
     }
 }

@@ -291,8 +291,6 @@ private slots:
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
         connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
-        QString appended;
-        connect(&model, &LibraryModel::detailsAppended, [&](const QString& text) { appended += text; });
         model.launch(QStringLiteral("steam"));
         waitIdle(model);
         QCOMPARE(activities, (QStringList{"Opening Steam…", "Downloading game components…",
@@ -300,7 +298,12 @@ private slots:
         QVERIFY(model.details().contains(QStringLiteral("z\n… split\nERROR: something else\n")));
         QVERIFY(model.details().endsWith(QChar(0xFFFD)));
         QVERIFY(model.details().indexOf(QChar(0xFFFD)) > model.details().indexOf(QStringLiteral("ERROR")));
-        QCOMPARE(appended, model.details());
+        // The diagnostics sheet's rows, grown chunk by chunk, hold the same text.
+        QStringList rows;
+        const auto& lines = model.outputLines();
+        for (int row = 0; row < lines.rowCount(); ++row)
+            rows << lines.data(lines.index(row), Qt::DisplayRole).toString();
+        QCOMPARE(rows.join(QLatin1Char('\n')), model.details());
         QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
     }
 

@@ -5,12 +5,15 @@
 #include "ScriptedUpdater.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
 
 Q_IMPORT_QML_PLUGIN(VantryPlugin)
@@ -31,8 +34,9 @@ class WindowTest : public QObject {
     ScriptedFactory scripted;
 
     void open(const QString& executable, std::optional<QString> preview = std::nullopt,
-              std::vector<GameProfile> catalog = {GameProfile::aoeIV()}) {
-        const Entry entry{"aoe4", catalog, GameProfile::aoeIV(), *dir / "root"};
+              std::vector<GameProfile> catalog = {GameProfile::aoeIV()},
+              std::optional<fs::path> root = std::nullopt) {
+        const Entry entry{"aoe4", catalog, catalog.front(), root.value_or(*dir / "root")};
         Host host = testHost(*dir / "app");
         host.applicationSupport = *dir / "data";
         scripted = {};
@@ -77,6 +81,57 @@ class WindowTest : public QObject {
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(window, Qt::LeftButton, {},
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+
+    // The game's environment under the window's data root.
+    Runtime runtime() const {
+        return Runtime(*dir / "root", std::nullopt, GameProfile::aoeIV(), Host::current());
+    }
+    // Files on disk that make the stage, as Steam and the commands leave them.
+    void writeStage(const QString& stage) {
+        const auto rt = runtime();
+        fs::remove_all(rt.root());
+        if (stage == QStringLiteral("setup")) return;
+        writeText(rt.root() / "runtime-ready", "runtime-v1\n");
+        writeText(rt.steam(), "");
+        if (stage == QStringLiteral("signIn")) return;
+        writeText(rt.root() / "steam-sign-in-confirmed", "");
+        writeText(rt.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\" { \"StateFlags\" \"4\" }\n");
+        writeText(rt.game(), "validated game");
+        if (stage == QStringLiteral("ready")) return;
+        writeText(rt.steam().parent_path() / "logs/gameprocess_log.txt",
+                  "[2026-12-13 20:01:12] AppID 1466860 adding PID 412 as a tracked process "
+                  "\"C:\\Games\\RelicCardinal.exe\"\n");
+    }
+    void reachStage(const QString& stage) {
+        writeStage(stage);
+        delegate->model().refresh();
+        QTRY_COMPARE(delegate->model().stage(), stage);
+    }
+    // The button is as wide as its padding and contents, and the label ends inside it.
+    bool fitsItsLabel(QQuickItem* button) const {
+        auto* content = button->property("contentItem").value<QQuickItem*>();
+        auto* label = button->findChild<QQuickItem*>(QStringLiteral("label"));
+        const double wanted = button->property("leftPadding").toDouble() + content->implicitWidth() +
+                              button->property("rightPadding").toDouble();
+        const double labelEnd = label->mapToItem(button, QPointF(label->implicitWidth(), 0)).x();
+        return std::abs(button->width() - wanted) < 0.5 &&
+               labelEnd <= button->width() - button->property("rightPadding").toDouble() + 0.5;
+    }
+    // Whether `inner` lies within `outer` on screen.
+    static bool inside(QQuickItem* inner, QQuickItem* outer) {
+        const QRectF a = inner->mapRectToScene(QRectF(0, 0, inner->width(), inner->height()));
+        const QRectF b = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
+        return b.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a);
+    }
+    static double luminance(QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    }
+    static double contrast(QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
 private slots:
@@ -254,8 +309,8 @@ private slots:
         auto* sheet = find<QObject>("diagnosticsSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
         QCOMPARE(sheet->property("width").toDouble(), 640.0);
-        QCOMPARE(alertText("detailsText"), QString());
-        QCOMPARE(find("detailsText")->property("placeholderText").toString(), QStringLiteral("No diagnostic details available."));
+        QVERIFY(find("detailsPlaceholder")->isVisible());
+        QVERIFY(!find("copyDetails")->isEnabled());
         delegate->model().setShowDiagnostics(false);
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
@@ -426,6 +481,157 @@ private slots:
         };
         QTRY_COMPARE(text("alertMessage"), QStringLiteral("Vantry couldn't open"));
         QCOMPARE(text("alertInformative"), QStringLiteral("This game profile is invalid."));
+    }
+
+    // Every new user walks through these: the button is resized with every new label, the
+    // caption beside it changing in the same frame.
+    void mainButtonFitsItsLabelThroughStageChanges() {
+        open(slowCommand());
+        auto* button = find("primary-action");
+        QCOMPARE(delegate->model().stage(), QStringLiteral("setup"));
+        QTRY_VERIFY(fitsItsLabel(button));
+        const struct {
+            const char* stage;
+            const char* label;
+        } steps[] = {{"signIn", "Open Steam to sign in"}, {"setup", "Get started"},
+                     {"ready", "Play now"}, {"running", "Open Steam"}, {"setup", "Get started"}};
+        std::unique_ptr<Background> game;
+        for (const auto& step : steps) {
+            if (QByteArray(step.stage) == "running") game = liveGame();
+            reachStage(QString::fromUtf8(step.stage));
+            QCOMPARE(button->property("text").toString(), QString::fromUtf8(step.label));
+            QTRY_VERIFY2(fitsItsLabel(button), step.stage);
+        }
+        game.reset();
+        // Busy on and off: the longest working label, then the short one back.
+        delegate->model().launch(QStringLiteral("check"));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Checking this Mac…"));
+        QTRY_VERIFY(fitsItsLabel(button));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Get started"));
+        QTRY_VERIFY(fitsItsLabel(button));
+        // Its accessible name is what it says; the identifier stays for scripts.
+        QAccessible::setActive(true);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Get started"));
+        QCOMPARE(button->objectName(), QStringLiteral("primary-action"));
+    }
+
+    // Minutes of setup must not look frozen: a spinner to see, a label to read.
+    void workingButtonShowsASpinnerAndALegibleLabel() {
+        open(slowCommand());
+        auto* button = find("primary-action");
+        delegate->model().launch(QStringLiteral("setup"));
+        auto* spinner = button->findChild<QQuickItem*>(QStringLiteral("spinner"));
+        QVERIFY(spinner && spinner->isVisible());
+        QCOMPARE(button->opacity(), 1.0);
+        const QImage image = window->grabWindow();
+        const QPoint plain = button->mapToScene(QPointF(button->width() - 8, button->height() / 2)).toPoint();
+        const QColor background = image.pixelColor(plain);
+        const QColor label = button->findChild<QQuickItem*>(QStringLiteral("label"))->property("color").value<QColor>();
+        const double ratio = contrast(label, background);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio)));
+        const QRect area = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toRect();
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                drawn += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                             std::abs(c.blue() - background.blue()) > 90;
+            }
+        QVERIFY2(drawn >= 20, qPrintable(QStringLiteral("%1 spinner pixels").arg(drawn)));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(!spinner->isVisible());
+    }
+
+    // Texts from the disk, the catalog and commands are shown as they are, never as markup,
+    // and long ones stay inside their cards.
+    void textsAreLiteralAndStayInsideTheirCards() {
+        GameProfile marked = GameProfile::aoeIV();
+        marked.title = "<i>Ages</i> " + std::string(300, 'W');
+        const auto longRoot = *dir / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
+        open(QStringLiteral("/bin/true"), std::nullopt, {marked}, longRoot);
+        auto* title = find("heroTitle");
+        QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(title->property("truncated").toBool());
+        QVERIFY(inside(title, find("hero")));
+
+        const QString markup = QStringLiteral("<b>1.2</b> ") + QString(600, QLatin1Char('x')) + QStringLiteral(" end");
+        delegate->model().setError(markup);
+        delegate->model().setNotice(QStringLiteral("<a href='x'>link</a>"));
+        auto* error = find("errorText");
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(find("noticeText")->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(error->property("text").toString(), markup);
+        auto* card = error->parentItem()->parentItem()->parentItem();
+        QTRY_VERIFY(error->height() > 3 * 15);
+        QVERIFY(inside(error, card));
+        QVERIFY(inside(find("dismissError"), card));
+
+        delegate->model().setPage(QStringLiteral("Settings"));
+        auto* advanced = find<QQuickItem>("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, advanced->mapToScene(QPointF(20, 8)).toPoint());
+        auto* path = find("dataRoot");
+        QTRY_VERIFY(path->isVisible());
+        QCOMPARE(path->property("text").toString(), QString::fromStdString(longRoot.string()));
+        QTRY_VERIFY(path->property("lineCount").toInt() > 1);
+        QVERIFY(inside(path, find("advanced")));
+    }
+
+    // Collapsible entries open tidy each time their page is shown.
+    void collapsiblesCloseWhenTheirPageIsLeft() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setPage(QStringLiteral("Settings"));
+        auto* advanced = find<QQuickItem>("advanced");
+        auto* header = find<QQuickItem>("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        QVERIFY(advanced->property("expanded").toBool());
+        delegate->model().setPage(QStringLiteral("Library"));
+        delegate->model().setPage(QStringLiteral("Settings"));
+        QVERIFY(!advanced->property("expanded").toBool());
+    }
+
+    // One alert at a time: a message that comes while a question is open waits for its answer,
+    // and the session question's default is Cancel, the destructive button never prominent.
+    void aMessageWaitsForTheOpenQuestion() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().stop();
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QVERIFY(find("alertCancel")->property("prominent").toBool());
+        QVERIFY(!find("alertConfirm")->property("prominent").toBool());
+        QVERIFY(find("alertConfirm")->property("destructive").toBool());
+        delegate->about();
+        QTest::qWait(100);
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
+        // Return answers with the default button: Cancel, so no command starts.
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!delegate->model().busy());
+        QTRY_COMPARE(alertText("alertMessage"), QStringLiteral("Vantry"));
+        QVERIFY(find<QObject>("alert")->property("visible").toBool());
+        QVERIFY(find("alertConfirm")->property("prominent").toBool());
+        QVERIFY(!find("alertCancel")->isVisible());
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+    }
+
+    // Output that arrives while the diagnostics sheet is open is added to what it shows.
+    void diagnosticsFollowTheWorkingCommand() {
+        const auto file = *dir / "chatty.sh";
+        writeScript(file, "for i in 1 2 3 4 5; do echo \"line $i\"; sleep 0.1; done; echo 'ERROR: done'; exit 1");
+        open(QString::fromStdString(file.string()));
+        delegate->model().setShowDiagnostics(true);
+        delegate->model().launch(QStringLiteral("check"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(delegate->model().details().startsWith(QStringLiteral("line 1\nline 2\n")));
+        auto* rows = find("detailsRows");
+        QTRY_COMPARE(rows->property("count").toInt(), 6);
+        QVERIFY(!find("detailsPlaceholder")->isVisible());
+        // The text starts at the heading's edge.
+        QCOMPARE(rows->mapToScene(QPointF(0, 0)).x(), find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
+        QMetaObject::invokeMethod(find("copyDetails"), "clicked");
+        QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details());
     }
 
     void navigation() {
