@@ -75,7 +75,13 @@ void Runtime::prepare() const {
     ensureCurrentEngine();
     say("Preparing a fresh Windows environment; no existing Steam accounts are imported…");
 
-    const auto env = environment(false, false);
+    // Our own steps show no window of their own: Wine's grey "configuration is being updated"
+    // dialog would pop up over ours with a raw path while our window already shows the progress.
+    // With the platform's display drivers turned off for these steps, Wine falls back to its null
+    // display driver. Nothing of it is stored in the prefix: Steam and the game start later in a
+    // session of their own, with the driver.
+    auto env = environment(false, false);
+    env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
     const AtExit settling([this] { settle(); });
     const auto registry = prefix() / "system.reg";
     if (!exists(registry)) run(wine(), {"wineboot", "--init"}, env, 180);

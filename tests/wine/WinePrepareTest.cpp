@@ -25,6 +25,15 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
                           server.url("SteamSetup.exe"), std::string(64, '0')};
     const Runtime runtime(dir / "root", builtResources(), GameProfile::aoeIV(), host, sources);
 
+    // On a real X server: Wine's own steps must not show a window there. The watch sees a
+    // window first, so a blind watch cannot pass.
+    Background windows(VANTRY_WATCH_WINDOWS, {});
+    const auto display = windows.readLine();
+    ASSERT_TRUE(display && display->starts_with(":"));
+    Background control("/usr/bin/xmessage", {"-display", *display, "control"});
+    EXPECT_EQ(windows.readLine(), "\"xmessage\"");
+    const ScopedEnvironment onScreen({{"DISPLAY", *display}});
+
     ::testing::internal::CaptureStdout();
     runtime.prepare();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
@@ -52,6 +61,8 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
     EXPECT_GT(userFolders, 0u);
     EXPECT_EQ(fs::file_size(dir / "root/runtime-ready"), 11u);
     EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(windows.readLine(std::chrono::milliseconds(500)), std::nullopt)
+        << "Wine showed a window during preparation";
 
     const auto logsBefore = listFolder(runtime.logs()).size();
     ::testing::internal::CaptureStdout();
