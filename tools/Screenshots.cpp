@@ -33,15 +33,15 @@ void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-// The states the previews cannot show: a data root whose Steam downloads the game while a
-// process of its engine runs, and a working command with a setup download under way.
+// The states the previews cannot show, on a real data root: setup done between two refreshes
+// (setup, then signIn), a command at work, the question before closing a session, a command's
+// flood of output in the diagnostics sheet; then Steam downloading the game while a process of
+// its engine runs, and a working command with a setup download under way.
 int liveStates(const Host& host, const QString& folder) {
     namespace fs = std::filesystem;
     QTemporaryDir scratch;
     const fs::path root = scratch.path().toStdString();
     const Runtime runtime(root, host.resources(), GameProfile::aoeIV(), host);
-    writeText(root / "runtime-ready", "runtime-v1\n");
-    writeText(runtime.steam(), "");
     const auto manifest = runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
     const auto progress = [&](const char* flags, const char* left) {
         writeText(manifest, std::string("\"StateFlags\" \"") + flags +
@@ -74,6 +74,30 @@ int liveStates(const Host& host, const QString& folder) {
         }
         saved += window->grabWindow().save(folder + name + ".png");
     };
+    auto& model = delegate.model();
+    shoot("live-1-setup");
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(runtime.steam(), "");
+    shoot("live-2-signIn-after-setup");
+    model.launch(QStringLiteral("check"));
+    settle(500);
+    saved += window->grabWindow().save(folder + "live-3-busy-checking.png");
+    settle(3000);
+    model.stop();
+    settle();
+    saved += window->grabWindow().save(folder + "live-4-question-close-session.png");
+    delegate.answer(false);
+    QString flood;
+    for (int line = 0; line < 20000; ++line)
+        flood += QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class %1 "
+                                "not implemented, see C:\\users\\steamuser\\AppData\\Local\n")
+                     .arg(line);
+    qobject_cast<OutputLines*>(model.outputLinesObject())->append(flood);
+    model.setShowDiagnostics(true);
+    settle();
+    saved += window->grabWindow().save(folder + "live-5-diagnostics-flood.png");
+    model.setShowDiagnostics(false);
+
     progress("1026", "9000000000000000"); // stalled, and more left than any disk holds
     shoot("live-downloading-stalled-no-space");
     progress("1538", "53017264128"); // paused
