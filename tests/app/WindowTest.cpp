@@ -341,9 +341,16 @@ private slots:
         QVERIFY2(!find("settingsOpenSteam")->isEnabled(), "stage setup");
         QVERIFY2(!find("closeSession")->isEnabled(), "no Wine server yet");
         QCOMPARE(alertText("dataRoot"), QString::fromStdString((*dir / "root").string()));
-        QVERIFY(find("hudSwitch")->isEnabled());
+        // The switch works from the keyboard, and looks disabled while a command works.
+        auto* hud = find("hudSwitch");
+        QVERIFY(hud->isEnabled());
+        hud->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(delegate->model().hud());
+        QVERIFY(hud->findChild<QQuickItem*>(QStringLiteral("focusRing"))->isVisible());
         delegate->model().launch(QStringLiteral("check"));
-        QVERIFY(!find("hudSwitch")->isEnabled());
+        QVERIFY(!hud->isEnabled());
+        QCOMPARE(hud->opacity(), 0.4);
         delegate->model().setPage(QStringLiteral("Help"));
         QVERIFY(!find("checkMac")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
@@ -591,6 +598,10 @@ private slots:
         delegate->model().setPage(QStringLiteral("Library"));
         delegate->model().setPage(QStringLiteral("Settings"));
         QVERIFY(!advanced->property("expanded").toBool());
+        // The new page fades in rather than snapping.
+        auto* column = find("contentColumn");
+        QVERIFY(column->opacity() < 1);
+        QTRY_COMPARE(column->opacity(), 1.0);
     }
 
     // One alert at a time: a message that comes while a question is open waits for its answer,
