@@ -8,8 +8,8 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSettings>
