@@ -50,6 +50,7 @@ SingleInstance::SingleInstance(FileDescriptor lock, QObject* parent)
 
 std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>
 SingleInstance::claim(const QString& folder) {
+    if (folder.isEmpty()) return {Role::first, nullptr}; // never a file in the working folder
     const QString lockFile = QDir(folder).filePath(QStringLiteral("Vantry.window.lock"));
     const QString socket = QDir(folder).filePath(QStringLiteral("Vantry.window.socket"));
     FileDescriptor lock(

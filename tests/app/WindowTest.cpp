@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "FakeEngine.h"
 #include "ScriptedUpdater.h"
+#include "SingleInstance.h"
 #include "TestSupport.h"
 
 #include <QAccessible>
@@ -643,6 +644,31 @@ private slots:
         QCOMPARE(rows->mapToScene(QPointF(0, 0)).x(), find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
         QMetaObject::invokeMethod(find("copyDetails"), "clicked");
         QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details());
+    }
+
+    // One window per user: a later start hands over to the first, which is asked to come
+    // forward; once the first has gone (its lock with it), the next start is the first again.
+    void oneWindowPerUser() {
+        const QString folder = QString::fromStdString((*dir / "run").string());
+        fs::create_directories(*dir / "run");
+        auto [role, first] = SingleInstance::claim(folder);
+        QCOMPARE(role, SingleInstance::Role::first);
+        QVERIFY(first);
+        QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+        auto [secondRole, second] = SingleInstance::claim(folder);
+        QCOMPARE(secondRole, SingleInstance::Role::forwarded);
+        QVERIFY(!second);
+        QVERIFY(asked.wait(5000));
+        first.reset();
+        auto [againRole, again] = SingleInstance::claim(folder);
+        QCOMPARE(againRole, SingleInstance::Role::first);
+        QVERIFY(again);
+        // Without a runtime folder the start goes on alone, and leaves nothing behind.
+        const auto before = fs::current_path();
+        auto [aloneRole, alone] = SingleInstance::claim(QString());
+        QCOMPARE(aloneRole, SingleInstance::Role::first);
+        QVERIFY(!alone);
+        QVERIFY(!fs::exists(before / "Vantry.window.lock"));
     }
 
     void navigation() {
