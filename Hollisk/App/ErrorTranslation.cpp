@@ -2,19 +2,20 @@
 
 namespace hollisk {
 
-// The command's last "ERROR: " line is searched first, and only then the whole output: a
-// progress line or a path that happens to hold a phrase must not decide. Within one text the
-// first phrase of the list found decides: the order settles overlaps, such as the macOS failure
-// that also says "not been validated".
+// The command's last "ERROR: " line decides; the whole output is searched only when there is no
+// such line (a crash, a program that could not start): a progress line or a path that happens to
+// hold a phrase must not decide. Within the text searched the first phrase of the list found
+// decides: the order settles overlaps, such as the macOS failure that also says "not been
+// validated".
 QString LibraryModel::friendlyError(const QString& output) {
     // Failures whose own sentence already tells the user what to do, with figures or names no
     // fixed text could hold, are shown as they are.
     static const char* const selfExplaining[] = {"free on this disk", "can't use the data folder"};
-    QString error;
+    QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {
-        error = output.mid(errorAt + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
+        searched = output.mid(errorAt + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
         for (const char* phrase : selfExplaining)
-            if (error.contains(QString::fromUtf8(phrase))) return error;
+            if (searched.contains(QString::fromUtf8(phrase))) return searched;
     }
     static const std::pair<const char*, const char*> phrases[] = {
         {"macOS 26", "This version needs macOS 26 or later. Update macOS in System Settings, then "
@@ -33,10 +34,8 @@ QString LibraryModel::friendlyError(const QString& output) {
         {"Save and close", "Please save your game and exit Steam before preparing this setup "
                            "again."},
     };
-    const QString* const texts[] = {&error, &output};
-    for (const QString* text : texts)
-        for (const auto& [phrase, message] : phrases)
-            if (text->contains(QString::fromUtf8(phrase))) return QString::fromUtf8(message);
+    for (const auto& [phrase, message] : phrases)
+        if (searched.contains(QString::fromUtf8(phrase))) return QString::fromUtf8(message);
     return QStringLiteral("We couldn't finish that step. Check your internet connection and try "
                           "again. Your completed downloads are kept.");
 }

@@ -440,6 +440,7 @@ private slots:
         QTest::newRow("update lease") << "ERROR: An update or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
         QTest::newRow("a path holding macOS 26 before the error") << "Data location: /Users/a/macOS 26 games\nERROR: Another setup or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
         QTest::newRow("a progress line holding another before the error") << "Using another mirror\nERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
+        QTest::newRow("a progress line holding another, an error line without a known phrase") << "Using another mirror\nERROR: curl failed (6)." << generic;
         QTest::newRow("no error line: the whole output") << "Steam exited: another copy is already in progress" << "Another setup or launch is in progress. Let it finish, then try again.";
         QTest::newRow("live session") << "ERROR: Save and close AoE IV and this app's Steam client" << "Please save your game and exit Steam before preparing this setup again.";
         QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try again. Your downloads are kept." << generic;
