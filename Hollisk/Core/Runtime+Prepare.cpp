@@ -79,10 +79,21 @@ void Runtime::prepare() const {
     // dialog would pop up over ours with a raw path while our window already shows the progress.
     // With the platform's display drivers turned off for these steps, Wine falls back to its null
     // display driver. Nothing of it is stored in the prefix: Steam and the game start later in a
-    // session of their own, with the driver.
+    // session of their own, with the driver. So the session ends with these steps: one still up
+    // after the wait (only ours can be, the environment was idle) is ended, lest Steam join it
+    // without a window.
     auto env = environment(false, false);
     env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
-    const AtExit settling([this] { settle(); });
+    const AtExit ending([this, env] {
+        settle();
+        if (!running()) return;
+        try {
+            run(server(), {"-k"}, env, 20, {0, 1});
+            settle();
+        } catch (const std::exception&) {
+            // Close Steam session in Settings ends what is left.
+        }
+    });
     const auto registry = prefix() / "system.reg";
     if (!exists(registry)) run(wine(), {"wineboot", "--init"}, env, 180);
     // The registry is written when the Wine server exits, which may be after wineboot returns.
