@@ -68,7 +68,8 @@ Sheet {
                 onClicked: sheet.libraryModel.launch("report")
             }
             Item { Layout.fillWidth: true }
-            GoldButton { text: "Done"; onClicked: sheet.libraryModel.showDiagnostics = false }
+            // As tall as the buttons beside it.
+            GoldButton { text: "Done"; implicitHeight: 40; onClicked: sheet.libraryModel.showDiagnostics = false }
         }
     }
 }

@@ -62,6 +62,7 @@ Sheet {
             QuietButton { text: "Not now"; onClicked: sheet.libraryModel.showLicense = false }
             GoldButton {
                 objectName: "agree"
+                implicitHeight: 40 // as tall as "Not now" beside it
                 text: "Agree & set up Steam"
                 // Only a licence that was read can be agreed to.
                 enabled: sheet.document !== ""
