@@ -88,10 +88,15 @@ def main():
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24",
                              "-fbdir", scratch, "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+                            pass_fds=(write_fd,), stderr=open(os.path.join(scratch, "xvfb.log"), "w"))
     os.close(write_fd)
-    display = os.read(read_fd, 16).decode().strip()
-    os.close(read_fd)
+    # The number and its line end come in two writes: read both, or the server dies writing the
+    # second into a closed pipe.
+    with os.fdopen(read_fd) as reader:
+        display = reader.readline().strip()
+    if not display:
+        with open(os.path.join(scratch, "xvfb.log")) as server_log:
+            fail("Xvfb did not start:\n" + server_log.read())
     children = [xvfb]
     try:
         env = dict(os.environ, DISPLAY=":" + display, QT_QPA_PLATFORM="xcb", HOME=scratch,
@@ -107,7 +112,9 @@ def main():
         def window_id():
             if first.poll() is not None:
                 log.seek(0)
-                fail("the window ended at once with %d:\n%s" % (first.returncode, log.read()))
+                with open(os.path.join(scratch, "xvfb.log")) as server_log:
+                    fail("the window ended at once with %d:\n%s\nXvfb (%s):\n%s" % (
+                        first.returncode, log.read(), xvfb.poll(), server_log.read()))
             found = xdotool("search", "--onlyvisible", "--name", "^Vantry$", env=env).stdout.split()
             for wid in found:
                 geometry = xdotool("getwindowgeometry", "--shell", wid, env=env).stdout
@@ -158,8 +165,13 @@ def main():
     finally:
         for child in reversed(children):
             if child.poll() is None:
-                child.kill()
-                child.wait()
+                # Asked to end, Xvfb removes its socket and lock; killed, it leaves them behind.
+                child.terminate()
+                try:
+                    child.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
         shutil.rmtree(scratch, ignore_errors=True)
 
 
