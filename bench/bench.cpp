@@ -309,9 +309,9 @@ void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::
     const auto byHand = rootFor("by-hand");
     const auto env = byHand.environment(false, false);
     auto start = Clock::now();
-    byHand.run(byHand.wine(), {"wineboot", "--init"}, env, 180);
+    byHand.run(byHand.wine(), {"C:\\windows\\system32\\wineboot.exe", "--init"}, env, 180);
     byHand.run(byHand.server(), {"-w"}, env, 90);
-    byHand.run(byHand.wine(), {"winecfg", "-v", "win10"}, env, 30);
+    byHand.run(byHand.wine(), {"C:\\windows\\system32\\winecfg.exe", "-v", "win10"}, env, 30);
     // prepare waits for the server to end, so that its own runs are not taken for a session.
     byHand.run(byHand.server(), {"-w"}, env, 90);
     const double wine = std::chrono::duration<double>(Clock::now() - start).count();

@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* graphicsLibraries[] = {"dxgi", "d3d11", "d3d12", "atidxx64"};
 
+// Named by their system32 paths: a bare name goes through start.exe, which runs the program as a
+// process of its own that a killed command's death signal never reaches.
+constexpr const char* wineboot = "C:\\windows\\system32\\wineboot.exe";
+constexpr const char* winecfg = "C:\\windows\\system32\\winecfg.exe";
+
 // What a first preparation needs on the data root's disk, with room to spare. Measured with
 // the Linux engine: the package (87 MB downloaded, then unpacked beside it), the engine copy
 // (205 MB), a fresh prefix (213 MB) and Windows Steam once it has updated itself (about 1 GB).
@@ -95,7 +100,7 @@ void Runtime::prepare() const {
         }
     });
     const auto registry = prefix() / "system.reg";
-    if (!exists(registry)) run(wine(), {"wineboot", "--init"}, env, 180);
+    if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, 180);
     // The registry is written when the Wine server exits, which may be after wineboot returns.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!exists(registry) && std::chrono::steady_clock::now() < deadline)
@@ -104,7 +109,7 @@ void Runtime::prepare() const {
         throw Failure("Wine did not finish creating the Windows environment. Check the setup logs "
                       "and retry.");
 
-    run(wine(), {"winecfg", "-v", "win10"}, env, 30);
+    run(wine(), {winecfg, "-v", "win10"}, env, 30);
     detachUserFolders(prefix() / "drive_c/users");
 
     for (const char* name : graphicsLibraries) {

@@ -20,6 +20,9 @@ const std::string engineLines =
 const std::string preparing =
     "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n";
 const std::string readyLine = "The independent runtime is ready.\n";
+// Wine's own steps as the fake loader records them: by their system32 paths.
+const std::string wineboot = "C:\\windows\\system32\\wineboot.exe --init\n";
+const std::string winecfg = "C:\\windows\\system32\\winecfg.exe -v win10\n";
 
 class Prepare : public ::testing::Test {
 public:
@@ -61,7 +64,7 @@ TEST_F(Prepare, FreshDataRootThenAgain) {
     ASSERT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + downloading + engineLines + preparing + readyLine);
     const auto prefix = runtime().prefix();
-    EXPECT_EQ(wineCalls(), "wineboot --init\nwinecfg -v win10\n");
+    EXPECT_EQ(wineCalls(), wineboot + winecfg);
     EXPECT_EQ(readText(prefix / "windows-version"), "win10\n");
     for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
         EXPECT_EQ(readText(prefix / "drive_c/windows/system32" / (std::string(name) + ".dll")),
@@ -82,7 +85,7 @@ TEST_F(Prepare, FreshDataRootThenAgain) {
     result = prepare();
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + preparing + readyLine);
-    EXPECT_EQ(wineCalls(), "wineboot --init\nwinecfg -v win10\nwinecfg -v win10\n");
+    EXPECT_EQ(wineCalls(), wineboot + winecfg + winecfg);
     EXPECT_EQ(readText(prefix / "drive_c/windows/system32/dxgi.dll"), "package dxgi");
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -123,7 +126,8 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
          "wine failed (4). winecfg broke\n\nLogs: ", hostLine + downloading + engineLines + preparing},
         {"wineboot that fails",
          [](Prepare& t) {
-             t.shipped.setWine("[ \"$1\" = wineboot ] && { echo 'no boot'; exit 7; }; echo wine-9");
+             t.shipped.setWine("case \"$1\" in *wineboot.exe) echo 'no boot'; exit 7 ;; esac\n"
+                               "echo wine-9");
          },
          "wine failed (7). no boot\n", hostLine + downloading + engineLines + preparing},
     };

@@ -47,7 +47,7 @@ void FakeEngine::setWine(const std::string& body) {
 const char* const fakeWine = R"SH(root=$(dirname "$WINEPREFIX")
 case "$1" in
   --version) echo "wine-9.9 (test)"; exit 0 ;;
-  wineboot)
+  'C:\windows\system32\wineboot.exe')
     echo "$*" >> "$root/wine-calls"
     users="$WINEPREFIX/drive_c/users/tester"
     mkdir -p "$WINEPREFIX/drive_c/windows/system32" "$users/Documents"
@@ -55,7 +55,7 @@ case "$1" in
     ln -s "$root" "$users/Desktop"
     ( sleep "${FAKE_BOOT_DELAY:-0}"; echo "WINE REGISTRY Version 2" > "$WINEPREFIX/system.reg" ) &
     exit 0 ;;
-  winecfg)
+  'C:\windows\system32\winecfg.exe')
     echo "$*" >> "$root/wine-calls"
     if [ -n "$FAKE_WINECFG_FAIL" ]; then echo "winecfg broke"; exit 4; fi
     echo "$3" > "$WINEPREFIX/windows-version"

@@ -28,10 +28,10 @@ void writeScript(const fs::path& file, const std::string& body);
 
 // A Wine loader that plays the parts the program relies on:
 // - "--version" answers;
-// - "wineboot" (recorded in "<data root>/wine-calls") makes a prefix whose user folder holds a
-//   link (Desktop) and a real folder with a file (Documents), and writes "system.reg" after
-//   $FAKE_BOOT_DELAY seconds, as Wine's server does when it exits;
-// - "winecfg" (recorded too) fails when $FAKE_WINECFG_FAIL is set;
+// - wineboot by its system32 path (recorded in "<data root>/wine-calls") makes a prefix whose
+//   user folder holds a link (Desktop) and a real folder with a file (Documents), and writes
+//   "system.reg" after $FAKE_BOOT_DELAY seconds, as Wine's server does when it exits;
+// - winecfg by its system32 path (recorded too) fails when $FAKE_WINECFG_FAIL is set;
 // - anything else is recorded as "pid|working folder|HUD|arguments" in "<data root>/steam-calls":
 //   the installer's "/S" installs steam.exe (unless $FAKE_INSTALLER_BROKEN is set), and
 //   otherwise it plays the Steam client: prints "steam output" and lives for
