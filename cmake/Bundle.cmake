@@ -4,6 +4,9 @@
 set(VANTRY_RESOURCES ${VANTRY_CONTENTS}/Resources)
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
      ${CMAKE_SOURCE_DIR}/resources/*)
+# The window's fonts are compiled into its resources (Hollisk/CMakeLists.txt); only their
+# licences and notes go into the bundle.
+list(FILTER resource_files EXCLUDE REGEX "^fonts/.*\\.(otf|ttf)$")
 
 set(bundled)
 foreach(file IN LISTS resource_files)
