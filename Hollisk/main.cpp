@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
     }
     entry.selectedProfile = *profile;
     try {
-        if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = dataRootArgument(*root);
+        if (auto root = argument(arguments, "--data-root")) {
+            entry.overrideRoot = dataRootArgument(*root);
+            requireSeparateDataRoot(*entry.overrideRoot, host, entry.profiles, entry.selectedID);
+        }
     } catch (const Failure& failure) {
         if (!action) return reportCannotOpenFromLibrary(host, argc, argv, failure.what());
         say(std::string("ERROR: ") + failure.what());

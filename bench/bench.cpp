@@ -249,8 +249,8 @@ void runningBench(const Runtime& runtime) {
     ::close(output);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     auto serverUp = [&] {
-        return std::ranges::any_of(liveEngineProcesses(runtime.root()),
-                                   [](const LiveProcess& p) { return p.name == "wineserver"; });
+        return std::ranges::any_of(sessionProcesses(runtime.root()),
+                                   [](const SessionProcess& p) { return p.name == "wineserver"; });
     };
     while (!serverUp() && Clock::now() < deadline) usleep(100000);
     const double live = timed(true);

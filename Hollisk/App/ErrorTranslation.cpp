@@ -10,7 +10,13 @@ namespace hollisk {
 QString LibraryModel::friendlyError(const QString& output) {
     // Failures whose own sentence already tells the user what to do, with figures or names no
     // fixed text could hold, are shown as they are.
-    static const char* const selfExplaining[] = {"free on this disk", "can't use the data folder"};
+    static const char* const selfExplaining[] = {
+        "free on this disk",          // how much is needed and free
+        "can't use the data folder",  // which folder, and why not
+        "could not be stopped",       // which processes still run
+        "Wine's temporary files in",  // which folder, and who can remove it
+        "can no longer reach it",     // the session cut off from its server
+    };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {
         searched = output.mid(errorAt + 7).section(QLatin1Char('\n'), 0, 0).trimmed();

@@ -1,6 +1,7 @@
 #include "LibraryModel.h"
 
 #include "ChildCommand.h"
+#include "DataRoot.h"
 #include "Files.h"
 #include "RtfReader.h"
 #include "SessionTracking.h"
@@ -305,7 +306,7 @@ void LibraryModel::complete(const QString& action, int status) {
 void LibraryModel::agree() {
     try {
         const auto root = runtime().root();
-        Runtime::make(root);
+        createPrivateFolder(root);
         const auto now = QDateTime::currentDateTimeUtc().toString(
             QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
         writeFileAtomically(root / "license-accepted",
@@ -325,7 +326,7 @@ void LibraryModel::confirmSignIn() {
     }
     try {
         const auto root = runtime().root();
-        Runtime::make(root);
+        createPrivateFolder(root);
         writeFileAtomically(root / "steam-sign-in-confirmed", "");
     } catch (const std::exception&) {
         setError(QStringLiteral("We couldn't save your progress. Please try again."));
@@ -356,7 +357,13 @@ void LibraryModel::logs() {
 }
 
 void LibraryModel::showDataFolder() {
-    if (!preview_) openCreating(runtime().root());
+    if (preview_) return;
+    try {
+        createPrivateFolder(runtime().root());
+    } catch (const std::exception&) {
+        // Opening is still attempted: the file browser says what is wrong.
+    }
+    openCreating(runtime().root());
 }
 
 void LibraryModel::openCreating(const std::filesystem::path& folder) {

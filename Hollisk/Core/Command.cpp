@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "Actions.h"
+#include "DataRoot.h"
 #include "Failure.h"
 #include "FileLock.h"
 #include "Runtime.h"
@@ -20,7 +21,7 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
         const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host,
                               sources);
         const UpdateLease lease(false, host.updateLeaseFile());
-        Runtime::make(runtime.root());
+        createPrivateFolder(runtime.root());
         const FileLock lock(
             runtime.root() / "operation.lock", true, "Could not open the operation lock.",
             "Another setup or launch is already in progress. Please wait for it to finish.");

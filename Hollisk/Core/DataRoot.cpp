@@ -1,8 +1,29 @@
 #include "DataRoot.h"
 
 #include "Failure.h"
+#include "Files.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hollisk {
+
+namespace {
+
+std::filesystem::path resolved(const std::filesystem::path& folder) {
+    std::error_code error;
+    auto result = std::filesystem::weakly_canonical(folder, error);
+    return error ? folder.lexically_normal() : result;
+}
+
+// Whether `inner` is `outer` or lies inside it (both resolved).
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    const auto rest = inner.lexically_relative(outer);
+    return !rest.empty() && *rest.begin() != "..";
+}
+
+} // namespace
 
 void requireUsableDataRoot(const std::filesystem::path& root) {
     if (root.string().find(':') != std::string::npos)
@@ -22,6 +43,47 @@ std::filesystem::path dataRootArgument(const std::string& text) {
                       " from the current folder. Give its full path.");
     requireUsableDataRoot(folder);
     return folder;
+}
+
+void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host,
+                             const std::vector<GameProfile>& profiles, const std::string& gameID) {
+    // A session is what runs from the data root's engine; "stop" ends it. Each refusal below
+    // keeps that from reaching programs that are not this game's.
+    const auto folder = resolved(root);
+    const std::string start = "Vantry can't use the data folder " + root.string() + ": ";
+    if (folder == folder.root_path())
+        throw Failure(start + "it is the whole disk. Choose a folder of its own for the game.");
+    if (folder == resolved(host.home))
+        throw Failure(start + "it is your home folder, where the game's files would mix with "
+                              "yours. Choose a folder of its own for the game.");
+    const auto bundle = host.contents().parent_path();
+    if (within(resolved(bundle), folder))
+        throw Failure(start + "it holds Vantry itself (" + bundle.string() +
+                      "). Choose a folder outside the app's folder.");
+    for (const auto& profile : profiles) {
+        if (profile.id == gameID) continue;
+        const auto other = host.defaultDataRoot(profile.id);
+        if (within(folder, resolved(other)) || within(resolved(other), folder))
+            throw Failure(start + "it overlaps the data folder of " + profile.title + " (" +
+                          other.string() + "). Choose a folder of its own for each game.");
+    }
+}
+
+void createPrivateFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) == 0) return;
+    const int error = errno;
+    if (error != EEXIST || !std::filesystem::is_directory(folder))
+        throw fileError("Could not create the folder", folder, error == EEXIST ? ENOTDIR : error);
+}
+
+void makeFolderPrivate(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid() || (status.st_mode & 077) == 0)
+        return;
+    if (::chmod(folder.c_str(), status.st_mode & 0700) != 0)
+        throw fileError("Could not make the folder private", folder, errno);
 }
 
 } // namespace hollisk

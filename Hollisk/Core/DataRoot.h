@@ -1,7 +1,11 @@
 #pragma once
 
+#include "GameProfile.h"
+#include "Host.h"
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -13,5 +17,19 @@ void requireUsableDataRoot(const std::filesystem::path& root);
 // The folder that --data-root names, made absolute against the working folder. Fails with a
 // sentence a user can read when the name is empty or the folder unusable.
 std::filesystem::path dataRootArgument(const std::string& text);
+
+// Fails, with a sentence, for a data root whose session could not be told apart from other
+// programs: "/", the home folder, a folder holding this program's bundle, or one inside or
+// around another game's data root of the catalog.
+void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host,
+                             const std::vector<GameProfile>& profiles, const std::string& gameID);
+
+// Creates a folder (and its missing parents) that only this user can enter, such as the data
+// root and the prefix, where Steam keeps its sign-in files. An existing folder is left as it is.
+void createPrivateFolder(const std::filesystem::path& folder);
+
+// Closes an existing folder of ours to other users (a data root or prefix made before they were
+// made private). A link, or a folder of someone else's, is left as it is.
+void makeFolderPrivate(const std::filesystem::path& folder);
 
 } // namespace hollisk

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,10 +91,18 @@ void makePrivateFolder(const std::filesystem::path& folder) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0)
         throw fileError("Could not read the folder", folder, errno);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+    if (status.st_uid != ::geteuid()) {
+        // In a shared folder such as /tmp only its owner (or an administrator) can remove it.
+        const passwd* owner = ::getpwuid(status.st_uid);
+        const std::string who = owner ? owner->pw_name : "user " + std::to_string(status.st_uid);
         throw Failure("The folder " + folder.string() +
-                      " that Vantry keeps Wine's temporary files in belongs to someone else or "
-                      "is open to other users. Remove it, then try again.");
+                      " that Vantry keeps Wine's temporary files in belongs to " + who +
+                      ". Ask " + who + " or an administrator to remove it, then try again.");
+    }
+    if (!S_ISDIR(status.st_mode) || (status.st_mode & 077) != 0)
+        throw Failure("The folder " + folder.string() +
+                      " that Vantry keeps Wine's temporary files in is not a private folder. "
+                      "Remove it, then try again.");
 }
 
 void flushTree(const std::filesystem::path& folder) {

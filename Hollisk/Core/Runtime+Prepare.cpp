@@ -1,4 +1,5 @@
 #include "AtExit.h"
+#include "DataRoot.h"
 #include "DisplaySize.h"
 #include "Failure.h"
 #include "Files.h"
@@ -56,7 +57,10 @@ void Runtime::requireSpaceForSetup() const {
 void Runtime::prepare() const {
     hostCheck();
     requireIdle();
-    make(root_);
+    createPrivateFolder(root_);
+    // Data folders made before they were private are closed to other users now.
+    makeFolderPrivate(root_);
+    makeFolderPrivate(prefix());
     sweepLeftovers();
     if (!exists(root_ / "runtime-ready")) requireSpaceForSetup();
     make(root_ / "downloads");
@@ -89,17 +93,16 @@ void Runtime::prepare() const {
     // without a window.
     auto env = environment(false, false);
     env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
-    const AtExit ending([this, env] {
+    const AtExit ending([this] {
         settle();
-        if (!running()) return;
         try {
-            run(server(), {"-k"}, env, 20, {0, 1});
-            settle();
+            endSession();
         } catch (const std::exception&) {
             // Close Steam session in Settings ends what is left.
         }
     });
     const auto registry = prefix() / "system.reg";
+    createPrivateFolder(prefix());
     if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, 180);
     // The registry is written when the Wine server exits, which may be after wineboot returns.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);

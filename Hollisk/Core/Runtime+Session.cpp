@@ -8,13 +8,33 @@
 
 namespace hollisk {
 
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a signalled process gets to end: Wine's server writes the registry on SIGTERM.
+constexpr auto endGrace = 3s;
+// How long ending a whole session may take before what is left is reported.
+constexpr auto endLimit = 30s;
+
+Failure notStopped(const std::vector<SessionProcess>& left) {
+    std::vector<std::string> names;
+    for (const auto& process : left)
+        if (std::ranges::find(names, process.name) == names.end()) names.push_back(process.name);
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+    return Failure("Steam or the game could not be stopped; these of its processes are still "
+                   "running: " + list + ". Quit Steam from its own window, then try again.");
+}
+
+} // namespace
+
 bool Runtime::running() const {
-    // Every process of a session runs an engine executable from inside the data root: the
-    // server, Wine's services, and Steam and the game under the engine's loader. The process
-    // table answers in about a millisecond, where asking the server to wait for its own exit
-    // cost a fixed 1.5 s on every launch. Our own Wine steps leave no server behind (`settle`),
-    // so whatever is found belongs to a real session.
-    return hasLiveEngine(root_);
+    // Read from the process table in about a millisecond. What Wine keeps up by itself for a
+    // prefix (its server and services, for seconds after the last program, or for longer after
+    // a killed command) is nothing the user has to close.
+    return std::ranges::any_of(sessionProcesses(root_),
+                               [](const SessionProcess& process) { return !process.housekeeping; });
 }
 
 void Runtime::settle() const {
@@ -27,45 +47,65 @@ void Runtime::settle() const {
     }
 }
 
+std::vector<SessionProcess> Runtime::endSession() const {
+    const auto deadline = std::chrono::steady_clock::now() + endLimit;
+    if (sessionProcesses(root_).empty()) return {};
+    if (exists(server())) {
+        // The server ends its programs and writes the registry. One that cannot be reached (its
+        // temporary folder removed) or that hangs is ended by signal below.
+        try {
+            const auto env = environment(false, true);
+            run(server(), {"-k"}, env, 20, {0, 1});
+            run(server(), {"-w"}, env, 10);
+        } catch (const TimedOut&) {
+        } catch (const Failure&) {
+        }
+    }
+    // A program still starting when its server went may bring up a new one: asked again until
+    // nothing is left or the time is up.
+    for (;;) {
+        auto left = sessionProcesses(root_);
+        if (left.empty()) return left;
+        left = endProcesses(std::move(left), endGrace);
+        if (std::chrono::steady_clock::now() >= deadline) return left;
+    }
+}
+
 void Runtime::requireIdle() const {
     if (running())
         throw Failure("Save and close AoE IV and this app's Steam client before setting up or "
                       "repairing the environment.");
+    // Only Wine's own housekeeping can be left: ended here instead of refusing.
+    if (const auto left = endSession(); !left.empty()) throw notStopped(left);
+}
+
+void Runtime::requireReachableSession() const {
+    std::vector<SessionProcess> servers;
+    for (auto& process : sessionProcesses(root_))
+        if (process.name == "wineserver") servers.push_back(std::move(process));
+    if (servers.empty() || !exists(server())) return;
+    // A client finds the prefix's server through Wine's temporary folder: asked to wait for the
+    // server, it waits when it finds one and returns at once when it does not.
+    try {
+        run(server(), {"-w"}, environment(false, true), 0.5);
+    } catch (const TimedOut&) {
+        return;
+    } catch (const Failure&) {
+    }
+    // A server that was just ending on its own is no obstacle.
+    std::this_thread::sleep_for(500ms);
+    if (std::ranges::all_of(servers, [](const SessionProcess& p) { return p.handle.ended(); }))
+        return;
+    throw Failure("Steam's session for " + profile_.title +
+                  " is still running, but Vantry can no longer reach it: Wine's temporary folder " +
+                  host_.wineTemporary.string() +
+                  " was removed. Use Close Steam session in Settings (or the command \"stop\"), "
+                  "then try again.");
 }
 
 void Runtime::stop() const {
-    using namespace std::chrono;
-    const auto wineserver = server();
-    if (!exists(wineserver)) return;
-    const auto env = environment(false, true);
-    // "-k" ends the server and every program attached to it. A program still starting up when
-    // its server went (or before one ran) never hears of it and hangs for good, and a session
-    // started by an older engine is another server's: nothing but this game runs from inside
-    // its data root, so whatever is left there is ended by hand, then asked about again.
-    const auto deadline = steady_clock::now() + seconds(30);
-    for (;;) {
-        run(wineserver, {"-k"}, env, 20, {0, 1});
-        try {
-            run(wineserver, {"-w"}, env, 10);
-        } catch (const TimedOut&) {
-            // A server that a starting program brought up after "-k": ended below, or next round.
-        }
-        const auto left = liveEngineProcesses(root_);
-        if (left.empty()) break;
-        if (steady_clock::now() >= deadline) {
-            std::vector<std::string> names;
-            for (const auto& process : left)
-                if (std::ranges::find(names, process.name) == names.end())
-                    names.push_back(process.name);
-            std::string list;
-            for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
-            throw Failure("Steam or the game could not be stopped; these of its processes are "
-                          "still running: " + list + ". Quit Steam from its own window, then try "
-                          "again.");
-        }
-        killLiveEngineProcesses(root_);
-        std::this_thread::sleep_for(milliseconds(200));
-    }
+    if (!exists(server()) && sessionProcesses(root_).empty()) return;
+    if (const auto left = endSession(); !left.empty()) throw notStopped(left);
     say("Only Vantry's game and Steam environment were stopped.");
 }
 

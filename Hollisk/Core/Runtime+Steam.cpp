@@ -43,6 +43,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
                           "update Vantry.");
     }
 
+    requireReachableSession();
     const bool sessionRunning = running();
     const auto sessionFile = root_ / "steam-session.json";
     if (sessionRunning) {

@@ -4,6 +4,7 @@
 #include "GameProfile.h"
 #include "Host.h"
 #include "Process.h"
+#include "SessionTracking.h"
 #include "Sources.h"
 
 #include <filesystem>
@@ -74,16 +75,18 @@ public:
     // state of the data folder; never takes any of Steam's own files.
     void report() const;
 
-    // Whether a session of this environment is alive: any process running an executable from
-    // inside the data root (the server, Wine's services, Steam, the game). Never waits.
+    // Whether the user's session of this environment is alive: something of the user's (Steam,
+    // the game, an installer) runs an engine program of this data root. Wine's own housekeeping
+    // alone is no session. Never waits.
     bool running() const;
     // Waits, bounded, for the prefix's Wine server to end after the program's own Wine steps,
     // so that they are not taken for a session by whatever comes next.
     void settle() const;
-    // Fails while the environment is alive.
+    // Fails while the environment is alive; otherwise ends Wine's leftover housekeeping, so the
+    // environment is idle afterwards.
     void requireIdle() const;
-    // Ends every process of this game's prefix (only this prefix: the environment names it), and
-    // fails, naming them, when processes of the data root are still alive afterwards.
+    // Ends every process of this game's session (see sessionProcesses): its server asked first,
+    // then by signal. Fails, naming them, when processes of the session are still alive.
     void stop() const;
 
     // The digest of an engine file as the manifest's hash format calls for: plain SHA-256, or
@@ -114,6 +117,13 @@ public:
                     const std::function<void()>& whileWaiting = {}) const;
 
 private:
+    // Ends every process of the session, the server asked first when there is one, then
+    // SIGTERM and SIGKILL, for at most 30 s. Returns the processes still alive.
+    std::vector<SessionProcess> endSession() const;
+    // Fails when the session's server runs but cannot be reached (Wine's temporary folder was
+    // removed): a new client would start a second server on the same prefix.
+    void requireReachableSession() const;
+
     // Fails, saying how much is free, unless the data root's disk has room for a first
     // preparation.
     void requireSpaceForSetup() const;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "GameProfile.h"
+#include "ProcessTable.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,29 +13,39 @@ namespace hollisk {
 
 class Runtime;
 
-// Whether some process's executable (links resolved) lies inside the folder. Scans at most
-// 8192 processes; unreadable entries are skipped.
-bool hasLiveEngine(const std::filesystem::path& folder);
+// The Windows program a Wine process runs, as its arguments show it: the first that names an
+// ".exe" ("C:\windows\system32\services.exe"); empty when none does.
+std::string windowsProgram(const std::vector<std::string>& arguments);
 
-// A live process found running an executable from inside a folder.
-struct LiveProcess {
-    int pid = 0;
-    std::string name; // the executable's file name when the process has no readable name
+// Whether a process of a prefix is Wine's own housekeeping (its server, or one of the programs
+// Wine keeps running for a prefix by itself) rather than something the user runs.
+bool isWineHousekeeping(const std::filesystem::path& executable,
+                        const std::vector<std::string>& arguments);
+
+// One process of a data root's session, held for signalling (see ProcessHandle).
+struct SessionProcess {
+    ProcessHandle handle;
+    std::string name;  // the Windows program's file name, else the executable's
+    bool housekeeping; // Wine's own, see isWineHousekeeping
 };
 
-// The live processes whose executable lies inside the folder, in process table order.
-std::vector<LiveProcess> liveEngineProcesses(const std::filesystem::path& folder);
+// A data root's session: the processes of this user that run an engine program of it (inside
+// "engine" or an "engine-*" folder of the data root), never this process or one of its
+// ancestors. Whatever else lies under the data root is not the session's. Scans at most 8192
+// processes; unreadable entries are skipped.
+std::vector<SessionProcess> sessionProcesses(const std::filesystem::path& root);
 
-// Kills (SIGKILL) every live process whose executable lies inside the folder, each checked just
-// before it is signalled.
-void killLiveEngineProcesses(const std::filesystem::path& folder);
+// Ends processes gently: SIGTERM (Wine's server saves the registry on it), up to `grace` for
+// them to go, then SIGKILL and up to `grace` again. Returns those still alive after that.
+std::vector<SessionProcess> endProcesses(std::vector<SessionProcess> processes,
+                                         std::chrono::milliseconds grace);
 
 // Whether Steam's game-process log leaves the game's process tracked: started (a start line
 // naming the executable) and not yet ended or removed from the running list.
 bool hasTrackedGame(std::string_view log, const GameProfile& profile);
 
-// The game runs: a process of the engine is alive and the last 128 KiB of Steam's process log
-// leave the game tracked. Never fails.
+// The game runs: the data root's session runs something of the user's and the last 128 KiB of
+// Steam's process log leave the game tracked. Never fails.
 bool isGameRunning(const Runtime& runtime);
 
 } // namespace hollisk

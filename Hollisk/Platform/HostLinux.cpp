@@ -31,7 +31,12 @@ Host Host::current() {
     // x86-64 code runs natively: the probe only has to start a program.
     host.translationProbe = {"/usr/bin/true"};
     host.treeCopy = {"/usr/bin/cp", "-a", "--no-preserve=xattr,context"};
-    host.wineTemporary = "/tmp/vantry-" + std::to_string(::getuid());
+    // The user's runtime folder is theirs alone and no /tmp cleaner empties it under a running
+    // session; /tmp is the fallback where there is none.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    host.wineTemporary = (runtime && *runtime == '/' && std::filesystem::is_directory(runtime))
+                             ? std::filesystem::path(runtime) / "vantry"
+                             : std::filesystem::path("/tmp/vantry-" + std::to_string(::getuid()));
     // Absent here, so a Mach-O file in an engine fails verification, as it should.
     host.codesign = "/usr/bin/codesign";
     host.windowLibraryName = "libHolliskWindow.so";

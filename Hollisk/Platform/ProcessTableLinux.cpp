@@ -1,11 +1,40 @@
 #include "ProcessTable.h"
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace hollisk {
+
+namespace {
+
+std::string procFile(int pid, const char* name) {
+    return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+// A number field of /proc/<pid>/status ("Uid:", "PPid:"), its first value.
+std::optional<long> statusField(int pid, std::string_view field) {
+    std::ifstream in(procFile(pid, "status"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(field)) continue;
+        const char* begin = line.data() + field.size();
+        const char* end = line.data() + line.size();
+        while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+        long value = 0;
+        if (std::from_chars(begin, end, value).ec != std::errc()) return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::vector<int> listProcesses(size_t limit) {
     std::vector<int> pids;
@@ -25,18 +54,87 @@ std::vector<int> listProcesses(size_t limit) {
 std::optional<std::string> processExecutable(int pid) {
     // The kernel's own path of the executable: already free of symbolic links.
     char buffer[4096];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string link = procFile(pid, "exe");
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
     return std::string(buffer, static_cast<size_t>(length));
 }
 
 std::optional<std::string> processName(int pid) {
-    const std::string file = "/proc/" + std::to_string(pid) + "/comm";
-    std::ifstream in(file);
+    std::ifstream in(procFile(pid, "comm"));
     std::string name;
     if (!std::getline(in, name) || name.empty()) return std::nullopt;
     return name;
+}
+
+std::optional<uid_t> processOwner(int pid) {
+    const auto uid = statusField(pid, "Uid:");
+    if (!uid) return std::nullopt;
+    return static_cast<uid_t>(*uid);
+}
+
+std::optional<int> processParent(int pid) {
+    const auto parent = statusField(pid, "PPid:");
+    if (!parent) return std::nullopt;
+    return static_cast<int>(*parent);
+}
+
+std::vector<std::string> processArguments(int pid) {
+    std::ifstream in(procFile(pid, "cmdline"), std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    // Zero-separated; Wine pads what it rewrites with zeros, so empty ones end the list.
+    std::vector<std::string> arguments;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\0', start), text.size());
+        if (end == start) break;
+        arguments.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+ProcessHandle::ProcessHandle(int pid) : pid_(pid) {
+    // Without pidfds (kernels before 5.3) the PID alone is used, as elsewhere.
+    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    gone_ = fd_ < 0 && errno == ESRCH;
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+    : pid_(other.pid_), fd_(std::exchange(other.fd_, -1)), gone_(other.gone_) {}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        pid_ = other.pid_;
+        fd_ = std::exchange(other.fd_, -1);
+        gone_ = other.gone_;
+    }
+    return *this;
+}
+
+ProcessHandle::~ProcessHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ProcessHandle::signal(int number) const {
+    if (gone_) return false;
+    if (fd_ >= 0) return ::syscall(SYS_pidfd_send_signal, fd_, number, nullptr, 0) == 0;
+    return ::kill(pid_, number) == 0;
+}
+
+bool ProcessHandle::ended() const {
+    if (gone_) return true;
+    if (fd_ >= 0) {
+        // A pidfd turns readable once its process has exited.
+        pollfd watch{fd_, POLLIN, 0};
+        return ::poll(&watch, 1, 0) != 0;
+    }
+    if (::kill(pid_, 0) != 0) return errno == ESRCH;
+    std::ifstream in(procFile(pid_, "stat"));
+    std::string text;
+    std::getline(in, text);
+    const auto close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
 }
 
 } // namespace hollisk

@@ -4,6 +4,7 @@
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 #include "LibraryModel.h"
+#include "PrivateSettings.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>
@@ -20,12 +21,13 @@ class LibraryModelTest : public QObject {
 
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<TestBundle> bundle;
+    PrivateHome folders; // the model's home and data folders, and its children's
     std::vector<Question> asked;
     bool answer = false;
     QStringList opened;
 
     LibraryModel::Seams seams(const QString& executable = {}) {
-        return {Host::current(),
+        return {folders.host(),
                 executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
                                      : executable,
                 [this](const Question& q, std::function<void(bool)> reply) {
@@ -37,7 +39,7 @@ class LibraryModelTest : public QObject {
     Entry entry(std::optional<fs::path> root = std::nullopt) const {
         return Entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
     }
-    fs::path defaultRoot() const { return *dir / "data/Hollisk/Games/aoe4"; }
+    fs::path defaultRoot() const { return folders.applicationSupport / "Hollisk/Games/aoe4"; }
     // A stand-in for our own executable: records its arguments, then runs `body`.
     QString script(const std::string& body) const {
         const auto file = *dir / ("command-" + std::to_string(std::rand()) + ".sh");
@@ -53,10 +55,11 @@ private slots:
         asked.clear();
         opened.clear();
         answer = false;
-        for (const char* folder : {"home", "data", "config"}) fs::create_directories(*dir / folder);
-        qputenv("HOME", (*dir / "home").c_str());
-        qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
-        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        folders = privateHome(*dir);
+        // The commands the model starts inherit these; the model itself gets folders.host().
+        for (const auto& [name, value] : folders.environment())
+            qputenv(name.c_str(), QByteArray::fromStdString(value));
+        usePrivateSettings(folders.config);
         QSettings().clear();
         QSettings().sync();
     }
@@ -107,7 +110,7 @@ private slots:
         QVERIFY(!error.busy());
         QVERIFY(asked.empty() && opened.isEmpty());
         QTest::qWait(100);
-        QCOMPARE(listFolder(*dir / "data"), std::vector<std::string>{});
+        QCOMPARE(listFolder(folders.applicationSupport), std::vector<std::string>{});
     }
 
     void refreshFollowsTheDisk() {
@@ -381,7 +384,7 @@ private slots:
     }
 
     void reuseLegacyStoresTheEarlierFolder() {
-        const auto legacy = *dir / "data/Pellmora";
+        const auto legacy = folders.applicationSupport / "Pellmora";
         writeText(legacy / "runtime-ready", "runtime-v1\n");
         LibraryModel model(entry(), std::nullopt, seams());
         QTRY_VERIFY(model.legacyAvailable());
@@ -449,6 +452,14 @@ private slots:
         QTest::newRow("no room, shown as it is") << "Apple Silicon checks passed.\nERROR: " + space + "\n" << space;
         const QString colon = "Vantry can't use the data folder /a:b: Wine reads the \":\" in its path as a separator. Choose a folder without \":\" in its path.";
         QTest::newRow("a data folder Wine cannot use") << "ERROR: " + colon << colon;
+        const QString stuck = "Steam or the game could not be stopped; these of its processes are still running: steam.exe, wineserver. Quit Steam from its own window, then try again.";
+        QTest::newRow("a session that would not stop, shown as it is") << "ERROR: " + stuck << stuck;
+        const QString temporary = "The folder /tmp/vantry-1000 that Vantry keeps Wine's temporary files in belongs to mallory. Ask mallory or an administrator to remove it, then try again.";
+        QTest::newRow("Wine's temporary folder taken, shown as it is") << "ERROR: " + temporary << temporary;
+        const QString cutOff = "Steam's session for Age of Empires IV is still running, but Vantry can no longer reach it: Wine's temporary folder /tmp/vantry-1000 was removed. Use Close Steam session in Settings (or the command \"stop\"), then try again.";
+        QTest::newRow("a session cut off from its server, shown as it is") << "ERROR: " + cutOff << cutOff;
+        const QString home = "Vantry can't use the data folder /home/a: it is your home folder, where the game's files would mix with yours. Choose a folder of its own for the game.";
+        QTest::newRow("a refused data folder, shown as it is") << "ERROR: " + home << home;
         QTest::newRow("the phrase only in a progress line") << "Checking free on this disk\nERROR: curl failed (6)." << generic;
     }
     void friendlyErrors() {

@@ -93,3 +93,75 @@ TEST_F(Check, StopWithoutAServerPrintsNothing) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.status, 0);
 }
+
+TEST_F(Check, ANewDataFolderIsPrivate) {
+    // Steam's sign-in files will live in it.
+    ASSERT_EQ(check().status, 0);
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
+    // A catalog of two games, so there is another game's data folder to overlap.
+    auto other = hollisk::GameProfile::aoeIV();
+    other.id = "other";
+    other.title = "Other Game";
+    writeText(bundle.resources() / "games.json",
+              nlohmann::json::array({profileJSON(hollisk::GameProfile::aoeIV()), profileJSON(other)})
+                  .dump());
+    const auto app = bundle.contents().parent_path();
+    struct Case {
+        const char* name;
+        fs::path folder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"the whole disk", "/", "it is the whole disk. Choose a folder of its own for the game."},
+        {"the home folder", bundle.home(),
+         "it is your home folder, where the game's files would mix with yours. Choose a folder "
+         "of its own for the game."},
+        {"the home folder through a link", bundle.scratch() / "home-link",
+         "it is your home folder, where the game's files would mix with yours. Choose a folder "
+         "of its own for the game."},
+        {"the folder holding the app", app.parent_path(),
+         "it holds Vantry itself (" + app.string() + "). Choose a folder outside the app's folder."},
+        {"the app itself", app,
+         "it holds Vantry itself (" + app.string() + "). Choose a folder outside the app's folder."},
+        {"another game's data folder", bundle.defaultRoot("other"),
+         "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
+             "). Choose a folder of its own for each game."},
+        {"inside another game's data folder", bundle.defaultRoot("other") / "mine",
+         "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
+             "). Choose a folder of its own for each game."},
+        {"around another game's data folder", bundle.data() / "Hollisk",
+         "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
+             "). Choose a folder of its own for each game."},
+    };
+    fs::create_directories(bundle.home());
+    fs::create_directory_symlink(bundle.home(), bundle.scratch() / "home-link");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = bundle.run({"--command", "stop", "--data-root", c.folder});
+        EXPECT_EQ(outcome.out, "ERROR: Vantry can't use the data folder " + c.folder.string() +
+                                   ": " + c.why + "\n");
+        EXPECT_EQ(outcome.status, 1);
+    }
+    EXPECT_FALSE(fs::exists(bundle.defaultRoot("other"))) << "nothing was created";
+    // A folder beside them is fine.
+    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "mine"}).status, 0);
+}
+
+TEST_F(Check, StopNeverEndsItselfOrWhatStartedIt) {
+    // A command whose program lies inside the data root's engine, started by a shell that lies
+    // there too: neither is the game's session, whatever their paths say.
+    const auto bin = root / "engine-copy/bin";
+    fs::create_directories(bin);
+    fs::copy_file(VANTRY_COMMAND_WITH_SOURCES, bin / "command");
+    fs::copy_file("/bin/sh", bin / "sh");
+    const auto outcome = runProgram(
+        bin / "sh",
+        {"-c", "\"$0\" \"$1\" \"$2\" stop https://x.invalid/a 0 https://x.invalid/b 0; echo \"status $?\"",
+         (bin / "command").string(), bundle.executable().string(), root.string()},
+        bundle.environment());
+    EXPECT_EQ(outcome.out, "status 0\n");
+    EXPECT_EQ(outcome.status, 0);
+}

@@ -132,7 +132,12 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
         const char* name;
         std::function<void(const fs::path&)> make;
         bool accepted;
+        // What the user is told to do: remove it themselves, or ask its owner.
+        std::string advice = " that Vantry keeps Wine's temporary files in is not a private "
+                             "folder. Remove it, then try again.";
     };
+    const std::string askOwner = " that Vantry keeps Wine's temporary files in belongs to nobody. "
+                                 "Ask nobody or an administrator to remove it, then try again.";
     const Case cases[] = {
         {"created when missing", [](const fs::path&) {}, true},
         {"ours and private", [](const fs::path& f) { fs::create_directory(f); fs::permissions(f, fs::perms::owner_all); }, true},
@@ -146,8 +151,12 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
         {"another user's", [](const fs::path& f) {
              fs::create_directory(f);
              fs::permissions(f, fs::perms::owner_all);
-             if (::chown(f.c_str(), ::geteuid() + 1, ::getegid()) != 0) fs::remove(f);
-         }, false},
+             if (::chown(f.c_str(), 65534, ::getegid()) != 0) fs::remove(f);
+         }, false, askOwner},
+        {"another user's link, which only they can remove from a shared folder", [](const fs::path& f) {
+             fs::create_directory_symlink("/nonexistent", f);
+             if (::lchown(f.c_str(), 65534, ::getegid()) != 0) fs::remove(f);
+         }, false, askOwner},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -167,10 +176,7 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
         }
         EXPECT_EQ(failure.empty(), c.accepted) << c.name << ": " << failure;
         if (!c.accepted) {
-            EXPECT_EQ(failure, "The folder " + host.wineTemporary.string() +
-                                   " that Vantry keeps Wine's temporary files in belongs to someone "
-                                   "else or is open to other users. Remove it, then try again.")
-                << c.name;
+            EXPECT_EQ(failure, "The folder " + host.wineTemporary.string() + c.advice) << c.name;
         }
     }
 }

@@ -65,21 +65,19 @@ TEST(SessionTracking, ProcessLogRules) {
         EXPECT_EQ(hasTrackedGame(c.log, GameProfile::aoeIV()), c.tracked) << c.name;
 }
 
-TEST(SessionTracking, LiveEngineFromTheProcessTable) {
+TEST(SessionTracking, ADataRootNamedThroughALinkFindsItsSession) {
     TempDir dir;
-    EXPECT_FALSE(hasLiveEngine(dir / "engine"));
-    auto process = startInside(dir / "engine/lib/wine");
-    fs::create_directory_symlink(dir / "engine", dir / "through-link");
-
-    EXPECT_TRUE(hasLiveEngine(dir / "engine"));
-    EXPECT_TRUE(hasLiveEngine(dir / "engine/"));
-    EXPECT_TRUE(hasLiveEngine(dir.path()));
-    EXPECT_TRUE(hasLiveEngine(dir / "through-link"));
-    EXPECT_FALSE(hasLiveEngine(dir / "eng")) << "a name that only begins the same";
-    EXPECT_FALSE(hasLiveEngine(dir / "engine/lib/wine/engine-process"));
-
+    auto process = startInside(dir / "root/engine/lib/wine");
+    fs::create_directory_symlink(dir / "root", dir / "through-link");
+    for (const auto& root : {dir / "root", dir / "root/", dir / "through-link"}) {
+        const auto session = sessionProcesses(root);
+        ASSERT_EQ(session.size(), 1u) << root;
+        EXPECT_EQ(session.front().handle.pid(), process->pid());
+        EXPECT_EQ(session.front().name, "engine-process");
+        EXPECT_FALSE(session.front().housekeeping);
+    }
     process.reset();
-    EXPECT_FALSE(hasLiveEngine(dir / "engine"));
+    EXPECT_TRUE(sessionProcesses(dir / "root").empty());
 }
 
 TEST(SessionTracking, GameRunningNeedsALiveEngineAndATrackedLog) {

@@ -12,6 +12,8 @@
 //   try-flock PATH sh|ex  exit 0 if the lock can be taken now, 1 if not
 //   signal N            end by signal N
 //   exit N              exit with status N
+//   as NAME             nothing: NAME only shows among the arguments, as Wine shows the
+//                       Windows program a process runs ("C:\windows\system32\services.exe")
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
             std::signal(std::stoi(next()), SIG_DFL);
             ::raise(std::stoi(argv[i]));
         } else if (step == "exit") return std::stoi(next());
+        else if (step == "as") next();
         else {
             std::fprintf(stderr, "unknown step %s\n", step.c_str());
             return 93;

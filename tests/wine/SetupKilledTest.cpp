@@ -1,7 +1,9 @@
 // "setup" killed with SIGKILL at random instants, with the real engine and real downloads from a
-// local HTTPS server: nothing it started keeps running (but Steam, which is meant to), Wine's
-// server of the prefix goes away by itself, and the next "setup" completes and leaves no staging
-// folder behind. VANTRY_KILL_TRIALS sets the number of trials (20 by default).
+// local HTTPS server: nothing it started keeps running (but Steam, which is meant to), and the
+// next "setup" completes without a "stop" first (unless Steam had started) and leaves no staging
+// folder behind. Every other trial kills during the first "wineboot --init" of the new prefix,
+// after which Wine goes on with its own copy for a while. VANTRY_KILL_TRIALS sets the number of
+// trials (20 by default).
 #include "WineCommands.h"
 
 #include <csignal>
@@ -40,10 +42,11 @@ std::vector<std::string> stagingLeftovers(const fs::path& root) {
     return found;
 }
 
-// The programs Wine itself keeps running for a prefix.
+// The programs Wine itself keeps running for a prefix, or runs while it creates one.
 const std::set<std::string> wineOwn = {"wineserver",   "services.exe", "winedevice.exe",
                                        "plugplay.exe", "svchost.exe",  "explorer.exe",
-                                       "rpcss.exe"};
+                                       "rpcss.exe",    "wineboot.exe", "rundll32.exe",
+                                       "conhost.exe",  "start.exe"};
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::ranges::find(names, name) != names.end();
@@ -84,7 +87,14 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         writeText(root / "license-accepted", "2026-12-13");
 
         auto command = commands.start(root, "setup");
-        std::this_thread::sleep_for(at);
+        if (trial % 2 == 1) {
+            // Into the first wineboot of the prefix, up to five seconds after it appears.
+            ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "wineboot.exe"); },
+                                   seconds(120)));
+            std::this_thread::sleep_for(duration_cast<milliseconds>(seconds(5) * instant(random)));
+        } else {
+            std::this_thread::sleep_for(at);
+        }
         const auto children = runnerChildren(command->pid());
         ::kill(command->pid(), SIGKILL);
         const auto killed = steady_clock::now();
@@ -95,9 +105,9 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
             EXPECT_FALSE(processAlive(pid)) << "runner child " << name << " (" << pid << ") survived";
 
         // Wine's server and services end by themselves, unless the killed command had already
-        // started Steam, which is meant to outlive it. Rarely (once in some sixty kills here)
-        // Wine keeps its own services up for longer after a client of it was killed; whatever
-        // is left must be Wine's own or Steam, and "stop" must end it.
+        // started Steam, which is meant to outlive it; sometimes Wine keeps its own programs up
+        // for longer (a first wineboot goes on by itself). Whatever is left must be Wine's own
+        // or Steam, and only Steam, the user's session, needs a "stop" before the next setup.
         const bool quiet = eventually([&] { return commands.processes(root).empty(); }, seconds(13));
         if (quiet) {
             slowestQuiet = std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
@@ -105,9 +115,13 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
             const auto left = commands.processes(root);
             for (const auto& name : left)
                 EXPECT_TRUE(wineOwn.contains(name) || name == "steam.exe") << name << " survived";
-            ++(contains(left, "steam.exe") ? steamWasRunning : wineLingered);
-            const auto leftStopped = commands.run(root, "stop", "tmp-b");
-            ASSERT_EQ(leftStopped.status, 0) << leftStopped.out;
+            if (contains(left, "steam.exe")) {
+                ++steamWasRunning;
+                const auto leftStopped = commands.run(root, "stop", "tmp-b");
+                ASSERT_EQ(leftStopped.status, 0) << leftStopped.out;
+            } else {
+                ++wineLingered;
+            }
         }
 
         const auto next = commands.run(root, "setup", "tmp-c");
@@ -119,6 +133,7 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         fs::remove_all(root);
     }
     std::printf("%d of %d kills came after Steam had started; Wine ended by itself within "
-                "%.1f s of a kill at the slowest, and outlived 15 s %d times\n",
+                "%.1f s of a kill at the slowest, and outlived 15 s %d times (the next setup went "
+                "on without a stop)\n",
                 steamWasRunning, trials, slowestQuiet, wineLingered);
 }

@@ -15,7 +15,12 @@ WineCommands::WineCommands() {
                 hollisk::digest(server_.files() / "Template-1.0.15.tar.xz"),
                 server_.url("SteamSetup.exe"), hollisk::digest(server_.files() / "SteamSetup.exe")};
     fs::create_directories(dir_ / "home");
+    // Wine's temporary folder of these commands: their own, so a test may remove it.
+    fs::create_directory(dir_ / "runtime");
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all);
 }
+
+fs::path WineCommands::wineTemporary() const { return dir_ / "runtime/vantry"; }
 
 std::vector<std::string> WineCommands::arguments(const fs::path& root, const std::string& action) const {
     return {builtHollisk().string(), root.string(), action, sources_.templateURL,
@@ -27,6 +32,7 @@ std::map<std::string, std::string> WineCommands::environment(const std::string& 
     return {{"HOME", (dir_ / "home").string()},
             {"XDG_DATA_HOME", (dir_ / "data").string()},
             {"TMPDIR", (dir_ / temporary).string()},
+            {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()},
             {"USER", "vantry-test"}};
 }
 
@@ -44,12 +50,13 @@ std::unique_ptr<Background> WineCommands::start(const fs::path& root, const std:
 hollisk::Runtime WineCommands::runtime(const fs::path& root) const {
     hollisk::Host host = hollisk::Host::current();
     host.executable = builtHollisk();
+    host.wineTemporary = wineTemporary();
     return hollisk::Runtime(root, std::nullopt, hollisk::GameProfile::aoeIV(), host, sources_);
 }
 
 std::vector<std::string> WineCommands::processes(const fs::path& root) const {
     std::vector<std::string> names;
-    for (const auto& process : hollisk::liveEngineProcesses(root)) names.push_back(process.name);
+    for (const auto& process : hollisk::sessionProcesses(root)) names.push_back(process.name);
     return names;
 }
 

@@ -22,9 +22,11 @@ public:
     // Starts an action and leaves it running.
     std::unique_ptr<Background> start(const fs::path& root, const std::string& action,
                                       const std::string& temporary = "tmp-a") const;
+    // Wine's temporary folder of every command here (in a runtime folder of their own).
+    fs::path wineTemporary() const;
     // The same data root seen from this process.
     hollisk::Runtime runtime(const fs::path& root) const;
-    // Names of the live processes that run an executable from inside the data root.
+    // Names of the data root's session processes (Wine's own housekeeping included).
     std::vector<std::string> processes(const fs::path& root) const;
 
 private:

@@ -72,3 +72,41 @@ TEST(WineCommands, OwnStepsLeaveNoSessionAndARealSessionIsFoundAndEnded) {
     EXPECT_EQ(outcome.out, stopped);
     EXPECT_FALSE(runtime.running());
 }
+
+TEST(WineCommands, ASessionCutOffFromItsServerGetsNoSecondServerAndStopKeepsItsRegistry) {
+    const WineCommands commands;
+    const auto root = commands.dir() / "root";
+    const auto runtime = commands.runtime(root);
+    writeText(root / "license-accepted", "2026-12-13");
+    auto outcome = commands.run(root, "setup");
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(runtime.prefix()).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "Steam's sign-in files live in the prefix";
+    ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "steam.exe"); },
+                           std::chrono::seconds(30)));
+
+    // A program of the session changes the registry, which the server holds in memory.
+    runtime.run(runtime.wine(), {"reg", "add", "HKCU\\Software\\Vantry", "/v", "Kept", "/d", "yes", "/f"},
+                runtime.environment(false, true), 60);
+    // A cleaner empties Wine's temporary folder under the running session.
+    fs::remove_all(commands.wineTemporary());
+
+    auto servers = [&] { return std::ranges::count(commands.processes(root), "wineserver"); };
+    for (const char* action : {"steam", "install"}) {
+        outcome = commands.run(root, action, "tmp-b");
+        EXPECT_EQ(outcome.status, 1) << action;
+        EXPECT_NE(outcome.out.find("can no longer reach it"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("\"stop\""), std::string::npos) << outcome.out;
+        EXPECT_EQ(servers(), 1) << "a second server on the same prefix";
+    }
+
+    // Ended without its server's help: by SIGTERM first, on which the server writes the registry.
+    outcome = commands.run(root, "stop", "tmp-c");
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(outcome.out, stopped);
+    EXPECT_EQ(commands.processes(root), std::vector<std::string>{});
+    const auto registry = readText(runtime.prefix() / "user.reg");
+    EXPECT_NE(registry.find("[Software\\\\Vantry]"), std::string::npos);
+    EXPECT_NE(registry.find("\"Kept\"=\"yes\""), std::string::npos);
+}

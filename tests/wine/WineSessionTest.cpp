@@ -42,8 +42,8 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
     EXPECT_TRUE(runtime.running()) << "the loader alone is already part of the session";
     // Once the program has started its server, "stop" has something to end.
     ASSERT_TRUE(eventually([&] {
-        return std::ranges::count(liveEngineProcesses(runtime.root()), "wineserver",
-                                  &LiveProcess::name) == 1;
+        return std::ranges::count(sessionProcesses(runtime.root()), "wineserver",
+                                  &SessionProcess::name) == 1;
     }, std::chrono::seconds(60)));
 
     EXPECT_FALSE(isGameRunning(runtime)) << "alive, but Steam tracks no game";
@@ -56,7 +56,7 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "Only Vantry's game and Steam environment were stopped.\n");
     EXPECT_FALSE(runtime.running());
-    EXPECT_TRUE(eventually([&] { return !hasLiveEngine(runtime.engine()); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually([&] { return sessionProcesses(runtime.root()).empty(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(isGameRunning(runtime));
     ::waitpid(session, nullptr, 0);
 
