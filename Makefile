@@ -3,7 +3,7 @@ ARGS ?=
 PRESET ?= default
 BUILD_DIR := build
 
-.PHONY: run test build deps bench screenshots fuzz clean
+.PHONY: run test build deps bench screenshots fuzz mac-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -25,6 +25,11 @@ bench: build
 
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
+
+# The macOS sources compiled for the Mac's target, and the portable ones with Linux-only names
+# refused (tools/mac-check/README.md); also part of `make test`.
+mac-check: build
+	bash tools/mac-check/mac-check $(BUILD_DIR)
 
 # Every parser under libFuzzer with ASan and UBSan, FUZZ_SECONDS (60) each.
 fuzz: deps

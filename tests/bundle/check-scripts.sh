@@ -7,6 +7,7 @@ status=0
 while IFS= read -r script; do
   bash -n "$script" || status=1
   shellcheck --shell=bash "$script" || status=1
-done < <(git ls-files 2>/dev/null | grep -E '(\.sh$|^scripts/|^\.ci/run$)' ||
-         find scripts .ci tests packaging -type f \( -name '*.sh' -o -path 'scripts/*' -o -name run \))
+done < <(git ls-files 2>/dev/null | grep -E '(\.sh$|^scripts/|^\.ci/run$|^tools/mac-check/mac-check$)' ||
+         find scripts .ci tests packaging tools -type f \( -name '*.sh' -o -path 'scripts/*' -o -name run \
+           -o -path tools/mac-check/mac-check \))
 exit $status
