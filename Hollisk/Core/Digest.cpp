@@ -29,7 +29,10 @@ std::filesystem::filesystem_error readError(const std::filesystem::path& file, i
 
 std::string digest(const std::filesystem::path& file) {
     const FileDescriptor fd = openRegularFile(file);
+#ifdef POSIX_FADV_SEQUENTIAL
+    // Read-ahead hint where the system takes one; macOS has no posix_fadvise.
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
 
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)

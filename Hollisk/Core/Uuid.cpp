@@ -3,8 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <sys/random.h> // getentropy; macOS declares it only here
 #include <system_error>
-#include <unistd.h>
 
 namespace hollisk {
 

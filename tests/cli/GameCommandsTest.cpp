@@ -196,10 +196,15 @@ TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
     EXPECT_EQ(runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"}).status,
               0)
         << "the data root is free for the next command";
+#ifdef __linux__
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(steam) + "/fd")) {
         const auto target = fs::read_symlink(fd.path()).string();
         EXPECT_TRUE(target == "/dev/null" || target == (root / "logs/steam-session.log").string())
             << "descriptor " << fd.path().filename() << " -> " << target;
     }
     ::kill(steam, SIGKILL);
+#else
+    ::kill(steam, SIGKILL);
+    GTEST_SKIP() << "Steam's open descriptors are listed only on Linux (/proc/<pid>/fd)";
+#endif
 }

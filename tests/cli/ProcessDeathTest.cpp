@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -59,7 +58,7 @@ TEST(ProcessDeath, AReaderThatGoesAwayNeverStopsTheCommand) {
     TestBundle bundle;
     const auto root = bundle.scratch() / "root";
     int channel[2];
-    ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+    ASSERT_EQ(closeOnExecPipe(channel), 0);
     ::close(channel[0]); // the reader is gone before the first line is written
 
     std::vector<std::string> entries;

@@ -10,9 +10,11 @@ using namespace testing_support;
 
 namespace {
 
-// The reference digest from coreutils, a separate implementation.
+// The reference digest from shasum (Perl's Digest::SHA), a separate implementation that Linux
+// and macOS both have at this path.
 std::string sha256sum(const fs::path& file) {
-    auto outcome = runProgram("/usr/bin/sha256sum", {file.string()});
+    auto outcome = runProgram("/usr/bin/shasum", {"-a", "256", file.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
     return outcome.out.substr(0, 64);
 }
 

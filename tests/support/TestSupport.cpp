@@ -160,7 +160,7 @@ Outcome runProgram(const fs::path& program, const std::vector<std::string>& argu
 Background::Background(const fs::path& program, const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment) {
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (closeOnExecPipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     Vectors vectors(program, arguments, environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -267,8 +267,25 @@ std::optional<ProcessStatus> processStatus(pid_t pid) {
 }
 
 bool processAlive(pid_t pid) {
-    const auto status = processStatus(pid);
-    return status && status->state != 'Z';
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    // A zombie still takes signals; ps tells its state ("Z...") on Linux and macOS alike.
+    const auto state = runProgram("/bin/ps", {"-o", "stat=", "-p", std::to_string(pid)});
+    const auto first = state.out.find_first_not_of(" \t\n");
+    return state.status == 0 && first != std::string::npos && state.out[first] != 'Z';
+}
+
+int closeOnExecPipe(int fds[2]) {
+    if (::pipe(fds) != 0) return -1;
+    for (int i = 0; i < 2; ++i) {
+        if (::fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0) {
+            const int error = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            errno = error;
+            return -1;
+        }
+    }
+    return 0;
 }
 
 TestBundle::TestBundle() {

@@ -114,7 +114,8 @@ std::unique_ptr<Background> holdLock(const fs::path& file, const char* mode);
 // is killed when the object ends.
 std::unique_ptr<Background> liveProcessAt(const fs::path& program);
 
-// What /proc says of a process (Linux): its name, state letter, parent and session.
+// What /proc says of a process (Linux only: the Wine tests): its name, state letter, parent
+// and session.
 struct ProcessStatus {
     std::string name;
     char state = 0;
@@ -122,8 +123,12 @@ struct ProcessStatus {
     pid_t session = 0;
 };
 std::optional<ProcessStatus> processStatus(pid_t pid);
-// Alive and not a zombie waiting for its parent.
+// Alive and not a zombie waiting for its parent (kill and ps: Linux and macOS alike).
 bool processAlive(pid_t pid);
+
+// pipe() with both ends close-on-exec; 0, or -1 with errno. macOS has no pipe2, so the flag
+// comes a moment later: fine for tests, whose children name the descriptors they get.
+int closeOnExecPipe(int fds[2]);
 
 // A copy of the built application in a temporary folder, run as a user would: its own bundle,
 // resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
