@@ -3,7 +3,13 @@
 #import <Foundation/Foundation.h>
 #import <Sparkle/Sparkle.h>
 
+#include "ReleaseSettings.h"
+#include "SparkleEvents.h"
 #include "Updater.h"
+
+#include <memory>
+
+static_assert(SUNoUpdateError == hollisk::SparkleEvents::noUpdateError);
 
 namespace {
 
@@ -21,6 +27,8 @@ hollisk::UpdateError errorOf(NSError* error) {
 
 @interface VantryUpdaterDelegate : NSObject <SPUUpdaterDelegate>
 @property(nonatomic, assign) hollisk::UpdaterDelegate* target;
+// The end of a check as the target must hear it (a check that found nothing is no failure).
+@property(nonatomic, assign) hollisk::SparkleEvents* events;
 @end
 
 @implementation VantryUpdaterDelegate
@@ -45,15 +53,15 @@ hollisk::UpdateError errorOf(NSError* error) {
     self.target->didFindValidUpdate({QString::fromNSString(item.displayVersionString)});
 }
 - (void)updaterDidNotFindUpdate:(SPUUpdater*)updater {
-    self.target->didNotFindUpdate();
+    self.events->didNotFindUpdate();
 }
 - (void)updater:(SPUUpdater*)updater didAbortWithError:(NSError*)error {
-    self.target->didAbort(errorOf(error));
+    self.events->didAbort(errorOf(error));
 }
 - (void)updater:(SPUUpdater*)updater
     didFinishUpdateCycleForUpdateCheck:(SPUUpdateCheck)check
                                  error:(NSError*)error {
-    self.target->didFinishUpdateCycle(kindOf(check),
+    self.events->didFinishUpdateCycle(kindOf(check),
                                       error ? std::optional(errorOf(error)) : std::nullopt);
 }
 @end
@@ -99,43 +107,78 @@ namespace hollisk {
 
 namespace {
 
+// The preference Sparkle keeps in the user defaults; the feed updater uses the same key.
+NSString* const automaticKey = @"SUEnableAutomaticChecks";
+
+// Sparkle reads its feed and key from Info.plist, which the build writes from these same
+// release settings, only when both are set.
+bool updatesConfigured() {
+    return !release::updateFeedURL.empty() && !release::updatePublicKey.empty();
+}
+
 class SparkleUpdater final : public Updater {
 public:
-    explicit SparkleUpdater(UpdaterDelegate& delegate) {
+    explicit SparkleUpdater(UpdaterDelegate& delegate) : events_(delegate) {
+        // A build without a feed or key (developer and CI builds) cannot update itself, as on
+        // other OSes: Sparkle is never made, so it neither checks nor shows its own alert, and
+        // this updater says it cannot check.
+        if (!updatesConfigured()) return;
         delegate_ = [VantryUpdaterDelegate new];
         delegate_.target = &delegate;
+        delegate_.events = &events_;
         controller_ = [[SPUStandardUpdaterController alloc] initWithStartingUpdater:NO
                                                                     updaterDelegate:delegate_
                                                                  userDriverDelegate:nil];
     }
-    void start() override { [controller_ startUpdater]; }
-    void checkForUpdates() override { [controller_ checkForUpdates:nil]; }
-    bool canCheckForUpdates() const override { return controller_.updater.canCheckForUpdates; }
+    void start() override {
+        if (controller_) [controller_ startUpdater];
+    }
+    void checkForUpdates() override {
+        if (controller_) [controller_ checkForUpdates:nil];
+    }
+    bool canCheckForUpdates() const override {
+        return controller_ && controller_.updater.canCheckForUpdates;
+    }
     bool automaticallyChecksForUpdates() const override {
-        return controller_.updater.automaticallyChecksForUpdates;
+        if (controller_) return controller_.updater.automaticallyChecksForUpdates;
+        // Without Sparkle the preference is kept all the same, on unless turned off.
+        NSNumber* stored = [NSUserDefaults.standardUserDefaults objectForKey:automaticKey];
+        return stored ? stored.boolValue : true;
     }
     void setAutomaticallyChecksForUpdates(bool automatic) override {
-        controller_.updater.automaticallyChecksForUpdates = automatic;
+        if (controller_)
+            controller_.updater.automaticallyChecksForUpdates = automatic;
+        else
+            [NSUserDefaults.standardUserDefaults setBool:automatic forKey:automaticKey];
     }
-    bool sessionInProgress() const override { return controller_.updater.sessionInProgress; }
+    bool sessionInProgress() const override {
+        return controller_ && controller_.updater.sessionInProgress;
+    }
     Observation observeCanCheck(Observer observer) override {
-        return keep(@"canCheckForUpdates", std::move(observer));
+        if (!controller_) {
+            observer(); // it never changes
+            return std::make_shared<Observer>(std::move(observer));
+        }
+        return keep(controller_.updater, @"canCheckForUpdates", std::move(observer));
     }
     Observation observeAutomatic(Observer observer) override {
-        return keep(@"automaticallyChecksForUpdates", std::move(observer));
+        if (!controller_)
+            return keep(NSUserDefaults.standardUserDefaults, automaticKey, std::move(observer));
+        return keep(controller_.updater, @"automaticallyChecksForUpdates", std::move(observer));
     }
 
 private:
-    Observation keep(NSString* keyPath, Observer observer) {
-        VantryKeyObserver* token = [[VantryKeyObserver alloc] initWithObject:controller_.updater
+    static Observation keep(NSObject* object, NSString* keyPath, Observer observer) {
+        VantryKeyObserver* token = [[VantryKeyObserver alloc] initWithObject:object
                                                                      keyPath:keyPath
                                                                     observer:std::move(observer)];
         return std::shared_ptr<void>((__bridge_retained void*)token,
                                      [](void* kept) { (void)(__bridge_transfer id)kept; });
     }
 
-    VantryUpdaterDelegate* delegate_;
-    SPUStandardUpdaterController* controller_;
+    SparkleEvents events_;
+    VantryUpdaterDelegate* delegate_ = nil;
+    SPUStandardUpdaterController* controller_ = nil;
 };
 
 } // namespace

@@ -15,7 +15,10 @@ Platform.MenuBar {
         }
         Platform.MenuItem {
             text: "Check for Updates…"
-            enabled: bar.delegate.model.updates !== null
+            // As the settings card's button: off while the updater cannot check (a build
+            // without a feed, a check under way) or an update installs.
+            enabled: bar.delegate.model.updates !== null && bar.delegate.model.updates.canCheck &&
+                     !bar.delegate.model.updates.installing
             onTriggered: bar.delegate.model.updates.check()
         }
         Platform.MenuSeparator {}

@@ -3,6 +3,7 @@
 #include "FakeEngine.h"
 #include "LibraryModel.h"
 #include "ScriptedUpdater.h"
+#include "SparkleEvents.h"
 #include "TestSupport.h"
 #include "UpdateLease.h"
 #include "Updates.h"
@@ -122,6 +123,28 @@ private slots:
         QCOMPARE(updates->status(), QStringLiteral("Vantry 1.4 is available."));
         scripted.delegate->didNotFindUpdate();
         QCOMPARE(updates->status(), QStringLiteral("You're using the latest version of Vantry."));
+    }
+
+    // Sparkle ends a check that found nothing with an abort and a cycle end that carry
+    // SUNoUpdateError: the status ends as the feed updater's does, not as a failed check.
+    void sparkleFindingNothingIsUpToDate() {
+        makeModel();
+        auto updates = makeUpdates();
+        SparkleEvents sparkle(*scripted.delegate);
+        const UpdateError noUpdate{QString::fromLatin1(SparkleEvents::errorDomain),
+                                   SparkleEvents::noUpdateError, QStringLiteral("You're up to date!")};
+        for (const auto check : {UpdateCheck::userInitiated, UpdateCheck::background}) {
+            sparkle.didNotFindUpdate();
+            sparkle.didAbort(noUpdate);
+            sparkle.didFinishUpdateCycle(check, noUpdate);
+            QCOMPARE(updates->status(), QStringLiteral("You're using the latest version of Vantry."));
+            QVERIFY(!updates->installing());
+            QVERIFY(leaseFree());
+        }
+        // A check that really failed still says so.
+        sparkle.didAbort({QString::fromLatin1(SparkleEvents::errorDomain), 1002,
+                          QStringLiteral("An error occurred in retrieving update information.")});
+        QCOMPARE(updates->status(), QStringLiteral("Couldn't check for updates. Please try again later."));
     }
 
     void sessionsActive_data() {
