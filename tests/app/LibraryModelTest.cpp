@@ -55,7 +55,7 @@ private slots:
         asked.clear();
         opened.clear();
         answer = false;
-        folders = privateHome(*dir);
+        folders = privateHome(dir->path());
         // The commands the model starts inherit these; the model itself gets folders.host().
         for (const auto& [name, value] : folders.environment())
             qputenv(name.c_str(), QByteArray::fromStdString(value));

@@ -2,6 +2,7 @@
 // postponed relaunch, the gate and its lease, against real processes and real commands.
 #include "FakeEngine.h"
 #include "LibraryModel.h"
+#include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "SparkleEvents.h"
 #include "TestSupport.h"
@@ -83,7 +84,11 @@ private slots:
         bundle = std::make_unique<TestBundle>();
         scripted = {};
         fs::create_directories(root());
-        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        // The commands the model starts take the bundle's home and data folders, and with them
+        // its update lease.
+        for (const auto& [name, value] : bundle->environment())
+            if (name != "TMPDIR") qputenv(name.c_str(), QByteArray::fromStdString(value));
+        usePrivateSettings(*dir / "config");
         QSettings().clear();
     }
     void cleanup() {

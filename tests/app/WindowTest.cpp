@@ -2,6 +2,7 @@
 // close or quit while a child command works.
 #include "AppDelegate.h"
 #include "FakeEngine.h"
+#include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
@@ -138,7 +139,7 @@ class WindowTest : public QObject {
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
-        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        usePrivateSettings(*dir / "config");
         qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
     }
     void cleanup() {

@@ -123,6 +123,34 @@ hollisk::Host testHost(const fs::path& base) {
     return host;
 }
 
+PrivateHome privateHome(const fs::path& base) {
+    PrivateHome folders;
+    folders.home = base / "home";
+#if defined(__APPLE__)
+    folders.applicationSupport = folders.home / "Library/Application Support";
+#else
+    folders.applicationSupport = base / "data";
+#endif
+    folders.config = base / "config";
+    for (const auto& folder : {folders.home, folders.applicationSupport, folders.config})
+        fs::create_directories(folder);
+    return folders;
+}
+
+std::map<std::string, std::string> PrivateHome::environment() const {
+    return {{"HOME", home.string()},
+            {"CFFIXED_USER_HOME", home.string()},
+            {"XDG_DATA_HOME", applicationSupport.string()},
+            {"XDG_CONFIG_HOME", config.string()}};
+}
+
+hollisk::Host PrivateHome::host() const {
+    hollisk::Host host = hollisk::Host::current();
+    host.home = home;
+    host.applicationSupport = applicationSupport;
+    return host;
+}
+
 void installBuiltHelpers(const hollisk::Host& host) {
     fs::create_directories(host.helpers());
     for (const auto& entry : fs::directory_iterator(builtHollisk().parent_path() / "../Helpers"))
@@ -288,12 +316,10 @@ int closeOnExecPipe(int fds[2]) {
     return 0;
 }
 
-TestBundle::TestBundle() {
+TestBundle::TestBundle() : folders_(privateHome(dir_.path())) {
     fs::create_directories(contents() / "MacOS");
     fs::create_directories(contents() / "Helpers");
     fs::create_directories(resources());
-    fs::create_directories(home());
-    fs::create_directories(data());
     fs::create_directories(scratch());
     fs::copy_file(builtHollisk(), executable());
     // Everything but the 200 MB engine, which tests that need it link in (installEngine).
@@ -324,10 +350,9 @@ void TestBundle::installEngine() const {
 }
 
 std::map<std::string, std::string> TestBundle::environment() const {
-    return {{"HOME", home().string()},
-            {"XDG_DATA_HOME", data().string()},
-            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-            {"TMPDIR", scratch().string()}};
+    auto variables = folders_.environment();
+    variables["TMPDIR"] = scratch().string();
+    return variables;
 }
 
 Outcome TestBundle::run(const std::vector<std::string>& arguments) const {

@@ -55,6 +55,23 @@ private:
 // This machine's host facts with the bundle, home and data folders under `base`.
 hollisk::Host testHost(const fs::path& base);
 
+// A test's stand-ins for the user's folders, made under `base`. macOS reads neither HOME nor
+// XDG_*: NSHomeDirectory() follows CFFIXED_USER_HOME, which CoreFoundation reads once, when a
+// process starts, and Application Support lies below the home. So a test gives its child
+// programs environment() (both variables), gives the code it runs in its own process host(),
+// and points QSettings at `config` with usePrivateSettings (PrivateSettings.h): nothing ever
+// reaches the real home, Library or preferences of the machine that runs the tests.
+struct PrivateHome {
+    fs::path home;               // <base>/home
+    fs::path applicationSupport; // macOS: <home>/Library/Application Support; else <base>/data
+    fs::path config;             // <base>/config
+    // HOME, CFFIXED_USER_HOME, XDG_DATA_HOME and XDG_CONFIG_HOME for a child program.
+    std::map<std::string, std::string> environment() const;
+    // This machine's host facts with these folders.
+    hollisk::Host host() const;
+};
+PrivateHome privateHome(const fs::path& base);
+
 // Copies the built helpers (Ostrel, Brevane) into the host's Helpers folder.
 void installBuiltHelpers(const hollisk::Host& host);
 
@@ -131,15 +148,17 @@ bool processAlive(pid_t pid);
 int closeOnExecPipe(int fds[2]);
 
 // A copy of the built application in a temporary folder, run as a user would: its own bundle,
-// resources copied from the build (or written by the test), and HOME and XDG_DATA_HOME of its own.
+// resources copied from the build (or written by the test), and a home and data folder of its
+// own (PrivateHome).
 class TestBundle {
 public:
     TestBundle();
     fs::path executable() const { return contents() / "MacOS/Hollisk"; }
     fs::path contents() const { return dir_ / "Vantry.app/Contents"; }
     fs::path resources() const { return contents() / "Resources"; }
-    fs::path home() const { return dir_ / "home"; }
-    fs::path data() const { return dir_ / "data"; }
+    fs::path home() const { return folders_.home; }
+    // Where the program keeps its data (Application Support).
+    fs::path data() const { return folders_.applicationSupport; }
     fs::path defaultRoot(const std::string& id = "aoe4") const {
         return data() / "Hollisk/Games" / id;
     }
@@ -153,6 +172,7 @@ public:
 
 private:
     TempDir dir_;
+    PrivateHome folders_;
 };
 
 } // namespace testing_support

@@ -3,6 +3,7 @@
 #include "Appcast.h"
 #include "FeedUpdater.h"
 #include "HttpsServer.h"
+#include "PrivateSettings.h"
 #include "UpdateFixture.h"
 
 #include <QSettings>
@@ -157,7 +158,7 @@ private slots:
         delegate = {};
         presented.clear();
         terminated = 0;
-        qputenv("XDG_CONFIG_HOME", (*dir / "config").c_str());
+        usePrivateSettings(*dir / "config");
         QSettings().clear();
         arguments.clear();
         writeBundle(bundle(), "1.0.0", startLog());
