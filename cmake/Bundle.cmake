@@ -88,9 +88,20 @@ endif()
 if(APPLE)
   set(VANTRY_CODESIGN_IDENTITY "-" CACHE STRING "Code signing identity (\"-\" signs ad hoc)")
   find_program(VANTRY_MACDEPLOYQT macdeployqt HINTS ${Qt6_DIR}/../../../bin REQUIRED)
+  # macdeployqt copies only the Cocoa platform plug-in. Qt's offscreen one goes beside it, so
+  # the deployed bundle also starts without a screen session (QT_QPA_PLATFORM=offscreen, as the
+  # CI starts its window); it is signed with the rest.
+  set(offscreen_plugin)
+  if(TARGET Qt6::QOffscreenIntegrationPlugin)
+    set(offscreen_plugin COMMAND ${CMAKE_COMMAND} -E copy
+        $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${VANTRY_CONTENTS}/PlugIns/platforms/)
+  else()
+    message(WARNING "This Qt has no offscreen platform plug-in: the deployed bundle needs a screen")
+  endif()
   add_custom_target(deploy
     COMMAND ${VANTRY_MACDEPLOYQT} ${VANTRY_BUNDLE} -qmldir=${CMAKE_SOURCE_DIR}/Hollisk/Views
             -executable=${VANTRY_CONTENTS}/Frameworks/libHolliskWindow.dylib
+    ${offscreen_plugin}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-bundle ${VANTRY_BUNDLE} ${VANTRY_CODESIGN_IDENTITY}
     DEPENDS Hollisk HolliskWindow Ostrel Brevane bundle_resources bundle_icon
     USES_TERMINAL)

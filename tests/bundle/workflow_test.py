@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The CI workflow parses, and its macOS job does what the first run on a Mac must prove: a
+runner whose macOS is at least the deployment target, Rosetta before the tests, the suite
+through the "macos" test preset (which leaves out every Linux-only label and gives the tests a
+home of their own), Sparkle checked against its pinned digest before it is unpacked, then the
+deploy target and a start of the deployed bundle: a check, and the window offscreen for a few
+seconds, still running, then ended.
+Usage: workflow_test.py <source folder>"""
+import glob
+import json
+import os
+import re
+import sys
+
+import yaml
+
+# Labels of tests that run on macOS too; any other label must be left out by the macos preset.
+PORTABLE_LABELS = {"bundle", "fuzz"}
+
+source = sys.argv[1]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+with open(os.path.join(source, ".github/workflows/ci.yml")) as f:
+    workflow = yaml.safe_load(f)
+with open(os.path.join(source, "CMakePresets.json")) as f:
+    presets = json.load(f)
+with open(os.path.join(source, "cmake/Info.plist.in")) as f:
+    plist = f.read()
+
+configure = next(p for p in presets["configurePresets"] if p["name"] == "macos")
+target = configure["cacheVariables"]["CMAKE_OSX_DEPLOYMENT_TARGET"]
+minimum = re.search(r"<key>LSMinimumSystemVersion</key>\s*<string>([^<]+)</string>", plist)
+check(minimum and minimum.group(1) == target,
+      f"LSMinimumSystemVersion ({minimum and minimum.group(1)}) is not the preset's deployment "
+      f"target ({target})")
+
+job = workflow["jobs"]["macos"]
+runner = re.fullmatch(r"macos-(\d+)", str(job.get("runs-on", "")))
+check(runner and int(runner.group(1)) >= int(target.split(".")[0]),
+      f"the macOS job runs on {job.get('runs-on')!r}, older than the deployment target {target}")
+
+steps = [step.get("run", "") for step in job["steps"]]
+
+
+def first(pattern):
+    """Index of the first step whose script matches, or None."""
+    return next((i for i, run in enumerate(steps) if re.search(pattern, run, re.M)), None)
+
+
+rosetta = first(r"softwareupdate --install-rosetta --agree-to-license")
+tests = first(r"^\s*ctest\b")
+build = first(r"^\s*cmake --build build-macos\s*$")
+deploy = first(r"cmake --build build-macos --target deploy")
+start = first(r"--command check")
+check(tests is not None, "the macOS job runs no ctest")
+check(rosetta is not None and tests is not None and rosetta < tests,
+      "Rosetta is not installed before the tests")
+if tests is not None:
+    check(re.search(r"^\s*ctest --preset macos\b", steps[tests], re.M),
+          "the tests do not run through the macos test preset, where the Linux-only labels and "
+          "the tests' home are kept")
+check(build is not None and deploy is not None and build < deploy,
+      "the deploy target does not run after the build")
+check(deploy is not None and start is not None and deploy < start,
+      "the deployed bundle is not started after the deploy target")
+if start is not None:
+    script = steps[start]
+    program = re.search(r'^\s*"?\$program"? --command check', script, re.M)
+    window = re.search(r"QT_QPA_PLATFORM=offscreen .*&\s*$", script, re.M)
+    wait = re.search(r"sleep (\d+)", script)
+    check(program, "the deployed program does not run --command check")
+    check(window, "the deployed window is not started offscreen in the background")
+    check(wait and int(wait.group(1)) >= 5, "the window is not given a few seconds")
+    check(re.search(r"kill -0 ", script) and re.search(r"^\s*kill \"?\$window", script, re.M),
+          "the window is not checked to be running and then ended")
+    check(re.search(r"codesign --verify --deep --strict", script),
+          "the deployed bundle's signature is not verified")
+
+# Sparkle is downloaded: it must match its pinned digest before it is unpacked.
+download = first(r"(?s)\bcurl\b.*Sparkle-")
+if download is not None:
+    script = steps[download]
+    digest = str(job.get("env", {}).get("SPARKLE_SHA256", ""))
+    check(re.fullmatch(r"[0-9a-f]{64}", digest), "SPARKLE_SHA256 is not a SHA-256 digest")
+    verify = script.find("shasum -a 256 -c")
+    unpack = script.find("tar -xf")
+    check(0 <= verify < unpack, "Sparkle is unpacked before its digest is checked")
+
+# Every label of a test that cannot run on macOS is left out by the preset.
+test_preset = next(p for p in presets["testPresets"] if p["name"] == "macos")
+excluded = test_preset.get("filter", {}).get("exclude", {}).get("label", "")
+labels = set()
+for cmake in glob.glob(os.path.join(source, "tests/**/CMakeLists.txt"), recursive=True):
+    with open(cmake) as f:
+        labels.update(re.findall(r"\bLABELS\s+([A-Za-z0-9_.-]+)", f.read()))
+for label in sorted(labels - PORTABLE_LABELS):
+    check(excluded and re.search(excluded, label),
+          f"the macos test preset runs the Linux-only label {label!r} (exclude: {excluded!r})")
+for label in sorted(PORTABLE_LABELS & labels):
+    check(not (excluded and re.search(excluded, label)),
+          f"the macos test preset leaves out {label!r}, which runs on macOS")
+environment = test_preset.get("environment", {})
+check(environment.get("CFFIXED_USER_HOME") and environment.get("HOME"),
+      "the macos test preset gives the tests no home folder of their own")
+
+for failure in failures:
+    print("FAIL", failure)
+print(f"{'FAILED' if failures else 'ok'}: the CI workflow's macOS job")
+sys.exit(1 if failures else 0)
