@@ -80,6 +80,18 @@ void AppDelegate::about() {
 
 void AppDelegate::answer(bool confirmed) { alerts_.answer(confirmed); }
 
+void AppDelegate::presentAlertsWith(AlertRunner run) {
+    alertRunner_ = std::move(run);
+    connect(
+        &alerts_, &AlertQueue::alertRequested, this,
+        [this](const QString& message, const QString& informative, const QString& confirm,
+               const QString& cancel, bool confirmIsDefault, bool destructive) {
+            answer(alertRunner_(message, informative, confirm, cancel, confirmIsDefault,
+                                destructive));
+        },
+        Qt::QueuedConnection);
+}
+
 void AppDelegate::ask(const Question& question, std::function<void(bool)> reply) {
     alerts_.present({question.message, question.informative, question.confirm, question.cancel,
                      std::move(reply), question.confirmIsDefault, question.destructive},

@@ -13,14 +13,17 @@ namespace hollisk {
 
 // Owns the model and the update coordinator, and decides, for the window, whether it may close
 // and the program may quit: never while a child command works or an update waits for a game.
-// Messages and questions reach the window's modal alert through the alert queue, one at a time
-// (the window answers through answer()); the updater's wait until no sheet is open either.
+// Messages and questions reach the modal alert through the alert queue, one at a time: the
+// window's own, which answers through answer(), or the platform's (presentAlertsWith); the
+// updater's wait until no sheet is open either.
 class AppDelegate : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* model READ modelObject CONSTANT)
     Q_PROPERTY(QVariantList games READ games CONSTANT)
     Q_PROPERTY(QString footer READ footer CONSTANT)
     Q_PROPERTY(QObject* alerts READ alertsObject CONSTANT)
+    // Whether the window shows the alerts itself (Alert.qml) rather than the platform's.
+    Q_PROPERTY(bool windowAlerts READ windowAlerts CONSTANT)
 
 public:
     // `updater` makes the software-update framework's updater (a test passes its own).
@@ -33,6 +36,17 @@ public:
     QObject* alertsObject() { return &alerts_; }
     QVariantList games() const;
     QString footer() const;
+    bool windowAlerts() const { return !alertRunner_; }
+
+    // The answer to the alert on screen, from a modal alert of the platform's own.
+    using AlertRunner =
+        std::function<bool(const QString& message, const QString& informative,
+                           const QString& confirm, const QString& cancel, bool confirmIsDefault,
+                           bool destructive)>;
+    // Shows every alert with `run` instead of the window's, before the window is made: the queue
+    // hands it the alert once control is back in the event loop, so an alert never runs
+    // inside the operation that asked for it.
+    void presentAlertsWith(AlertRunner run);
 
     Q_INVOKABLE bool windowShouldClose();
     Q_INVOKABLE void quit();
@@ -47,6 +61,7 @@ private:
     std::vector<GameProfile> profiles_;
     bool preview_;
     AlertQueue alerts_; // before the model, whose questions it shows
+    AlertRunner alertRunner_;
     LibraryModel model_;
     Updates updates_;
 };

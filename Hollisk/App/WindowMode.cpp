@@ -3,7 +3,9 @@
 #include "AppDelegate.h"
 #include "BundleVersion.h"
 #include "Host.h"
+#include "NativeWindow.h"
 #include "SingleInstance.h"
+#include "SymbolImages.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -20,7 +22,9 @@ namespace hollisk {
 
 namespace {
 
+// The fonts bundled with the program; a Mac draws with its own (see Look).
 void loadFonts() {
+    if constexpr (native::available) return;
     for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
                              "Inter-Bold.otf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
                              "JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
@@ -74,11 +78,15 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     AppDelegate delegate(entry, previewState, Host::current(),
                          QCoreApplication::applicationFilePath());
 
+    if constexpr (native::available) delegate.presentAlertsWith(native::runAlert);
+
     QQmlApplicationEngine engine;
+    addPlatformSymbols(engine);
     engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
     engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window) native::styleMainWindow(*window);
     if (instance && window)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window, [window] {
             if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
@@ -96,6 +104,11 @@ int reportCannotOpen(int& argc, char** argv, const std::string& reason) {
     }
     QGuiApplication app(argc, argv);
     describeApplication();
+    if constexpr (native::available) {
+        native::runAlert(QStringLiteral("Vantry couldn't open"), QString::fromStdString(reason),
+                         QStringLiteral("OK"), QString(), true, false);
+        return 1;
+    }
     loadFonts();
     QQmlApplicationEngine engine;
     engine.setInitialProperties({{"reason", QString::fromStdString(reason)}});

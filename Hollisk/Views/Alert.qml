@@ -60,8 +60,11 @@ Dialog {
             wrapMode: Text.Wrap
             font { family: Theme.systemFont; pixelSize: 12 }
         }
+        // The default button is the trailing one, as on a Mac: Cancel goes there when it is the
+        // default, the button that goes on otherwise.
         Row {
             anchors.right: parent.right
+            layoutDirection: alert.confirmIsDefault ? Qt.LeftToRight : Qt.RightToLeft
             spacing: Theme.buttonGap
             topPadding: 8
             AlertButton {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
 
-// The main window: menus, the root view, and the one modal alert.
+// The main window: menus, the root view, and the one modal alert (where the platform's own
+// alerts don't take its place).
 ApplicationWindow {
     id: window
     required property var delegate
@@ -33,7 +34,8 @@ ApplicationWindow {
     function selectAll() {
         if (window.activeFocusItem && window.activeFocusItem.selectAll) window.activeFocusItem.selectAll()
     }
-    readonly property bool macMenuBar: Qt.platform.os === "osx"
+    readonly property bool onMac: Qt.platform.os === "osx"
+    readonly property bool macMenuBar: onMac
     Component.onCompleted: {
         if (macMenuBar)
             Qt.createComponent("MacMenuBar.qml").createObject(window, { delegate: window.delegate, window: window })
@@ -45,6 +47,17 @@ ApplicationWindow {
     }
 
     onClosing: (close) => close.accepted = window.delegate.windowShouldClose()
+
+    // On a Mac the window moves when its background is dragged. Qt's view takes every click
+    // itself, so AppKit never starts that move: a drag nothing above takes asks for it.
+    Item {
+        anchors.fill: parent
+        DragHandler {
+            enabled: window.onMac
+            target: null
+            onActiveChanged: if (active) window.startSystemMove()
+        }
+    }
 
     RootView {
         anchors.fill: parent
@@ -62,6 +75,7 @@ ApplicationWindow {
     }
     Connections {
         target: window.delegate.alerts
+        enabled: window.delegate.windowAlerts
         function onAlertRequested(message, informative, confirmText, cancelText, confirmIsDefault, destructive) {
             alert.show(message, informative, confirmText, cancelText, confirmIsDefault, destructive)
         }

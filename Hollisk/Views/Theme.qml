@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Vantry
 
 // The window's palette and fonts, shared by every view.
 QtObject {
@@ -13,8 +14,11 @@ QtObject {
     readonly property color modalDim: Qt.rgba(0, 0, 0, 0.5)
     // The gap between buttons in a row, everywhere.
     readonly property int buttonGap: 10
-    readonly property string systemFont: "Inter"
-    readonly property string serifFont: "DejaVu Serif"
-    readonly property string monospacedFont: "JetBrains Mono"
-    readonly property string symbolFont: "Material Icons"
+    // The Mac's own fonts there, the bundled ones elsewhere (Look, in C++).
+    readonly property string systemFont: Look.systemFont
+    readonly property string serifFont: Look.serifFont
+    readonly property string monospacedFont: Look.monospacedFont
+    readonly property string symbolFont: Look.symbolFont
+    // Whether symbols are the system's own images rather than the icon font's glyphs.
+    readonly property bool systemSymbols: Look.systemSymbols
 }

@@ -5,11 +5,13 @@
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "SingleInstance.h"
+#include "SymbolImages.h"
 #include "TestSupport.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,6 +36,8 @@ class WindowTest : public QObject {
     QQuickWindow* window = nullptr;
 
     ScriptedFactory scripted;
+    // What a test gives the delegate and the engine before the window is made.
+    std::function<void(AppDelegate&, QQmlEngine&)> beforeLoad;
 
     void open(const QString& executable, std::optional<QString> preview = std::nullopt,
               std::vector<GameProfile> catalog = {GameProfile::aoeIV()},
@@ -45,6 +49,7 @@ class WindowTest : public QObject {
         delegate = std::make_unique<AppDelegate>(entry, preview, host, executable,
                                                  scripted.factory());
         engine = std::make_unique<QQmlApplicationEngine>();
+        if (beforeLoad) beforeLoad(*delegate, *engine);
         engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
         engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
@@ -127,6 +132,23 @@ class WindowTest : public QObject {
         const QRectF b = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
         return b.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a);
     }
+    static QRectF sceneRect(QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    // Every item of the window called `name`.
+    static void findAll(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+        if (item->objectName() == name) found << item;
+        for (auto* child : item->childItems()) findAll(child, name, found);
+    }
+    // The image of the sidebar's brand symbol, as the system draws it.
+    QQuickItem* brandSymbolImage() const {
+        QList<QQuickItem*> images;
+        findAll(window->contentItem(), QStringLiteral("systemSymbol"), images);
+        for (auto* image : images)
+            if (image->parentItem()->property("name").toString() == QStringLiteral("gamecontroller.fill"))
+                return image;
+        return nullptr;
+    }
     static double luminance(QColor c) {
         auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
@@ -139,6 +161,7 @@ class WindowTest : public QObject {
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
+        beforeLoad = nullptr;
         usePrivateSettings(*dir / "config");
         qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
     }
@@ -615,6 +638,8 @@ private slots:
         QVERIFY(find("alertCancel")->property("prominent").toBool());
         QVERIFY(!find("alertConfirm")->property("prominent").toBool());
         QVERIFY(find("alertConfirm")->property("destructive").toBool());
+        // The default Cancel is the trailing button, "Close session" before it.
+        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() < sceneRect(find("alertCancel")).left());
         delegate->about();
         QTest::qWait(100);
         QCOMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
@@ -627,6 +652,151 @@ private slots:
         QVERIFY(!find("alertCancel")->isVisible());
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+    }
+
+    // As on a Mac, the default button is the trailing one, whichever of the two it is, and
+    // Return presses it.
+    void theDefaultButtonIsTrailing_data() {
+        QTest::addColumn<bool>("confirmIsDefault");
+        QTest::newRow("going on is the default") << true;
+        QTest::newRow("cancel is the default") << false;
+    }
+    void theDefaultButtonIsTrailing() {
+        QFETCH(bool, confirmIsDefault);
+        open(QStringLiteral("/bin/true"));
+        std::vector<bool> answers;
+        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."), QStringLiteral("later text"),
+                          QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
+                          [&](bool now) { answers.push_back(now); }, confirmIsDefault});
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        auto* trailing = find(confirmIsDefault ? "alertConfirm" : "alertCancel");
+        auto* leading = find(confirmIsDefault ? "alertCancel" : "alertConfirm");
+        QVERIFY(trailing->property("prominent").toBool());
+        QVERIFY(!leading->property("prominent").toBool());
+        // Side by side with the usual gap, the default one ending where the texts end (once
+        // the row has been laid out for this alert's buttons).
+        QTRY_COMPARE(sceneRect(leading).right() + 10, sceneRect(trailing).left());
+        QCOMPARE(sceneRect(trailing).right(), sceneRect(find("alertMessage")).right());
+        QCOMPARE(sceneRect(leading).top(), sceneRect(trailing).top());
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(answers, std::vector<bool>{confirmIsDefault});
+        QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+    }
+
+    // Where the platform shows the alerts (a Mac's NSAlert), the queue hands it one alert at a
+    // time, never inside the call that asked, and its answer goes where the window's would; the
+    // window's own alert stays closed.
+    void platformAlertsTakeTheWindowsPlace() {
+        struct Shown {
+            QString message, confirm, cancel;
+            bool confirmIsDefault, destructive;
+        };
+        std::vector<Shown> shown;
+        bool answer = false;
+        beforeLoad = [&](AppDelegate& appDelegate, QQmlEngine&) {
+            appDelegate.presentAlertsWith([&](const QString& message, const QString&, const QString& confirm,
+                                              const QString& cancel, bool confirmIsDefault, bool destructive) {
+                shown.push_back({message, confirm, cancel, confirmIsDefault, destructive});
+                return answer;
+            });
+        };
+        open(slowCommand());
+        QVERIFY(!delegate->windowAlerts());
+        delegate->model().stop();
+        delegate->about();
+        QVERIFY(shown.empty());
+        QTRY_COMPARE(shown.size(), size_t(2));
+        QCOMPARE(shown[0].message, QStringLiteral("Close this game's Steam session?"));
+        QCOMPARE(shown[0].confirm, QStringLiteral("Close session"));
+        QCOMPARE(shown[0].cancel, QStringLiteral("Cancel"));
+        QVERIFY(!shown[0].confirmIsDefault);
+        QVERIFY(shown[0].destructive);
+        QCOMPARE(shown[1].message, QStringLiteral("Vantry"));
+        QCOMPARE(shown[1].cancel, QString());
+        QVERIFY(!delegate->model().busy()); // "Cancel": no command
+        answer = true;
+        delegate->model().stop();
+        QTRY_VERIFY(delegate->model().busy()); // "Close session": the command runs
+        QCOMPARE(shown.size(), size_t(3));
+        QVERIFY(!find<QObject>("alert")->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+    }
+
+    // Symbols are the bundled icon font's glyphs here; where the engine has the system's own
+    // (a Mac's, drawn by AppKit), each is an image of the symbol's size in the symbol's colour.
+    // A drawing of our own stands in for AppKit's: an oval a fifth wider than the point size.
+    void systemSymbolsAreImagesInTheirColour() {
+        open(QStringLiteral("/bin/true"));
+        QVERIFY(delegate->windowAlerts());
+        auto* image = brandSymbolImage();
+        QVERIFY(image && !image->isVisible());
+        QCOMPARE(image->property("source").toUrl(), QUrl());
+        auto* glyph = qobject_cast<QQuickItem*>(image->parentItem()->childItems().first());
+        QVERIFY(glyph->isVisible());
+        QCOMPARE(glyph->property("text").toString(), QStringLiteral("sports_esports"));
+        cleanup();
+
+        std::vector<std::tuple<QString, double, double>> drawn;
+        beforeLoad = [&](AppDelegate&, QQmlEngine& engine) {
+            engine.addImageProvider(QStringLiteral("symbols"), new SymbolImages([&](const QString& name, double points, double scale) {
+                drawn.emplace_back(name, points, scale);
+                QImage mask(int(std::ceil(points * 1.2 * scale)), int(std::ceil(points * scale)),
+                            QImage::Format_ARGB32_Premultiplied);
+                mask.fill(Qt::transparent);
+                QPainter painter(&mask);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::black);
+                painter.drawEllipse(mask.rect());
+                return mask;
+            }));
+        };
+        open(QStringLiteral("/bin/true"));
+        image = brandSymbolImage();
+        QVERIFY(image && image->isVisible());
+        QVERIFY(std::find(drawn.begin(), drawn.end(), std::tuple(QStringLiteral("gamecontroller.fill"), 22.0, 1.0)) != drawn.end());
+        // The symbol's own size, 27 by 22 at 22 points, and nothing of the icon font.
+        QCOMPARE(QSizeF(image->width(), image->height()), QSizeF(27, 22));
+        QCOMPARE(image->parentItem()->implicitWidth(), 27.0);
+        glyph = qobject_cast<QQuickItem*>(image->parentItem()->childItems().first());
+        QVERIFY(!glyph->isVisible());
+        QCOMPARE(glyph->property("text").toString(), QString());
+        // Filled in gold where the oval is, the sidebar showing through at its corner.
+        const QImage shot = window->grabWindow();
+        const QRect area = sceneRect(image).toRect();
+        const QColor middle = shot.pixelColor(area.center());
+        QVERIFY2(std::abs(middle.red() - 232) <= 2 && std::abs(middle.green() - 189) <= 2 &&
+                     std::abs(middle.blue() - 110) <= 2,
+                 qPrintable(middle.name()));
+        QCOMPARE(shot.pixelColor(area.topLeft()), shot.pixelColor(area.topLeft() - QPoint(2, 0)));
+        // Every symbol the views name was asked for, none of them unknown to the system's set.
+        for (const char* name : {"square.grid.2x2.fill", "questionmark.circle", "slider.horizontal.3",
+                                 "arrow.down.circle", "sparkles"})
+            QVERIFY2(std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) { return std::get<0>(d) == QString::fromUtf8(name); }), name);
+    }
+
+    // What the views ask of the symbols' images: the colour (with its alpha) from the address,
+    // the pixels per point from the size Qt asks for, and nothing for an address it can't read.
+    void symbolImagesFromTheirAddress() {
+        double askedScale = 0;
+        SymbolImages images([&](const QString& name, double points, double scale) {
+            askedScale = scale;
+            QImage mask(int(points * scale), int(points * scale), QImage::Format_ARGB32_Premultiplied);
+            mask.fill(name == QStringLiteral("play.fill") ? Qt::black : Qt::transparent);
+            return name == QStringLiteral("unknown") ? QImage() : mask;
+        });
+        QSize size;
+        const QImage image = images.requestImage(QStringLiteral("80ff0000/20/play.fill"), &size, QSize(40, 40));
+        QCOMPARE(askedScale, 2.0);
+        QCOMPARE(size, QSize(40, 40));
+        QCOMPARE(image.size(), QSize(40, 40));
+        const QColor pixel = image.pixelColor(10, 10);
+        QCOMPARE(pixel.red(), 255);
+        QCOMPARE(pixel.green(), 0);
+        QVERIFY(std::abs(pixel.alpha() - 0x80) <= 1);
+        QCOMPARE(images.requestImage(QStringLiteral("e8bd6e/16/xmark"), &size, QSize()).size(), QSize(16, 16));
+        QCOMPARE(askedScale, 1.0);
+        for (const char* bad : {"zz/20/play.fill", "ff0000/0/play.fill", "ff0000/20/", "ff0000/20/unknown"})
+            QVERIFY2(images.requestImage(QString::fromUtf8(bad), &size, QSize(20, 20)).isNull(), bad);
     }
 
     // Output that arrives while the diagnostics sheet is open is added to what it shows.
