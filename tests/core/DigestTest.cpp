@@ -12,7 +12,7 @@ namespace {
 
 // The reference digest from shasum (Perl's Digest::SHA), a separate implementation that Linux
 // and macOS both have at this path.
-std::string sha256sum(const fs::path& file) {
+std::string shasum256(const fs::path& file) {
     auto outcome = runProgram("/usr/bin/shasum", {"-a", "256", file.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return outcome.out.substr(0, 64);
@@ -36,7 +36,7 @@ TEST(Digest, MatchesAnIndependentToolAroundTheBlockSize) {
         const auto file = dir / ("file-" + std::to_string(size));
         writeText(file, content);
         const auto value = digest(file);
-        EXPECT_EQ(value, sha256sum(file)) << "size " << size;
+        EXPECT_EQ(value, shasum256(file)) << "size " << size;
         EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos);
     }
 }
