@@ -2,6 +2,7 @@
 // close or quit while a child command works.
 #include "AppDelegate.h"
 #include "FakeEngine.h"
+#include "NativeWindow.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "SingleInstance.h"
@@ -49,6 +50,7 @@ class WindowTest : public QObject {
         delegate = std::make_unique<AppDelegate>(entry, preview, host, executable,
                                                  scripted.factory());
         engine = std::make_unique<QQmlApplicationEngine>();
+        addPlatformSymbols(*engine); // as the program does: AppKit's on a Mac, nothing here
         if (beforeLoad) beforeLoad(*delegate, *engine);
         engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
         engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
@@ -724,16 +726,36 @@ private slots:
 
     // Symbols are the bundled icon font's glyphs here; where the engine has the system's own
     // (a Mac's, drawn by AppKit), each is an image of the symbol's size in the symbol's colour.
-    // A drawing of our own stands in for AppKit's: an oval a fifth wider than the point size.
+    // Then a drawing of our own stands in for AppKit's: an oval a fifth wider than its size.
     void systemSymbolsAreImagesInTheirColour() {
         open(QStringLiteral("/bin/true"));
         QVERIFY(delegate->windowAlerts());
         auto* image = brandSymbolImage();
-        QVERIFY(image && !image->isVisible());
-        QCOMPARE(image->property("source").toUrl(), QUrl());
+        QVERIFY(image);
         auto* glyph = qobject_cast<QQuickItem*>(image->parentItem()->childItems().first());
-        QVERIFY(glyph->isVisible());
-        QCOMPARE(glyph->property("text").toString(), QStringLiteral("sports_esports"));
+        if constexpr (native::available) {
+            // AppKit's game controller at 22 points, drawn in gold.
+            QVERIFY(image->isVisible() && !glyph->isVisible());
+            QVERIFY2(image->width() >= 11 && image->width() <= 44 && image->height() >= 11 &&
+                         image->height() <= 44,
+                     qPrintable(QStringLiteral("%1 x %2").arg(image->width()).arg(image->height())));
+            const QImage shot = window->grabWindow();
+            const QRect area = QRectF(sceneRect(image).topLeft() * shot.devicePixelRatio(),
+                                      sceneRect(image).size() * shot.devicePixelRatio()).toRect();
+            int gold = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    gold += std::abs(c.red() - 232) <= 3 && std::abs(c.green() - 189) <= 3 &&
+                            std::abs(c.blue() - 110) <= 3;
+                }
+            QVERIFY2(gold >= 20, qPrintable(QStringLiteral("%1 gold pixels").arg(gold)));
+        } else {
+            QVERIFY(!image->isVisible());
+            QCOMPARE(image->property("source").toUrl(), QUrl());
+            QVERIFY(glyph->isVisible());
+            QCOMPARE(glyph->property("text").toString(), QStringLiteral("sports_esports"));
+        }
         cleanup();
 
         std::vector<std::tuple<QString, double, double>> drawn;
