@@ -27,6 +27,12 @@ const std::map<std::string, Action, std::less<>>& actions() {
          [](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(true, options.hud, false);
          }},
+        {"reset",
+         [](const Runtime& runtime, const ActionOptions& options) {
+             if (!Runtime::exists(runtime.root() / "license-accepted"))
+                 throw Failure("Please review the setup license in Vantry first.");
+             runtime.reset(options.hud);
+         }},
         {"stop", [](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }},
         {"report", [](const Runtime& runtime, const ActionOptions&) { runtime.report(); }},
     };

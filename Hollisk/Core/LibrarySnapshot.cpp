@@ -67,7 +67,10 @@ std::optional<std::string> LibrarySnapshot::value(std::string_view key, std::str
 }
 
 LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
-    if (!Runtime::exists(runtime.root() / "runtime-ready") || !Runtime::exists(runtime.steam()))
+    // A reset under way, or one that did not finish, is set up again before anything else:
+    // Steam opened now would start without the library and the sign-in kept aside.
+    if (!Runtime::exists(runtime.root() / "runtime-ready") || !Runtime::exists(runtime.steam()) ||
+        Runtime::exists(runtime.resetJournal()))
         return {.stage = GameStage::setup};
 
     const auto manifest = runtime.steam().parent_path() / "steamapps" /

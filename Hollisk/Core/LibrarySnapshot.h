@@ -23,7 +23,8 @@ struct LibrarySnapshot {
 
     bool operator==(const LibrarySnapshot&) const = default;
 
-    // The game's stage from the markers, Steam's application manifest and the game executable.
+    // The game's stage from the markers, Steam's application manifest and the game executable;
+    // `setup` while a reset's journal is there.
     // Never fails and starts no process; `running` is for the caller to layer on.
     static LibrarySnapshot inspect(const Runtime& runtime);
 

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "Files.h"
 #include "RemoveOnExit.h"
+#include "ResetJournal.h"
 #include "Runtime.h"
 #include "Say.h"
 #include "Uuid.h"
@@ -54,15 +55,29 @@ void Runtime::requireSpaceForSetup() const {
                   " are free. Free up some space, then try again.");
 }
 
-void Runtime::prepare() const {
-    hostCheck();
-    requireIdle();
+void Runtime::openDataRoot() const {
     createPrivateFolder(root_);
     // Data folders made before they were private are closed to other users now.
     makeFolderPrivate(root_);
-    makeFolderPrivate(prefix());
     sweepLeftovers();
+}
+
+void Runtime::prepare() const {
+    hostCheck();
+    requireIdle();
+    openDataRoot();
+    // A reset that did not finish comes first: it may have removed the prefix already, and
+    // only it knows where the game and saves wait.
+    if (const auto kept = resumeReset(false)) {
+        say(ResetJournal::keptLine(*kept));
+        return;
+    }
     if (!exists(root_ / "runtime-ready")) requireSpaceForSetup();
+    buildEnvironment();
+}
+
+void Runtime::buildEnvironment() const {
+    makeFolderPrivate(prefix());
     make(root_ / "downloads");
 
     if (!exists(frameworks())) {

@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "FileDescriptor.h"
 #include "Files.h"
+#include "ResetJournal.h"
 #include "Runtime.h"
 #include "Say.h"
 
@@ -29,6 +30,12 @@ std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file
 
 void Runtime::openSteam(bool play, bool hud, bool install) const {
     hostCheck();
+    // Steam started now would make a fresh library and sign-in where the kept ones go back.
+    if (const auto journal = ResetJournal::read(resetJournal())) {
+        throw Failure("Resetting Windows and Steam did not finish. Your game and saves are kept in " +
+                      (root_ / journal->keep).string() +
+                      "; choose Get started (or the command \"setup\") to finish the reset.");
+    }
     if (!exists(root_ / "runtime-ready") || !exists(steam()))
         throw Failure("Click Set up Steam before opening the library.");
     ensureCurrentEngine();
@@ -76,7 +83,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
              : "Steam launch requested. Initial client updates can take a few minutes.");
 }
 
-void Runtime::installSteam(bool hud) const {
+void Runtime::installSteamClient(bool hud) const {
     if (!exists(root_ / "runtime-ready")) throw Failure("Run Set up Steam first.");
     if (!exists(steam())) {
         say("Downloading the official Windows Steam installer…");
@@ -91,6 +98,10 @@ void Runtime::installSteam(bool hud) const {
             throw Failure("Steam installation did not finish. Retry setup; your existing files "
                           "will be kept.");
     }
+}
+
+void Runtime::installSteam(bool hud) const {
+    installSteamClient(hud);
     say("Steam is installed. Sign in with your own account and install " + profile_.title +
         " in the default Steam library.");
     openSteam(false, hud, false);

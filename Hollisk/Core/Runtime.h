@@ -16,6 +16,8 @@
 
 namespace hollisk {
 
+struct ResetJournal;
+
 // One game's private environment: its data root, the application's resources and the profile.
 // Holds nothing mutable; every location is derived anew from the disk on each use.
 class Runtime {
@@ -46,6 +48,8 @@ public:
                profile_.executable;
     }
     path logs() const { return root_ / "logs"; }
+    // Present only while a reset of Windows and Steam is under way (see ResetJournal).
+    path resetJournal() const { return root_ / "reset-journal.json"; }
 
     path engineSelectionFile() const { return root_ / "engine-selection.json"; }
     // root/"engine-" + the selected version when the selection names a safe one, else root/"engine".
@@ -99,10 +103,16 @@ public:
     // Makes `to` hold the file at `source` whose SHA-256 is `sha`: a correct file is kept, a
     // transfer goes to "<to>.partial" first and is moved into place only once verified.
     void download(const std::string& source, const path& to, const std::string& sha) const;
-    // Builds or repairs the game's Windows environment and writes "runtime-ready" last.
+    // Builds or repairs the game's Windows environment and writes "runtime-ready" last. An
+    // interrupted reset is finished (or undone) first.
     void prepare() const;
     // Installs Windows Steam into the prepared prefix if needed, then opens it.
     void installSteam(bool hud = false) const;
+    // Rebuilds the Windows environment and the Steam client from scratch, keeping the installed
+    // games, Steam's account settings and sign-in, and the Windows users' saves: they are moved
+    // (never copied) out of the prefix, and back into the new one before Steam opens. Finishes
+    // an interrupted reset instead when there is one.
+    void reset(bool hud = false) const;
     // Starts Steam in the background (it outlives the command), optionally to install the game
     // or, after checking the game's digest, to launch it.
     void openSteam(bool play, bool hud, bool install = false) const;
@@ -127,6 +137,25 @@ private:
     // Fails, saying how much is free, unless the data root's disk has room for a first
     // preparation.
     void requireSpaceForSetup() const;
+    // Creates the data root (private), and removes what killed commands left in it.
+    void openDataRoot() const;
+    // The preparation's own steps, from the package to the "runtime-ready" marker.
+    void buildEnvironment() const;
+    // The Steam installer, when steam.exe is missing; Steam is not opened.
+    void installSteamClient(bool hud) const;
+
+    // A reset that a killed or failed command left: undone while its items were still being
+    // set aside (none is returned), otherwise finished. Returns the kept items of a finished one.
+    std::optional<std::vector<std::string>> resumeReset(bool hud) const;
+    // The items of the prefix that a reset keeps, as paths inside it.
+    std::vector<std::string> keptItems() const;
+    // Removes the prefix and builds it again with Steam; then clears where kept items go back.
+    void rebuildForReset(ResetJournal& journal, bool hud) const;
+    // Moves every item still in the keep folder back into the prefix. Throws Failure naming
+    // the keep folder when one cannot go back.
+    void putBack(const ResetJournal& journal) const;
+    // Forgets a reset whose items are all back: the journal, then the empty keep folders.
+    void closeReset(const ResetJournal& journal) const;
 
     // Removes what killed commands left in the data root: every "*-staging-*" entry. Only under
     // the exclusive operation lock, where no live command can own one.

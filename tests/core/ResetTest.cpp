@@ -1,0 +1,492 @@
+// The reset of Windows and Steam with the fake engine: what it keeps and rebuilds, and how the
+// next reset, prepare or setup finishes or undoes one that stopped at each of its steps.
+#include "Digest.h"
+#include "Failure.h"
+#include "FakeEngine.h"
+#include "HttpsServer.h"
+#include "LibrarySnapshot.h"
+#include "ResetJournal.h"
+#include "Runtime.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace hollisk;
+using namespace testing_support;
+
+namespace {
+
+const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
+const std::string preparing =
+    "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n";
+const std::string readyLine = "The independent runtime is ready.\n";
+const std::string installerLine = "Downloading the official Windows Steam installer…\n";
+const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+const std::string keepingLine = "Keeping your game and saves…\n";
+const std::string reinstallingLine = "Reinstalling Windows and Steam…\n";
+const std::string puttingBackLine = "Putting your game and saves back…\n";
+const std::string undoingLine = "Undoing a reset of Windows and Steam that was interrupted…\n";
+const std::string finishingLine = "Finishing a reset of Windows and Steam that was interrupted…\n";
+const std::string keptLine =
+    "Windows and Steam were reset, keeping the installed games and downloads (steamapps), "
+    "Steam's account settings (userdata), the Steam sign-in and the Windows documents, saved "
+    "games and application data.\n";
+
+const std::string steamFolder(ResetJournal::steamFolder);
+
+// The fake loader, which also notes, whenever Steam starts, whether the kept library is there.
+const std::string wineNotingSteam =
+    std::string("case \"$1\" in --version|C:*) ;; *) [ \"$2\" = /S ] || { [ -e "
+                "\"$WINEPREFIX/drive_c/Program Files (x86)/Steam/steamapps/appmanifest_1466860.acf\" ] "
+                "&& echo kept || echo missing; } >> \"$(dirname \"$WINEPREFIX\")/steam-saw\" ;; esac\n") +
+    fakeWine;
+
+// What a player has in the prefix, as paths inside it and their content.
+const std::map<std::string, std::string> planted = {
+    {steamFolder + "/steamapps/common/Age of Empires IV/RelicCardinal.exe", "game build"},
+    {steamFolder + "/steamapps/appmanifest_1466860.acf", "\"AppState\" { \"StateFlags\" \"4\" }\n"},
+    {steamFolder + "/steamapps/downloading/1466860/part.bin", "half a download"},
+    {steamFolder + "/userdata/4242/config/localconfig.vdf", "account settings"},
+    {steamFolder + "/config/loginusers.vdf", "\"users\" { \"4242\" {} }"},
+    {steamFolder + "/config/config.vdf", "\"InstallConfigStore\" {}"},
+    {steamFolder + "/ssfn4242", "sentry"},
+    {"drive_c/users/tester/Documents/notes.txt", "old notes"},
+    {"drive_c/users/tester/Documents/My Games/Age of Empires IV/save.txt", "my save"},
+    {"drive_c/users/tester/AppData/Roaming/Game/settings.ini", "volume=3"},
+    {"drive_c/users/tester/Saved Games/slot1.sav", "slot"},
+    {"drive_c/users/Public/Documents/shared.txt", "shared"},
+};
+// The items a reset sets aside for these, in its order.
+const std::vector<std::string> items = {
+    steamFolder + "/steamapps",
+    steamFolder + "/userdata",
+    steamFolder + "/config/loginusers.vdf",
+    steamFolder + "/config/config.vdf",
+    steamFolder + "/ssfn4242",
+    "drive_c/users/Public/Documents",
+    "drive_c/users/tester/Documents",
+    "drive_c/users/tester/AppData",
+    "drive_c/users/tester/Saved Games",
+};
+// Part of the Steam client that a reset rebuilds rather than keeps.
+const std::string clientFile = steamFolder + "/package/steam_client.manifest";
+
+class Reset : public ::testing::Test {
+public:
+    HttpsServer server;
+    TempDir dir;
+    FakeEngine shipped{dir / "resources"};
+    Host host = testHost(dir.path());
+    fs::path root = dir / "root";
+
+    void SetUp() override {
+        shipped.setWine(wineNotingSteam);
+        installBuiltHelpers(host);
+        buildPackage(server.files());
+        writeText(server.files() / "SteamSetup.exe", "the official installer");
+        writeText(root / "license-accepted", "2026-12-13");
+    }
+    Runtime runtime() const {
+        const Sources sources{server.url("Template-1.0.15.tar.xz"),
+                              digest(server.files() / "Template-1.0.15.tar.xz"),
+                              server.url("SteamSetup.exe"), digest(server.files() / "SteamSetup.exe")};
+        return Runtime(root, shipped.resources, GameProfile::aoeIV(), host, sources);
+    }
+    fs::path prefix() const { return runtime().prefix(); }
+
+    // Set up, with the player's files planted, the registry and the Steam client damaged.
+    void setUpAndPlay() {
+        const auto made = attempt([&] {
+            runtime().prepare();
+            runtime().installSteam(false);
+        });
+        ASSERT_EQ(made.failure, "");
+        ASSERT_EQ(steamSaw(1), "missing\n"); // a fresh Steam, before any game
+        for (const auto& [item, content] : planted) writeText(prefix() / item, content);
+        writeText(prefix() / clientFile, "client");
+        writeText(prefix() / "system.reg", "");
+        writeText(runtime().steam(), "broken");
+        writeText(root / "steam-sign-in-confirmed", "");
+    }
+    // What the Steam processes started so far saw, once `count` of them have looked: Steam
+    // runs detached, so it may look after the command is done. The record is then cleared.
+    std::string steamSaw(size_t count) const {
+        const auto file = root / "steam-saw";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string seen;
+        for (;;) {
+            seen = fs::exists(file) ? readText(file) : "";
+            if (size_t(std::ranges::count(seen, '\n')) >= count ||
+                std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        fs::remove(file);
+        return seen;
+    }
+    size_t boots() const {
+        const auto calls = readText(root / "wine-calls");
+        size_t count = 0;
+        for (size_t at = 0; (at = calls.find("wineboot", at)) != std::string::npos; ++at) ++count;
+        return count;
+    }
+    std::vector<std::string> keepFolders() const {
+        std::vector<std::string> found;
+        for (const auto& name : listFolder(root))
+            if (name.starts_with("reset-kept-")) found.push_back(name);
+        return found;
+    }
+    // Every planted file is where it was, with the same bytes.
+    void expectKept(const std::string& context) const {
+        for (const auto& [item, content] : planted) {
+            ASSERT_TRUE(fs::exists(prefix() / item)) << context << ": " << item;
+            EXPECT_EQ(readText(prefix() / item), content) << context << ": " << item;
+        }
+    }
+    // The state a reset leaves when it is stopped: its journal, and `aside` items set aside.
+    ResetJournal stoppedAt(ResetJournal::Step step, size_t aside) const {
+        const ResetJournal journal{"reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", step, items};
+        journal.write(runtime().resetJournal());
+        for (size_t i = 0; i < aside; ++i) {
+            const auto to = root / journal.keep / items[i];
+            fs::create_directories(to.parent_path());
+            fs::rename(prefix() / items[i], to);
+        }
+        return journal;
+    }
+};
+
+// Moves the first `count` items back, as a put-back stopped half-way leaves them.
+void putBackFirst(const fs::path& root, const fs::path& prefix, const ResetJournal& journal,
+                  size_t count) {
+    for (size_t i = 0; i < count; ++i) fs::rename(root / journal.keep / items[i], prefix / items[i]);
+}
+
+} // namespace
+
+TEST_F(Reset, KeepsTheGameSavesAndSignInAndRebuildsTheRest) {
+    setUpAndPlay();
+    ASSERT_EQ(boots(), 1u);
+    ASSERT_EQ(runtime().steam().parent_path(), prefix() / ResetJournal::steamFolder);
+
+    const auto result = attempt([&] { runtime().reset(false); });
+    ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + keepingLine + reinstallingLine + preparing + readyLine +
+                              installerLine + puttingBackLine + hostLine + steamLine + keptLine);
+    expectKept("after the reset");
+    // Rebuilt: the registry, the Steam client; the rest of the old client is gone.
+    EXPECT_EQ(boots(), 2u);
+    EXPECT_EQ(readText(prefix() / "system.reg"), "WINE REGISTRY Version 2\n");
+    EXPECT_EQ(readText(runtime().steam()), "");
+    EXPECT_FALSE(fs::exists(prefix() / clientFile));
+    EXPECT_TRUE(fs::is_directory(prefix() / "drive_c/users/tester/Desktop"));
+    EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
+    // The installer was downloaded for the first setup and reused; Steam started once the
+    // library was back.
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(steamSaw(1), "kept\n");
+    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+    EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+    EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::ready);
+}
+
+TEST_F(Reset, AnInterruptedResetIsUndoneOrFinishedFirst) {
+    using Step = ResetJournal::Step;
+    struct Case {
+        const char* name;
+        Step step;
+        size_t aside;                                      // items set aside when it stopped
+        std::function<void(Reset&, const ResetJournal&)> more; // what else it had done
+        const char* action;
+        std::string first; // the line after the host check's
+        bool rebuilt;
+    };
+    const auto none = [](Reset&, const ResetJournal&) {};
+    const Case cases[] = {
+        {"journal written, nothing set aside yet", Step::keeping, 0, none, "prepare", undoingLine,
+         false},
+        {"half set aside", Step::keeping, 4, none, "prepare", undoingLine, false},
+        {"half set aside, then reset again", Step::keeping, 4, none, "reset", undoingLine, true},
+        {"everything set aside, the step not yet moved on", Step::keeping, 9, none,
+         "setup", undoingLine, false},
+        {"everything aside, the old prefix whole", Step::rebuilding, 9, none, "prepare",
+         finishingLine, true},
+        {"the old prefix half removed", Step::rebuilding, 9,
+         [](Reset& t, const ResetJournal&) {
+             fs::remove_all(t.prefix() / "drive_c/windows");
+             fs::remove(t.prefix() / "system.reg");
+         },
+         "setup", finishingLine, true},
+        {"the old prefix gone", Step::rebuilding, 9,
+         [](Reset& t, const ResetJournal&) {
+             fs::remove(t.root / "runtime-ready");
+             fs::remove_all(t.prefix());
+         },
+         "reset", finishingLine, true},
+        {"the new prefix built, Steam not installed yet", Step::rebuilding, 9,
+         [](Reset& t, const ResetJournal&) { fs::remove(t.runtime().steam()); }, "prepare",
+         finishingLine, true},
+        {"half put back", Step::restoring, 9,
+         [](Reset& t, const ResetJournal& j) { putBackFirst(t.root, t.prefix(), j, 5); },
+         "prepare", finishingLine, false},
+        {"all put back, the keep folder's empty folders left", Step::restoring, 9,
+         [](Reset& t, const ResetJournal& j) { putBackFirst(t.root, t.prefix(), j, 9); }, "setup",
+         finishingLine, false},
+        {"all put back, the keep folder gone", Step::restoring, 9,
+         [](Reset& t, const ResetJournal& j) {
+             putBackFirst(t.root, t.prefix(), j, 9);
+             fs::remove_all(t.root / j.keep);
+         },
+         "reset", finishingLine, false},
+    };
+    setUpAndPlay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the played environment: the client file and the damage again.
+        writeText(prefix() / clientFile, "client");
+        writeText(prefix() / "system.reg", "");
+        const size_t bootsBefore = boots();
+        const auto journal = stoppedAt(c.step, c.aside);
+        c.more(*this, journal);
+        EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::setup);
+
+        const auto result = attempt([&] {
+            if (c.action == std::string("prepare")) runtime().prepare();
+            if (c.action == std::string("reset")) runtime().reset(false);
+            if (c.action == std::string("setup")) {
+                runtime().prepare();
+                runtime().installSteam(false);
+            }
+        });
+        ASSERT_EQ(result.failure, "") << result.out;
+        ASSERT_TRUE(result.out.starts_with(hostLine + c.first)) << result.out;
+        expectKept(c.name);
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+        EXPECT_EQ(boots() > bootsBefore, c.rebuilt);
+        EXPECT_EQ(fs::exists(prefix() / clientFile), !c.rebuilt);
+        EXPECT_EQ(readText(prefix() / "system.reg").empty(), !c.rebuilt);
+        EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::ready);
+        // Steam, opened by a reset or a setup, found the library back in place.
+        EXPECT_EQ(steamSaw(c.action == std::string("prepare") ? 0 : 1),
+                  c.action == std::string("prepare") ? "" : "kept\n");
+    }
+}
+
+TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
+    setUpAndPlay();
+    struct Case {
+        const char* name;
+        std::string obstacle;  // a file planted inside the prefix
+        std::string inTheWay;  // what the error names, inside the prefix
+        std::string item;      // the first item that cannot go back
+    };
+    const Case cases[] = {
+        // Steam started meanwhile and made a library of its own.
+        {"a name in the way", steamFolder + "/steamapps/appmanifest_1.acf",
+         steamFolder + "/steamapps", items[0]},
+        // A file where a folder above an item has to be.
+        {"a file in place of a folder", "drive_c/users/Public", "drive_c/users/Public", items[5]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto journal = stoppedAt(ResetJournal::Step::restoring, 9);
+        const auto keep = root / journal.keep;
+        fs::remove_all(prefix() / c.obstacle);
+        writeText(prefix() / c.obstacle, "someone else's");
+
+        const auto result = attempt([&] { runtime().prepare(); });
+        EXPECT_EQ(result.failure,
+                  "Vantry could not put " + c.item + " back into the new Windows environment: " +
+                      (prefix() / c.inTheWay).string() +
+                      " is in the way. Your game and saves are kept in " + keep.string() +
+                      "; move it elsewhere, then choose Get started (or the command \"setup\") "
+                      "to finish the reset.");
+        EXPECT_EQ(readText(prefix() / c.obstacle), "someone else's");
+        EXPECT_TRUE(fs::exists(keep / c.item));
+        EXPECT_EQ(ResetJournal::read(runtime().resetJournal())->step, ResetJournal::Step::restoring);
+        // Steam stays closed, and the window offers to set up, until the reset is finished.
+        EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::setup);
+        const auto opened = attempt([&] { runtime().openSteam(false, false); });
+        EXPECT_EQ(opened.failure,
+                  "Resetting Windows and Steam did not finish. Your game and saves are kept in " +
+                      keep.string() +
+                      "; choose Get started (or the command \"setup\") to finish the reset.");
+
+        // Once the user moved it away, the reset finishes.
+        fs::remove_all(prefix() / c.inTheWay);
+        const auto finished = attempt([&] { runtime().prepare(); });
+        ASSERT_EQ(finished.failure, "");
+        expectKept(c.name);
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Reset, WhatCannotBeSetAsideGoesBackAndNothingIsReset) {
+    // A data root so deep that a user's Documents, 41 characters further down in the keep
+    // folder than in the prefix, passes the longest path the system takes.
+    const std::string user(200, 'u');
+    const std::string deepItem = "drive_c/users/" + user + "/Documents";
+    auto deep = dir / "deep";
+    while (3840 - deep.string().size() > 256) deep /= std::string(199, 'd');
+    deep /= std::string(3840 - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), 3840u);
+    root = deep;
+    writeText(prefix() / steamFolder / "steamapps/appmanifest_1466860.acf", "manifest");
+    writeText(prefix() / steamFolder / "config/config.vdf", "sign-in");
+    writeText(prefix() / deepItem / "save.txt", "save");
+    writeText(prefix() / "system.reg", "registry");
+
+    const auto result = attempt([&] { runtime().reset(false); });
+    EXPECT_EQ(result.out, hostLine + keepingLine);
+    EXPECT_TRUE(result.failure.starts_with("Vantry could not set aside " +
+                                           (prefix() / deepItem).string() + " ("))
+        << result.failure;
+    EXPECT_TRUE(result.failure.ends_with(
+        "), so nothing was reset. Your game and saves are where they were."))
+        << result.failure;
+    EXPECT_EQ(readText(prefix() / steamFolder / "steamapps/appmanifest_1466860.acf"), "manifest");
+    EXPECT_EQ(readText(prefix() / steamFolder / "config/config.vdf"), "sign-in");
+    EXPECT_EQ(readText(prefix() / deepItem / "save.txt"), "save");
+    EXPECT_EQ(readText(prefix() / "system.reg"), "registry");
+    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+    EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+}
+
+TEST_F(Reset, RefusedBeforeAnythingMoves) {
+    struct Case {
+        const char* name;
+        std::function<void(Reset&)> arrange;
+        std::string failure;
+    };
+    const auto outside = dir / "elsewhere/Steam";
+    const Case cases[] = {
+        {"no prefix", [](Reset&) {},
+         "There is no Windows environment to reset yet. Set up Steam first."},
+        {"Steam's folder a link to another place",
+         [&](Reset& t) {
+             writeText(outside / "steamapps/appmanifest_1466860.acf", "manifest");
+             fs::create_directories(t.prefix() / "drive_c/Program Files (x86)");
+             fs::create_symlink(outside, t.prefix() / steamFolder);
+         },
+         "Vantry cannot keep " + (root / "prefix" / steamFolder / "steamapps").string() + ": " +
+             (root / "prefix" / steamFolder).string() +
+             " is a link to another place, which a reset does not follow. Nothing was reset. "
+             "Your game and saves are where they were."},
+        {"a sentry file whose name cannot be recorded",
+         [](Reset& t) { writeText(t.prefix() / steamFolder / "ssfn\n1", "sentry"); },
+         "Vantry cannot keep " + (root / "prefix" / steamFolder / "ssfn\n1").string() +
+             ": its name holds characters it cannot record. Rename it, then try again. Nothing "
+             "was reset. Your game and saves are where they were."},
+        {"a journal that is not one of ours",
+         [](Reset& t) {
+             fs::create_directories(t.prefix());
+             writeText(t.runtime().resetJournal(),
+                       R"({"keep":"../../home","step":"restoring","items":[]})");
+         },
+         "Vantry cannot read " + (root / "reset-journal.json").string() +
+             ", its record of a reset of Windows and Steam that did not finish (The record of a "
+             "reset of Windows and Steam is malformed.), so it changes nothing. Your game and "
+             "saves may be in a folder named \"reset-kept-…\" beside it."},
+    };
+    // The data root as it stands, but for the logs of the host check.
+    const auto contents = [&] {
+        auto names = listFolder(root);
+        std::erase(names, "logs");
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::remove_all(dir / "elsewhere");
+        c.arrange(*this);
+        const auto before = contents();
+        const auto result = attempt([&] { runtime().reset(false); });
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(contents(), before);
+        if (fs::exists(outside)) {
+            EXPECT_EQ(listFolder(outside), std::vector<std::string>{"steamapps"});
+        }
+    }
+    // The journal that is not ours stops the preparation and Steam alike.
+    EXPECT_EQ(attempt([&] { runtime().prepare(); }).failure, cases[3].failure);
+}
+
+TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
+    const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
+    const auto journal = [&](const std::string& keepName, const std::string& step,
+                             const std::string& itemList) {
+        return R"({"keep":")" + keepName + R"(","step":")" + step + R"(","items":[)" + itemList +
+               "]}";
+    };
+    const std::string steam = "\"" + steamFolder;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"every kind of item", journal(keep, "rebuilding",
+                                       steam + "/steamapps\"," + steam + "/userdata\"," + steam +
+                                           "/config/loginusers.vdf\"," + steam +
+                                           "/config/config.vdf\"," + steam + "/ssfn123\"," +
+                                           R"("drive_c/users/Zoë/Documents","drive_c/users/a/AppData","drive_c/users/a/Saved Games")"),
+         true},
+        {"no items", journal(keep, "keeping", ""), true},
+        {"restoring", journal(keep, "restoring", ""), true},
+        {"not JSON", "{", false},
+        {"an array", "[]", false},
+        {"another step", journal(keep, "removing", ""), false},
+        {"a fourth key", R"({"keep":")" + keep + R"(","step":"keeping","items":[],"more":1})", false},
+        {"a keep folder outside", journal("../" + keep, "keeping", ""), false},
+        {"a keep folder of another name", journal("kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", "keeping", ""), false},
+        {"a lower-case keep folder", journal("reset-kept-0b7a2d4c-1e2f-4a3b-9c8d-7e6f5a4b3c2d", "keeping", ""), false},
+        {"a keep folder with more", journal(keep + "/x", "keeping", ""), false},
+        {"an item outside", journal(keep, "keeping", R"("../../etc")"), false},
+        {"an absolute item", journal(keep, "keeping", R"("/etc/passwd")"), false},
+        {"the whole Steam folder", journal(keep, "keeping", steam + "\""), false},
+        {"another folder of Steam", journal(keep, "keeping", steam + "/config\""), false},
+        {"a name that only begins like Steam's", journal(keep, "keeping", steam + "apps\""), false},
+        {"a sentry file with a folder", journal(keep, "keeping", steam + "/ssfn/../../x\""), false},
+        {"a user of ..", journal(keep, "keeping", R"("drive_c/users/../Documents")"), false},
+        {"a user of .. and more", journal(keep, "keeping", R"("drive_c/users/../../../Documents")"), false},
+        {"a deeper user folder", journal(keep, "keeping", R"("drive_c/users/a/b/Documents")"), false},
+        {"another user folder", journal(keep, "keeping", R"("drive_c/users/a/Desktop")"), false},
+        {"a control character", journal(keep, "keeping", R"("drive_c/users/a\u0001/Documents")"), false},
+        {"an item twice", journal(keep, "keeping", steam + "/userdata\"," + steam + "/userdata\""), false},
+        {"an item not a text", journal(keep, "keeping", "1"), false},
+    };
+    for (const auto& c : cases) {
+        bool read = true;
+        try {
+            const auto decoded = ResetJournal::decode(c.text);
+            // What is read is written back the same.
+            EXPECT_EQ(ResetJournal::decode(decoded.encode()).encode(), decoded.encode()) << c.name;
+        } catch (const Failure& failure) {
+            read = false;
+            EXPECT_EQ(failure.description(), "The record of a reset of Windows and Steam is malformed.");
+        }
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+    // Names of users and sentry files come from the disk: ill-formed UTF-8 is never recorded.
+    EXPECT_FALSE(ResetJournal::keepable("drive_c/users/\xff/Documents"));
+    EXPECT_TRUE(ResetJournal::keepable("drive_c/users/vantry-test/Documents"));
+}
+
+TEST(ResetJournal, TheLastLineNamesWhatWasKept) {
+    struct Case {
+        std::vector<std::string> items;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{}, "Windows and Steam were reset; there was no game, save or sign-in to keep."},
+        {{steamFolder + "/steamapps"},
+         "Windows and Steam were reset, keeping the installed games and downloads (steamapps)."},
+        {{steamFolder + "/ssfn1", "drive_c/users/a/Documents"},
+         "Windows and Steam were reset, keeping the Steam sign-in and the Windows documents, saved "
+         "games and application data."},
+        {items, keptLine.substr(0, keptLine.size() - 1)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResetJournal::keptLine(c.items), c.line);
+}
