@@ -11,11 +11,14 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <cmath>
@@ -876,6 +879,40 @@ private slots:
         QCOMPARE(help->width(), 140.0);
         const auto image = window->grabWindow();
         image.save(QString::fromStdString((fs::temp_directory_path() / "vantry-window.png").string()));
+    }
+
+    // The fonts travel inside the program (resources/fonts, compiled in): each file is there,
+    // is the family and style the views ask for, and loads, whatever this machine has installed.
+    void bundledFonts_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("Inter") << "Inter-Regular.otf" << "Inter" << "Regular";
+        QTest::newRow("Inter Medium") << "Inter-Medium.otf" << "Inter" << "Medium";
+        QTest::newRow("Inter SemiBold") << "Inter-SemiBold.otf" << "Inter" << "Semi Bold";
+        QTest::newRow("Inter Bold") << "Inter-Bold.otf" << "Inter" << "Bold";
+        QTest::newRow("DejaVu Serif") << "DejaVuSerif.ttf" << "DejaVu Serif" << "Book";
+        QTest::newRow("DejaVu Serif Bold") << "DejaVuSerif-Bold.ttf" << "DejaVu Serif" << "Bold";
+        QTest::newRow("JetBrains Mono") << "JetBrainsMono-Regular.ttf" << "JetBrains Mono" << "Regular";
+        QTest::newRow("JetBrains Mono Medium") << "JetBrainsMono-Medium.ttf" << "JetBrains Mono" << "Medium";
+        QTest::newRow("symbols") << "MaterialIcons-Regular.ttf" << "Material Icons" << "Regular";
+    }
+    void bundledFonts() {
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFETCH(QString, style);
+        QFile font(QStringLiteral(":/fonts/") + file);
+        QVERIFY2(font.open(QIODevice::ReadOnly), qPrintable(file));
+        const QByteArray data = font.readAll();
+        const QRawFont raw(data, 12);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), family);
+        QCOMPARE(raw.styleName(), style);
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        QVERIFY(id >= 0);
+        const auto families = QFontDatabase::applicationFontFamilies(id);
+        QVERIFY2(families.contains(family), qPrintable(families.join(u", ")));
+        QFontDatabase::removeApplicationFont(id);
     }
 };
 
