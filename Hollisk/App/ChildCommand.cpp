@@ -32,6 +32,9 @@ QString ChildCommand::activityAfter(const QString& chunk, const QString& current
         {"Preparing a fresh", "Preparing your Mac for play…"},
         {"Downloading the official", "Installing Steam…"},
         {"Checking the installed", "Checking your game…"},
+        {"Keeping your game", "Keeping your game and saves…"},
+        {"Reinstalling Windows", "Reinstalling Windows and Steam…"},
+        {"Putting your game", "Putting your game and saves back…"},
     };
     for (const auto& [marker, activity] : markers)
         if (chunk.contains(QString::fromUtf8(marker))) return QString::fromUtf8(activity);

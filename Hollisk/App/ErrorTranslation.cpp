@@ -16,6 +16,7 @@ QString LibraryModel::friendlyError(const QString& output) {
         "could not be stopped",       // which processes still run
         "Wine's temporary files in",  // which folder, and who can remove it
         "can no longer reach it",     // the session cut off from its server
+        "Your game and saves",        // a reset: where the kept game and saves wait
     };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {

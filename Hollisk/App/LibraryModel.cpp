@@ -32,7 +32,7 @@ QString workingLabel(const QString& action) {
     static const std::pair<const char*, const char*> labels[] = {
         {"setup", "Preparing Steam…"},     {"play", "Checking your game…"},
         {"report", "Saving a report…"},    {"check", "Checking this Mac…"},
-        {"stop", "Closing the session…"},
+        {"stop", "Closing the session…"},  {"reset", "Resetting Windows and Steam…"},
     };
     for (const auto& [name, label] : labels)
         if (action == QString::fromUtf8(name)) return QString::fromUtf8(label);
@@ -281,6 +281,10 @@ void LibraryModel::complete(const QString& action, int status) {
                 setLaunching(false);
                 refresh();
             });
+        } else if (action == QStringLiteral("reset")) {
+            setNotice(QStringLiteral("Windows and Steam were set up again, with your game, your "
+                                     "saves and your Steam sign-in. Steam is opening in a "
+                                     "separate window."));
         } else if (action == QStringLiteral("check")) {
             setNotice(QStringLiteral("This Mac passed the compatibility checks."));
         } else if (action == QStringLiteral("stop")) {
@@ -384,6 +388,19 @@ void LibraryModel::stop() {
         QStringLiteral("Close session"), QStringLiteral("Cancel"), false, true};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (self && confirmed) self->launch(QStringLiteral("stop"));
+    });
+}
+
+void LibraryModel::resetEnvironment() {
+    if (preview_) return;
+    const Question question{
+        QStringLiteral("Reset Windows and Steam for ") + QString::fromStdString(profile_.title) +
+            QStringLiteral("?"),
+        QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is "
+                       "installed again; this takes a few minutes."),
+        QStringLiteral("Reset"), QStringLiteral("Cancel"), false, true};
+    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
+        if (self && confirmed) self->launch(QStringLiteral("reset"));
     });
 }
 

@@ -167,6 +167,9 @@ public slots:
     void reuseLegacy();
     void logs();
     void stop();
+    // Asks first, then runs "reset": Windows and Steam set up again, the game, saves and sign-in
+    // kept.
+    void resetEnvironment();
     // Creates the data root if needed and opens it in the file browser.
     void showDataFolder();
 

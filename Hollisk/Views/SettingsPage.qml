@@ -105,6 +105,9 @@ ColumnLayout {
                     QuietButton { text: "Check compatibility"; onClicked: page.model.launch("check") }
                 }
                 Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
+                Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font { family: Theme.systemFont; pixelSize: 12; weight: Font.Medium } }
+                Text { text: "When Steam or the game no longer starts, Windows and Steam can be set up again from scratch. Your installed game, your saves and your Steam sign-in are kept."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 11 } }
+                QuietButton { objectName: "resetEnvironment"; text: "Reset Windows and Steam…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.resetEnvironment() }
             }
         }
     }

@@ -322,6 +322,7 @@ private slots:
         QTest::newRow("play") << "play" << "Checking your game…" << "Your game is opening through Steam. If Steam asks for confirmation, choose Play." << true;
         QTest::newRow("check") << "check" << "Checking this Mac…" << "This Mac passed the compatibility checks." << false;
         QTest::newRow("stop") << "stop" << "Closing the session…" << "This game's Steam session has closed." << false;
+        QTest::newRow("reset") << "reset" << "Resetting Windows and Steam…" << "Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window." << false;
         QTest::newRow("other") << "prepare" << "Opening Steam…" << "" << false;
     }
     void completionPerAction() {
@@ -413,6 +414,92 @@ private slots:
         QCOMPARE(model.notice(), QStringLiteral("This game's Steam session has closed."));
     }
 
+    void resetAsksWithCancelAsTheDefault() {
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        model.resetEnvironment();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].message, QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
+        QCOMPARE(asked[0].informative, QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is installed again; this takes a few minutes."));
+        QCOMPARE(asked[0].cancel, QStringLiteral("Cancel"));
+        QCOMPARE(asked[0].confirm, QStringLiteral("Reset"));
+        QVERIFY(!asked[0].confirmIsDefault);
+        QVERIFY(!model.busy());
+        QVERIFY(!fs::exists(*dir / "arguments"));
+        answer = true;
+        model.resetEnvironment();
+        QVERIFY(model.busy());
+        QCOMPARE(model.primaryTitle(), QStringLiteral("Resetting Windows and Steam…"));
+        waitIdle(model);
+        QVERIFY(readText(*dir / "arguments").starts_with("--command reset --game aoe4 "));
+        // A design preview asks nothing.
+        LibraryModel preview(entry(), QStringLiteral("ready"), seams());
+        preview.resetEnvironment();
+        QCOMPARE(asked.size(), size_t(2));
+    }
+
+    // The reset's own lines name what it is doing, and the preparation's and the installer's
+    // lines within it are shown as in a setup.
+    void resetProgressIsShown() {
+        const auto executable = script(
+            "echo 'Keeping your game and saves…'; sleep 0.4\n"
+            "echo 'Reinstalling Windows and Steam…'; sleep 0.4\n"
+            "echo 'Preparing a fresh Windows environment; no existing Steam accounts are imported…'; sleep 0.4\n"
+            "echo 'Downloading the official Windows Steam installer…'; sleep 0.4\n"
+            "echo 'Putting your game and saves back…'; sleep 0.4");
+        LibraryModel model(entry(), std::nullopt, seams(executable));
+        QStringList activities;
+        connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
+        model.launch(QStringLiteral("reset"));
+        waitIdle(model);
+        QCOMPARE(activities, (QStringList{"Resetting Windows and Steam…", "Keeping your game and saves…",
+                              "Reinstalling Windows and Steam…", "Preparing your Mac for play…",
+                              "Installing Steam…", "Putting your game and saves back…", ""}));
+    }
+
+#ifdef VANTRY_COMMAND_WITH_SOURCES
+    // A real reset (the fake engine, the test's downloads) of a set-up data root with the game
+    // installed: afterwards the stage follows from the disk, ready to play, with no download.
+    void aResetWithTheGameInstalledEndsReady() {
+        FakeEngine engine(bundle->resources());
+        engine.setWine(fakeWine);
+        HttpsServer server;
+        buildPackage(server.files());
+        writeText(server.files() / "SteamSetup.exe", "the official installer");
+        const auto root = *dir / "root";
+        const auto command = [&](const char* action) {
+            return std::vector<std::string>{
+                bundle->executable().string(), root.string(), action,
+                server.url("Template-1.0.15.tar.xz"), digest(server.files() / "Template-1.0.15.tar.xz"),
+                server.url("SteamSetup.exe"), digest(server.files() / "SteamSetup.exe")};
+        };
+        writeText(root / "license-accepted", "2026-12-13");
+        const auto setup = runProgram(VANTRY_COMMAND_WITH_SOURCES, command("setup"));
+        QVERIFY2(setup.status == 0, setup.out.c_str());
+        const Runtime runtime(root, bundle->resources(), GameProfile::aoeIV(), folders.host());
+        writeText(runtime.game(), "game build");
+        writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\" { \"StateFlags\" \"4\" }\n");
+        writeText(root / "steam-sign-in-confirmed", "");
+        writeText(runtime.prefix() / "system.reg", ""); // what the reset is for
+
+        std::string line = "exec '" VANTRY_COMMAND_WITH_SOURCES "'";
+        for (const auto& argument : command("reset")) line += " '" + argument + "'";
+        LibraryModel model(entry(root), std::nullopt, seams(script(line)));
+        QTRY_COMPARE(model.stage(), QStringLiteral("ready"));
+        answer = true;
+        model.resetEnvironment();
+        QVERIFY(model.busy());
+        waitIdle(model);
+        QVERIFY2(model.error().isEmpty(), qPrintable(model.details()));
+        QCOMPARE(model.notice(), QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window."));
+        QVERIFY(model.details().endsWith(QStringLiteral("Windows and Steam were reset, keeping the installed games and downloads (steamapps) and the Windows documents, saved games and application data.\n")));
+        QCOMPARE(model.stage(), QStringLiteral("ready"));
+        QVERIFY(!model.download().isValid());
+        QCOMPARE(readText(runtime.game()), std::string("game build"));
+        QCOMPARE(readText(runtime.prefix() / "system.reg"), std::string("WINE REGISTRY Version 2\n"));
+    }
+#endif
+
     void logsOpensTheFolder() {
         LibraryModel model(entry(), std::nullopt, seams());
         model.logs();
@@ -461,6 +548,12 @@ private slots:
         const QString home = "Vantry can't use the data folder /home/a: it is your home folder, where the game's files would mix with yours. Choose a folder of its own for the game.";
         QTest::newRow("a refused data folder, shown as it is") << "ERROR: " + home << home;
         QTest::newRow("the phrase only in a progress line") << "Checking free on this disk\nERROR: curl failed (6)." << generic;
+        const QString putBack = "Vantry could not put drive_c/Program Files (x86)/Steam/steamapps back into the new Windows environment: /d/prefix/drive_c/Program Files (x86)/Steam/steamapps is in the way. Your game and saves are kept in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; move it elsewhere, then choose Get started (or the command \"setup\") to finish the reset.";
+        QTest::newRow("a kept item that cannot go back, shown as it is") << "Putting your game and saves back…\nERROR: " + putBack + "\n" << putBack;
+        const QString unfinished = "Resetting Windows and Steam did not finish. Your game and saves are kept in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; choose Get started (or the command \"setup\") to finish the reset.";
+        QTest::newRow("Steam refused during an unfinished reset, shown as it is") << "ERROR: " + unfinished << unfinished;
+        const QString aside = "Vantry could not set aside /d/prefix/drive_c/users/a/Documents (Invalid cross-device link), so nothing was reset. Your game and saves are where they were.";
+        QTest::newRow("an item that cannot be set aside, shown as it is") << "ERROR: " + aside << aside;
     }
     void friendlyErrors() {
         QFETCH(QString, output);

@@ -387,6 +387,62 @@ private slots:
         QVERIFY(find("checkMac")->isEnabled());
     }
 
+    // "Reset Windows and Steam…" in the advanced section asks first, with Cancel the default;
+    // confirmed, the main button works on it, and afterwards the stage is what the disk shows.
+    void resetFromTheSettings() {
+        writeStage(QStringLiteral("ready"));
+        writeText(*dir / "root/engine/bin/wineserver", ""); // the environment has been prepared
+        const auto file = *dir / "reset.sh";
+        writeScript(file, "echo 'Keeping your game and saves…'; sleep 1\n"
+                          "echo 'Putting your game and saves back…'; sleep 1");
+        open(QString::fromStdString(file.string()));
+        QTRY_COMPARE(delegate->model().stage(), QStringLiteral("ready"));
+        delegate->model().setPage(QStringLiteral("Settings"));
+        auto* header = find("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        auto* reset = find("resetEnvironment");
+        QTRY_VERIFY(reset->isVisible());
+        QVERIFY(reset->isEnabled());
+        // Scrolled into view, as with the wheel: the page is taller than the window.
+        auto* page = reset->parentItem();
+        while (!page->property("contentY").isValid()) page = page->parentItem();
+        const double bottom = reset->mapToItem(page->property("contentItem").value<QQuickItem*>(),
+                                               QPointF(0, reset->height())).y();
+        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
+        QTRY_VERIFY(inside(reset, window->contentItem()));
+        QCOMPARE(reset->property("text").toString(), QStringLiteral("Reset Windows and Steam…"));
+        const auto press = [&] {
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
+            QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        };
+        press();
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
+        QCOMPARE(alertText("alertInformative"), QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is installed again; this takes a few minutes."));
+        QCOMPARE(alertText("alertCancel"), QStringLiteral("Cancel"));
+        QCOMPARE(alertText("alertConfirm"), QStringLiteral("Reset"));
+        QVERIFY(find("alertCancel")->property("prominent").toBool());
+        QVERIFY(!find("alertConfirm")->property("prominent").toBool());
+        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() < sceneRect(find("alertCancel")).left());
+        // Return answers with the default: Cancel, nothing starts.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+        QVERIFY(!delegate->model().busy());
+
+        press();
+        clickAlertButton("alertConfirm");
+        QTRY_VERIFY(delegate->model().busy());
+        QVERIFY(!reset->isEnabled());
+        delegate->model().setPage(QStringLiteral("Library"));
+        auto* button = find("primary-action");
+        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Keeping your game and saves…"));
+        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Putting your game and saves back…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QCOMPARE(delegate->model().stage(), QStringLiteral("ready"));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Play now"));
+        QCOMPARE(alertText("noticeText"), QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window."));
+    }
+
     void updatesCard() {
         open(QStringLiteral("/bin/true"));
         delegate->model().setPage(QStringLiteral("Settings"));
