@@ -8,6 +8,7 @@
 #include "ResetJournal.h"
 #include "Runtime.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -325,13 +326,15 @@ TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
 
 TEST_F(Reset, WhatCannotBeSetAsideGoesBackAndNothingIsReset) {
     // A data root so deep that a user's Documents, 41 characters further down in the keep
-    // folder than in the prefix, passes the longest path the system takes.
+    // folder than in the prefix, passes the longest path the system takes (PATH_MAX: 4096 on
+    // Linux, 1024 on macOS), where the Steam items, higher up, do not.
     const std::string user(200, 'u');
     const std::string deepItem = "drive_c/users/" + user + "/Documents";
+    const size_t length = PATH_MAX - 256;
     auto deep = dir / "deep";
-    while (3840 - deep.string().size() > 256) deep /= std::string(199, 'd');
-    deep /= std::string(3840 - deep.string().size() - 1, 'e');
-    ASSERT_EQ(deep.string().size(), 3840u);
+    while (length - deep.string().size() > 256) deep /= std::string(199, 'd');
+    deep /= std::string(length - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), length);
     root = deep;
     writeText(prefix() / steamFolder / "steamapps/appmanifest_1466860.acf", "manifest");
     writeText(prefix() / steamFolder / "config/config.vdf", "sign-in");
