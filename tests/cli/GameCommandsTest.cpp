@@ -2,6 +2,7 @@
 #include "Digest.h"
 #include "FakeEngine.h"
 #include "GameProfile.h"
+#include "ResetJournal.h"
 #include "Runtime.h"
 
 #include <csignal>
@@ -132,6 +133,17 @@ TEST_F(GameCommands, FailurePaths) {
         std::function<void()> arrange;
         std::string lastLine;
     };
+    const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
+    const auto unfinishedReset = [&] {
+        packageAndSteamInPlace(), writeText(root / "runtime-ready", "runtime-v1\n");
+        writeText(runtime.game(), "any build");
+        hollisk::ResetJournal{keep, hollisk::ResetJournal::Step::restoring, {}}.write(
+            runtime.resetJournal());
+    };
+    const std::string stillResetting =
+        "ERROR: Resetting Windows and Steam did not finish. Your game and saves are kept in " +
+        (root / keep).string() +
+        "; choose Get started (or the command \"setup\") to finish the reset.\n";
     const Case cases[] = {
         {"steam before setup", "steam", [] {},
          "ERROR: Click Set up Steam before opening the library.\n"},
@@ -147,6 +159,14 @@ TEST_F(GameCommands, FailurePaths) {
          },
          "ERROR: This game build has not been validated for the optimizations. Please update "
          "Vantry.\n"},
+        {"reset without the licence", "reset",
+         [&] { packageAndSteamInPlace(), writeText(root / "runtime-ready", "runtime-v1\n"); },
+         "ERROR: Please review the setup license in Vantry first.\n"},
+        {"reset before setup", "reset", [&] { writeText(root / "license-accepted", "2026-12-13"); },
+         "ERROR: There is no Windows environment to reset yet. Set up Steam first.\n"},
+        // Steam started now would make a new library where the kept one goes back.
+        {"steam while a reset is unfinished", "steam", unfinishedReset, stillResetting},
+        {"play while a reset is unfinished", "play", unfinishedReset, stillResetting},
     };
     for (const auto& c : cases) {
         fs::remove_all(root);
