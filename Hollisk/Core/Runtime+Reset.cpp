@@ -205,15 +205,21 @@ std::optional<std::vector<std::string>> Runtime::resumeReset(bool hud) const {
 
 void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
     say("Reinstalling Windows and Steam…");
-    // Every kept item is out of the prefix by now; what is left of it, finished or half-built
-    // by an interrupted attempt, is rebuilt from the start.
+    // Every kept item is out of the prefix by now, unless someone put one back by hand after an
+    // interrupted attempt: that one goes back into the keep folder before the prefix goes.
+    const auto keep = root_ / journal.keep;
+    createPrivateFolder(keep);
+    for (const auto& item : journal.items)
+        if (!present(keep / item) && present(prefix() / item) && !linkOnTheWay(prefix(), item))
+            move(prefix() / item, keep / item);
+    // What is left of the prefix, whole or half-built by an interrupted attempt, is rebuilt
+    // from the start.
     fs::remove(root_ / "runtime-ready");
     fs::remove_all(prefix());
     buildEnvironment();
     installSteamClient(hud);
     // The new prefix is all fresh: what Wine or the installer put where a kept item goes back
     // (a user's empty Documents, Wine's own AppData) is made again by nobody and kept by nobody.
-    const auto keep = root_ / journal.keep;
     for (const auto& item : journal.items)
         if (present(keep / item) && !linkOnTheWay(prefix(), item)) fs::remove_all(prefix() / item);
     journal.step = ResetJournal::Step::restoring;

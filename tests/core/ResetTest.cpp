@@ -224,6 +224,11 @@ TEST_F(Reset, AnInterruptedResetIsUndoneOrFinishedFirst) {
              fs::remove_all(t.prefix());
          },
          "reset", finishingLine, true},
+        {"the library put back by hand before it went on", Step::rebuilding, 9,
+         [](Reset& t, const ResetJournal& j) {
+             fs::rename(t.root / j.keep / items[0], t.prefix() / items[0]);
+         },
+         "reset", finishingLine, true},
         {"the new prefix built, Steam not installed yet", Step::rebuilding, 9,
          [](Reset& t, const ResetJournal&) { fs::remove(t.runtime().steam()); }, "prepare",
          finishingLine, true},
