@@ -109,7 +109,9 @@ std::vector<std::string> Runtime::keptItems() const {
     const auto unchanged = " Nothing was reset. Your game and saves are where they were.";
     auto keep = [&](const std::string& item, bool foldersOnly) {
         if (const auto link = linkOnTheWay(prefix(), item)) {
-            if (!item.starts_with(steamFolder)) return; // a Windows user that is not the prefix's own
+            // A user's folder reached through a link lies outside the prefix, and removing the
+            // prefix removes only the link; Steam's must be inside to be kept.
+            if (!item.starts_with(steamFolder)) return;
             throw Failure("Vantry cannot keep " + (prefix() / item).string() + ": " +
                           link->string() +
                           " is a link to another place, which a reset does not follow." +

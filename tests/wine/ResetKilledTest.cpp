@@ -1,9 +1,9 @@
 // "reset" killed with SIGKILL at random instants, with the real engine and the stand-in Steam: the
 // next "reset" finishes or undoes the killed one and completes, and every kept file is back in
 // place, byte for byte, every time. A random instant of a whole reset nearly always falls into
-// Wine's own steps; so every other trial kills instead just after a reset says it starts moving
-// files (out, or back), where its journal changes step. VANTRY_RESET_KILL_TRIALS sets the number
-// of trials (4 by default; about a minute each).
+// Wine's own steps; so three trials in four kill instead soon after a reset says it moves files
+// out or back, where its journal changes step, or opens Steam. VANTRY_RESET_KILL_TRIALS sets the
+// number of trials (4 by default; about a minute each).
 #include "LibrarySnapshot.h"
 #include "ResetJournal.h"
 #include "WineCommands.h"
@@ -103,13 +103,17 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial));
         auto command = commands.start(root, "reset");
         switch (trial % 4) {
-        case 1: // as it starts moving the kept items out of the prefix, or removing the prefix
+        case 1: // as it moves the kept items out of the prefix, or starts removing the prefix
             ASSERT_TRUE(waitForLine(*command, "Keeping your game"));
-            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(150) * instant(random)));
+            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(30) * instant(random)));
             break;
-        case 3: // as it starts moving them back
+        case 2: // as it moves them back
             ASSERT_TRUE(waitForLine(*command, "Putting your game"));
-            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(20) * instant(random)));
+            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(10) * instant(random)));
+            break;
+        case 3: // once they are back, as it opens Steam
+            ASSERT_TRUE(waitForLine(*command, "Putting your game"));
+            std::this_thread::sleep_for(duration_cast<microseconds>(seconds(1) * instant(random)));
             break;
         default:
             std::this_thread::sleep_for(duration_cast<milliseconds>(full * instant(random)));
