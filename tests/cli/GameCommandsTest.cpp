@@ -199,6 +199,45 @@ TEST_F(GameCommands, PrepareOnADiskWithoutRoomSaysSoAndDownloadsNothing) {
         << outcome.err;
 }
 
+TEST_F(GameCommands, AResetThatCannotPutBackForWantOfSpaceSaysWhereTheGameWaits) {
+    // A reset stopped while putting back, on a disk of its own (a tmpfs in a mount namespace of
+    // the command's) left with three free inodes: the host check's two logs take two, and the
+    // folders the save needs above it in the new prefix cannot all be made.
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    const auto disk = bundle.scratch() / "small-disk";
+    fs::create_directories(disk);
+    const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
+    const std::string save = keep + "/drive_c/users/player/Documents/save.txt";
+    const auto journal =
+        hollisk::ResetJournal{keep, hollisk::ResetJournal::Step::restoring,
+                              {"drive_c/users/player/Documents"}}.encode();
+    const auto outcome = runProgram("/usr/bin/unshare",
+        {"-m", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=16m,nr_inodes=64 vantry-test \"$1\" || exit 9\n"
+         "root=\"$1/root\"; mkdir -p \"$root/logs\" \"$root/prefix\" \"$(dirname \"$root/$3\")\"\n"
+         "echo 'my save' > \"$root/$3\"; printf '%s' \"$4\" > \"$root/reset-journal.json\"\n"
+         ": > \"$root/operation.lock\"; mkdir \"$1/fill\"; i=0\n"
+         "while printf '' 2>/dev/null > \"$1/fill/$i\"; do i=$((i+1)); done\n"
+         "rm \"$1/fill/0\" \"$1/fill/1\" \"$1/fill/2\"\n"
+         "\"$2\" --command prepare --data-root \"$root\"; echo \"status $?\"\n"
+         "cat \"$root/$3\"; ls \"$root\"",
+         "sh", disk.string(), bundle.executable().string(), save, journal},
+        bundle.environment());
+    EXPECT_EQ(outcome.out,
+              hostLine +
+                  "Finishing a reset of Windows and Steam that was interrupted…\n"
+                  "Putting your game and saves back…\n"
+                  "ERROR: Vantry could not put drive_c/users/player/Documents back into the new "
+                  "Windows environment: the disk is full. Your game and saves are kept in " +
+                  (disk / "root" / keep).string() +
+                  "; free up some space, then choose Get started (or the command \"setup\") to "
+                  "finish the reset.\n"
+                  "status 1\n"
+                  "my save\n"
+                  "logs\noperation.lock\nprefix\nreset-journal.json\n" + keep + "\n")
+        << outcome.err << " (status " << outcome.status << ")";
+}
+
 TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
     packageAndSteamInPlace();
     writeText(root / "runtime-ready", "runtime-v1\n");
