@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 
 // The error or notice card of a page; an error card also offers details and help.
+// Placed by hand and by a Column, not by layouts: a layout kept the text's height from before
+// it was shown (the card hidden, the text wrapped at no width), so the links fell below the
+// card; a Text of a given width always takes its own height.
 Rectangle {
     id: card
     required property var libraryModel
@@ -9,53 +12,55 @@ Rectangle {
     required property bool isError
     readonly property color tint: isError ? "#ff9500" : Theme.gold
 
+    objectName: isError ? "errorCard" : "noticeCard"
     Layout.fillWidth: true
-    implicitHeight: row.implicitHeight + 34
+    implicitHeight: Math.max(icon.implicitHeight, texts.implicitHeight, dismiss.implicitHeight) + 34
     radius: 12
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
 
-    RowLayout {
-        id: row
-        anchors.fill: parent
-        anchors.margins: 17
-        spacing: 12
-        Symbol {
-            name: card.isError ? "exclamationmark.circle" : "info.circle"
-            color: card.tint
-            font.pixelSize: 16
-            Layout.alignment: Qt.AlignTop
+    Symbol {
+        id: icon
+        x: 17
+        y: 17
+        name: card.isError ? "exclamationmark.circle" : "info.circle"
+        color: card.tint
+        font.pixelSize: 16
+    }
+    Column {
+        id: texts
+        x: icon.x + icon.width + 12
+        y: 17
+        width: Math.max(0, dismiss.x - 12 - x)
+        spacing: 9
+        Text {
+            objectName: card.isError ? "errorText" : "noticeText"
+            width: parent.width
+            text: card.text
+            // Messages carry commands' sentences with paths and names: never markup.
+            textFormat: Text.PlainText
+            color: "white"
+            wrapMode: Text.Wrap
+            lineHeight: 1.25
+            font { family: Theme.systemFont; pixelSize: 12 }
         }
-        ColumnLayout {
-            spacing: 9
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            Text {
-                objectName: card.isError ? "errorText" : "noticeText"
-                text: card.text
-                // Messages carry commands' sentences with paths and names: never markup.
-                textFormat: Text.PlainText
-                color: "white"
-                wrapMode: Text.Wrap
-                lineHeight: 1.25
-                Layout.fillWidth: true
-                font { family: Theme.systemFont; pixelSize: 12 }
-            }
-            Row {
-                visible: card.isError
-                spacing: 18
-                LinkButton { text: "Show details"; onClicked: card.libraryModel.showDiagnostics = true }
-                LinkButton { text: "Get help"; onClicked: card.libraryModel.page = "Help" }
-            }
+        Row {
+            objectName: "errorLinks"
+            visible: card.isError
+            spacing: 18
+            LinkButton { objectName: "showDetails"; text: "Show details"; onClicked: card.libraryModel.showDiagnostics = true }
+            LinkButton { objectName: "getHelp"; text: "Get help"; onClicked: card.libraryModel.page = "Help" }
         }
-        SymbolButton {
-            objectName: card.isError ? "dismissError" : "dismissNotice"
-            symbolName: "xmark"
-            Accessible.name: "Dismiss message"
-            Layout.alignment: Qt.AlignTop
-            onClicked: {
-                if (card.isError) card.libraryModel.error = ""
-                else card.libraryModel.notice = ""
-            }
+    }
+    SymbolButton {
+        id: dismiss
+        objectName: card.isError ? "dismissError" : "dismissNotice"
+        x: card.width - 17 - width
+        y: 17
+        symbolName: "xmark"
+        Accessible.name: "Dismiss message"
+        onClicked: {
+            if (card.isError) card.libraryModel.error = ""
+            else card.libraryModel.notice = ""
         }
     }
 }

@@ -82,6 +82,14 @@ class WindowTest : public QObject {
     std::unique_ptr<Background> liveGame() const {
         return liveProcessAt(*dir / "root/engine/bin/wine-preloader");
     }
+    // The one item called `name` that is on screen (each page has its own message cards).
+    QQuickItem* shown(const char* name) const {
+        QList<QQuickItem*> all;
+        findAll(window->contentItem(), QString::fromUtf8(name), all);
+        for (auto* item : all)
+            if (item->isVisible()) return item;
+        return nullptr;
+    }
     QString alertText(const char* name) const {
         auto* item = find<QObject>(name);
         return item ? item->property("text").toString() : QString();
@@ -294,6 +302,43 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, dismiss->mapToScene(QPointF(8, 8)).toPoint());
         QCOMPARE(delegate->model().error(), QString());
         QCOMPARE(delegate->model().notice(), QStringLiteral("A notice"));
+    }
+
+    // The error card's links lie inside it, right under the text, whatever the text was before:
+    // a command's one-line failure, and texts of other lengths one after the other.
+    void errorLinksStayInsideTheCard_data() {
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("a command's one-line failure") << QStringList{};
+        QTest::newRow("long, then one line") << QStringList{QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), QStringLiteral("No network.")};
+        QTest::newRow("one line, then long") << QStringList{QStringLiteral("No network."), QStringLiteral("word ").repeated(120)};
+    }
+    void errorLinksStayInsideTheCard() {
+        QFETCH(QStringList, errors);
+        const auto file = *dir / "failing.sh";
+        writeScript(file, "echo 'Downloading game components…'; echo 'ERROR: Could not resolve host: example.invalid'; exit 1");
+        open(QString::fromStdString(file.string()));
+        if (errors.isEmpty()) {
+            delegate->model().launch(QStringLiteral("check"));
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+            QVERIFY(!delegate->model().error().isEmpty());
+        }
+        for (const QString& error : errors) delegate->model().setError(error);
+        for (const char* page : {"Library", "Help", "Settings"}) {
+            delegate->model().setPage(QString::fromUtf8(page));
+            QTRY_VERIFY(shown("errorCard"));
+            auto* card = shown("errorCard");
+            auto* text = shown("errorText");
+            auto* links = shown("errorLinks");
+            QVERIFY(text && links);
+            // Laid out: the links 9 below the text, the card's padding 17 below the links.
+            QTRY_VERIFY2(inside(links, card) && inside(text, card) &&
+                             std::abs(sceneRect(links).top() - sceneRect(text).bottom() - 9) < 1 &&
+                             std::abs(sceneRect(card).bottom() - sceneRect(links).bottom() - 17) < 1,
+                         qPrintable(QStringLiteral("%1: text %2 high, links at %3, card %4 to %5")
+                                        .arg(QString::fromUtf8(page)).arg(text->height())
+                                        .arg(sceneRect(links).top()).arg(sceneRect(card).top())
+                                        .arg(sceneRect(card).bottom())));
+        }
     }
 
     void licenceSheet() {
@@ -658,7 +703,7 @@ private slots:
         QCOMPARE(error->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(find("noticeText")->property("textFormat").toInt(), int(Qt::PlainText));
         QCOMPARE(error->property("text").toString(), markup);
-        auto* card = error->parentItem()->parentItem()->parentItem();
+        auto* card = shown("errorCard");
         QTRY_VERIFY(error->height() > 3 * 15);
         QVERIFY(inside(error, card));
         QVERIFY(inside(find("dismissError"), card));
