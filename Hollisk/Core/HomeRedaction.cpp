@@ -1,0 +1,151 @@
+#include "HomeRedaction.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace hollisk {
+
+namespace {
+
+constexpr std::string_view userPlaceholder = "<user>";
+
+// A character that can carry on a file name: where one follows (or precedes) a match, the
+// match is only part of some other name.
+bool continuesName(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return true; // part of a non-ASCII letter
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != '\0' && std::strchr("_-.+@~#%$", c) != nullptr;
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// Whether a path ends at `end`: the text ends, a separator follows, or a character no name
+// carries on with. A dot ending a sentence counts as an end too.
+bool endsPath(std::string_view text, size_t end) {
+    if (end == text.size() || isSeparator(text[end])) return true;
+    if (text[end] == '.') return end + 1 == text.size() || isSpace(text[end + 1]);
+    return !continuesName(text[end]);
+}
+
+// Whether a Windows path ("Z:…", "C:…") may begin at `at`: not in the middle of a word.
+bool beginsWord(std::string_view text, size_t at) {
+    return at == 0 || (!continuesName(text[at - 1]) && !isSeparator(text[at - 1]));
+}
+
+// Whether the POSIX path at `at` (a "/") is a whole path, not the tail of a longer one:
+// "/x/home/u" does not hold the home folder. Slashes in front ("//home/u", "file:///home/u")
+// still name it.
+bool beginsPosixPath(std::string_view text, size_t at) {
+    while (at > 0 && text[at - 1] == '/') --at;
+    return at == 0 || (!continuesName(text[at - 1]) && text[at - 1] != '\\');
+}
+
+// Matches `components` at `at`, each after one or more separators of either kind (Wine accepts
+// both, and doubled backslashes are how its registry and logs escape them). Returns the end.
+std::optional<size_t> matchComponents(std::string_view text, size_t at,
+                                      const std::vector<std::string_view>& components,
+                                      bool foldCase) {
+    for (const auto component : components) {
+        if (at == text.size() || !isSeparator(text[at])) return std::nullopt;
+        while (at < text.size() && isSeparator(text[at])) ++at;
+        const auto candidate = text.substr(at, component.size());
+        if (foldCase ? !equalFolded(candidate, component) : candidate != component)
+            return std::nullopt;
+        at += component.size();
+    }
+    return at;
+}
+
+// The name of a Windows user folder starting at `at` (after "users" and its separators).
+std::string_view userName(std::string_view text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && continuesName(text[end])) ++end;
+    while (end > at && text[end - 1] == '.' && (end == text.size() || isSpace(text[end])))
+        --end; // a sentence's full stop
+    return text.substr(at, end - at);
+}
+
+// Folders every prefix has, that name nobody.
+bool sharedUserFolder(std::string_view name) {
+    return equalFolded(name, "Public") || equalFolded(name, "Default");
+}
+
+} // namespace
+
+std::string redactHome(std::string_view text, const std::filesystem::path& home) {
+    auto posixHome = home.lexically_normal().string();
+    while (posixHome.size() > 1 && posixHome.back() == '/') posixHome.pop_back();
+    std::vector<std::string_view> homeComponents;
+    if (posixHome.size() > 1 && posixHome.front() == '/') {
+        for (size_t start = 1; start < posixHome.size();) {
+            const auto slash = std::min(posixHome.find('/', start), posixHome.size());
+            homeComponents.push_back(std::string_view(posixHome).substr(start, slash - start));
+            start = slash + 1;
+        }
+    } else {
+        posixHome.clear(); // "/" or no home: nothing of it to hide
+    }
+
+    std::string result;
+    result.reserve(text.size());
+    size_t at = 0;
+    // Copies up to `end`, with the user folder's name (from `name` on, `length` long) replaced.
+    const auto replaceName = [&](size_t name, size_t length) {
+        result.append(text.substr(at, name - at));
+        result.append(userPlaceholder);
+        at = name + length;
+    };
+    // A Windows user folder after "users" at `after`, if there is one to hide.
+    const auto userFolder = [&](std::optional<size_t> after) -> bool {
+        if (!after || *after == text.size() || !isSeparator(text[*after])) return false;
+        size_t name = *after;
+        while (name < text.size() && isSeparator(text[name])) ++name;
+        const auto found = userName(text, name);
+        if (found.empty() || sharedUserFolder(found) || !endsPath(text, name + found.size()))
+            return false;
+        replaceName(name, found.size());
+        return true;
+    };
+
+    while (at < text.size()) {
+        const char c = text[at];
+        if (!posixHome.empty() && c == '/' && text.substr(at, posixHome.size()) == posixHome &&
+            endsPath(text, at + posixHome.size()) && beginsPosixPath(text, at)) {
+            result += '~';
+            at += posixHome.size();
+            continue;
+        }
+        const bool drive = at + 1 < text.size() && text[at + 1] == ':' && beginsWord(text, at);
+        if (drive && lower(c) == 'z' && !homeComponents.empty()) {
+            if (const auto end = matchComponents(text, at + 2, homeComponents, true);
+                end && endsPath(text, *end)) {
+                result.append(text.substr(at, 2)).append("~");
+                at = *end;
+                continue;
+            }
+        }
+        if (drive && lower(c) == 'c' && userFolder(matchComponents(text, at + 2, {"users"}, true)))
+            continue;
+        if (c == 'd' && (at == 0 || isSeparator(text[at - 1]) || !continuesName(text[at - 1])) &&
+            text.substr(at, 7) == "drive_c" &&
+            userFolder(matchComponents(text, at + 7, {"users"}, false)))
+            continue;
+        result += c;
+        ++at;
+    }
+    return result;
+}
+
+} // namespace hollisk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace hollisk {
+
+// Text meant for someone else (a report sent with a request for help), without the user's
+// folders. The home folder becomes "~" in its POSIX spelling and in Wine's "Z:" spelling of it
+// (either slash, any letter case: Wine looks paths up without case); the user's folder of a Wine
+// prefix ("C:\users\<login>", "drive_c/users/<login>") becomes "<user>", whatever its name,
+// since a prefix may have been made under another login. Only whole paths match: with home
+// "/home/u", "/home/uX" and "/x/home/u" are other folders and stay as they are.
+std::string redactHome(std::string_view text, const std::filesystem::path& home);
+
+} // namespace hollisk
