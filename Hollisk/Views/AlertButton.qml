@@ -32,4 +32,5 @@ T.Button {
         border.color: button.destructive ? Qt.rgba(1, 0.41, 0.38, 0.35) : Qt.rgba(1, 1, 1, 0.1)
         opacity: button.prominent && button.pressed ? 0.8 : 1
     }
+    FocusRing { control: button; controlRadius: 8 }
 }

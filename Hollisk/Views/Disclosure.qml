@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
-// A collapsible entry: its title toggles the content below it. It starts collapsed, and
-// collapses again whenever its page is left, so a page always opens tidy.
+// A collapsible entry: its title is a button that shows or hides the content below it (a click,
+// Space, Return or Enter). It starts collapsed, and collapses again whenever its page is left,
+// so a page always opens tidy.
 ColumnLayout {
     id: disclosure
     required property string title
@@ -13,20 +15,29 @@ ColumnLayout {
     Layout.fillWidth: true
     onVisibleChanged: if (!visible) expanded = false
 
-    MouseArea {
+    T.AbstractButton {
+        id: header
         objectName: "disclosure-" + disclosure.title
+        // Read by assistive technology as a button that expands (see DisclosureAccessible).
+        readonly property bool disclosureHeader: true
+        readonly property bool expanded: disclosure.expanded
         Layout.fillWidth: true
-        implicitHeight: header.implicitHeight
-        cursorShape: Qt.PointingHandCursor
+        implicitHeight: row.implicitHeight
+        text: disclosure.title
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: disclosure.title
         onClicked: disclosure.expanded = !disclosure.expanded
-        RowLayout {
-            id: header
-            anchors.left: parent.left
-            anchors.right: parent.right
+        Keys.onReturnPressed: disclosure.expanded = !disclosure.expanded
+        Keys.onEnterPressed: disclosure.expanded = !disclosure.expanded
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        contentItem: RowLayout {
+            id: row
             Text { text: disclosure.title; color: "white"; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: disclosure.titleSize; weight: Font.Medium } }
             Symbol { name: "chevron.down"; color: Theme.muted; rotation: disclosure.expanded ? 0 : -90; font.pixelSize: 16
                 Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } } }
         }
+        FocusRing { control: header; controlRadius: 6 }
     }
     ColumnLayout {
         id: body

@@ -53,4 +53,5 @@ T.Button {
         border.color: Qt.rgba(0.91, 0.74, 0.43, 0.55)
         opacity: button.pressed ? 0.8 : 1
     }
+    FocusRing { control: button; controlRadius: 10 }
 }

@@ -82,6 +82,6 @@ ColumnLayout {
         Symbol { name: "sparkles"; color: Theme.gold; opacity: 0.8; font.pixelSize: 12 }
         Text { text: "More supported games will arrive in future updates."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
         Item { Layout.fillWidth: true }
-        LinkButton { text: "Need a hand?"; onClicked: page.model.page = "Help" }
+        LinkButton { objectName: "needAHand"; text: "Need a hand?"; onClicked: page.model.page = "Help" }
     }
 }

@@ -14,4 +14,5 @@ T.Button {
         opacity: button.enabled ? 1 : 0.4
         font { family: Theme.systemFont; pixelSize: button.pixelSize }
     }
+    FocusRing { control: button; controlRadius: 3 }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 
 // The error or notice card of a page; an error card also offers details and help.
 // Placed by hand and by a Column, not by layouts: a layout kept the text's height from before
@@ -17,6 +18,20 @@ Rectangle {
     implicitHeight: Math.max(icon.implicitHeight, texts.implicitHeight, dismiss.implicitHeight) + 34
     radius: 12
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
+
+    // A new message is shown where the user looks: the page scrolls to it once the frame it
+    // first appears in has been laid out.
+    property bool revealPending: false
+    onTextChanged: revealPending = text !== ""
+    Connections {
+        target: card.revealPending ? card.Window.window : null
+        function onFrameSwapped() {
+            card.revealPending = false
+            if (!card.visible) return
+            for (let p = card.parent; p; p = p.parent)
+                if (typeof p.reveal === "function") { p.reveal(card); return }
+        }
+    }
 
     Symbol {
         id: icon

@@ -52,4 +52,5 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
+    FocusRing { control: item; controlRadius: 9 }
 }

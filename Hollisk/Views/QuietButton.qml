@@ -25,4 +25,5 @@ T.Button {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.1)
     }
+    FocusRing { control: button; controlRadius: 9 }
 }

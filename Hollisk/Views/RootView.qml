@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Window
 
 // The window's one view tree: sidebar, separator, and the centred content column.
 Item {
@@ -10,6 +11,24 @@ Item {
     required property var libraryModel
     required property var games
     required property string footer
+
+    // Brings an item of the page into view, with a little room around it: the control the
+    // keyboard moved to, a result that just came. Nothing moves when it is already in view.
+    function reveal(item) {
+        const flick = content.contentItem
+        let inPage = false
+        for (let p = item; p; p = p.parent)
+            if (p === flick.contentItem) { inPage = true; break }
+        if (!inPage || !item.visible) return
+        const room = 16
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - room
+        const bottom = top + item.height + 2 * room
+        const last = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY) flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height) flick.contentY = Math.min(last, bottom - flick.height)
+    }
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: if (focusedItem && focusedItem.visualFocus === true) reveal(focusedItem)
 
     RowLayout {
         anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
 // The fixed sidebar: brand, navigation, and the footer with the version.
 Rectangle {
@@ -73,25 +74,28 @@ Rectangle {
         Repeater {
             // Rows for each game, shown only when the catalog holds more than one.
             model: sidebar.games.length > 1 ? sidebar.games : []
-            delegate: Text {
+            delegate: T.Button {
+                id: row
                 required property var modelData
                 objectName: "game-" + modelData.id
                 text: modelData.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.muted
                 padding: 12
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 Layout.fillWidth: true
-                font { family: Theme.systemFont; pixelSize: 12 }
                 enabled: !sidebar.libraryModel.busy
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: parent.enabled
-                    onClicked: {
-                        sidebar.libraryModel.selectGame(parent.modelData.id)
-                        sidebar.libraryModel.page = "Library"
-                    }
+                onClicked: {
+                    sidebar.libraryModel.selectGame(modelData.id)
+                    sidebar.libraryModel.page = "Library"
                 }
+                contentItem: Text {
+                    text: row.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.muted
+                    font { family: Theme.systemFont; pixelSize: 12 }
+                }
+                FocusRing { control: row; controlRadius: 6 }
             }
         }
         Item { Layout.fillHeight: true }

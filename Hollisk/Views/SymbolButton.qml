@@ -8,4 +8,5 @@ T.Button {
     implicitWidth: 16
     implicitHeight: 16
     contentItem: Symbol { name: button.symbolName; color: Theme.muted; font.pixelSize: 12; horizontalAlignment: Text.AlignHCenter }
+    FocusRing { control: button; controlRadius: button.width / 2 }
 }

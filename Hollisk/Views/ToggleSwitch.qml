@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 // An on/off switch in the window's own style: a gold track when on, the surface's when off, a
 // light knob; dimmed when disabled; a gold ring while it has keyboard focus (Space toggles).
 T.Switch {
-    id: control
+    id: toggle
     implicitWidth: 38
     implicitHeight: 22
     focusPolicy: Qt.StrongFocus
@@ -15,9 +15,9 @@ T.Switch {
         width: 38
         height: 22
         radius: 11
-        color: control.checked ? Theme.gold : Qt.lighter(Theme.surface, 1.9)
+        color: toggle.checked ? Theme.gold : Qt.lighter(Theme.surface, 1.9)
         border.width: 1
-        border.color: control.checked ? Qt.rgba(0, 0, 0, 0.15) : Qt.rgba(1, 1, 1, 0.12)
+        border.color: toggle.checked ? Qt.rgba(0, 0, 0, 0.15) : Qt.rgba(1, 1, 1, 0.12)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
 
         Rectangle {
@@ -26,21 +26,12 @@ T.Switch {
             height: 18
             radius: 9
             y: 2
-            x: control.checked ? parent.width - width - 2 : 2
-            color: control.enabled ? "#f5f5f7" : "#b8b8bd"
+            x: toggle.checked ? parent.width - width - 2 : 2
+            color: toggle.enabled ? "#f5f5f7" : "#b8b8bd"
             border.width: 1
             border.color: Qt.rgba(0, 0, 0, 0.12)
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
         }
-        Rectangle {
-            objectName: "focusRing"
-            visible: control.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Qt.rgba(0.91, 0.74, 0.43, 0.7)
-        }
+        FocusRing { control: toggle; controlRadius: 11 }
     }
 }

@@ -341,6 +341,58 @@ private slots:
         }
     }
 
+    // How many points of `item`'s focus ring, just outside its edges, changed between the two
+    // frames (a visible change, towards the accent), out of how many were looked at.
+    static std::pair<int, int> ringChange(const QImage& before, const QImage& after, QQuickItem* item) {
+        const QRect r = sceneRect(item).toRect();
+        std::vector<QPoint> points;
+        for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; ++x)
+            points.insert(points.end(), {QPoint(x, r.top() - 2), QPoint(x, r.bottom() + 2)});
+        for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; ++y)
+            points.insert(points.end(), {QPoint(r.left() - 2, y), QPoint(r.right() + 2, y)});
+        int changed = 0;
+        for (const QPoint& p : points) {
+            const QColor a = before.pixelColor(p), b = after.pixelColor(p);
+            changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue()) > 60 && b.red() > b.blue() + 20;
+        }
+        return {changed, int(points.size())};
+    }
+
+    // Each Tab moves the keyboard focus to the next control and draws a gold ring around it,
+    // and the ring goes with the focus; a click focuses without a ring.
+    void tabDrawsAFocusRing() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setError(QStringLiteral("No network."));
+        QTRY_VERIFY(shown("errorCard"));
+        const char* order[] = {"menuButton", "nav-Library", "nav-Help", "nav-Settings", "primary-action",
+                               "showDetails", "getHelp", "dismissError", "needAHand"};
+        QQuickItem* previous = nullptr;
+        QImage before = window->grabWindow();
+        for (const char* name : order) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            auto* item = shown(name);
+            QVERIFY2(item, name);
+            QTRY_COMPARE(window->activeFocusItem(), item);
+            QTRY_VERIFY2(item->property("visualFocus").toBool(), name);
+            QTRY_VERIFY2(inside(item, window->contentItem()), name);
+            const QImage after = window->grabWindow();
+            const auto [changed, looked] = ringChange(before, after, item);
+            QVERIFY2(changed >= looked * 9 / 10,
+                     qPrintable(QStringLiteral("%1: %2 of %3 ring points drawn").arg(QString::fromUtf8(name)).arg(changed).arg(looked)));
+            if (previous) {
+                // The earlier ring is gone: its points are as before it was drawn.
+                const auto [gone, all] = ringChange(after, before, previous);
+                QVERIFY2(gone >= all * 9 / 10, name);
+            }
+            previous = item;
+            before = after;
+        }
+        auto* help = find("nav-Help");
+        QTest::mouseClick(window, Qt::LeftButton, {}, help->mapToScene(QPointF(20, 21)).toPoint());
+        QVERIFY(!help->findChild<QQuickItem*>(QStringLiteral("focusRing"))->isVisible());
+    }
+
     void licenceSheet() {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",

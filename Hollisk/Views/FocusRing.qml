@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Templates as T
+
+// The keyboard focus ring of every control: gold, just outside the control's own shape, and
+// drawn only for focus that came from the keyboard (Tab, Backtab, a shortcut), never after a
+// click. It fills its parent: the control, or the part of it that has the shape.
+Rectangle {
+    required property T.Control control
+    property real controlRadius: 0
+
+    objectName: "focusRing"
+    visible: control.visualFocus
+    anchors.fill: parent
+    anchors.margins: -3
+    radius: controlRadius + 3
+    z: 1
+    color: "transparent"
+    border.width: 2
+    border.color: Qt.rgba(0.91, 0.74, 0.43, 0.7)
+}
