@@ -15,7 +15,10 @@ Sheet {
     width: 640
     padding: 28
 
-    contentItem: ColumnLayout {
+    defaultButton: doneButton
+
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 18
         Text { objectName: "detailsHeading"; text: "Details for troubleshooting"; color: "white"; font { family: Theme.systemFont; pixelSize: 22; weight: Font.DemiBold } }
         Item {
@@ -69,7 +72,7 @@ Sheet {
             }
             Item { Layout.fillWidth: true }
             // As tall as the buttons beside it.
-            GoldButton { text: "Done"; implicitHeight: 40; onClicked: sheet.libraryModel.showDiagnostics = false }
+            GoldButton { id: doneButton; objectName: "done"; text: "Done"; implicitHeight: 40; onClicked: sheet.libraryModel.showDiagnostics = false }
         }
     }
 }

@@ -1,15 +1,17 @@
 import QtQuick
-import QtQuick.Templates as T
 
 // The keyboard focus ring of every control: gold, just outside the control's own shape, and
 // drawn only for focus that came from the keyboard (Tab, Backtab, a shortcut), never after a
-// click. It fills its parent: the control, or the part of it that has the shape.
+// click (a control's visualFocus, for text areas too). It fills its parent: the control, or the
+// part of it that has the shape.
 Rectangle {
-    required property T.Control control
+    required property Item control
     property real controlRadius: 0
 
     objectName: "focusRing"
-    visible: control.visualFocus
+    visible: control.activeFocus && (control.focusReason === Qt.TabFocusReason ||
+                                     control.focusReason === Qt.BacktabFocusReason ||
+                                     control.focusReason === Qt.ShortcutFocusReason)
     anchors.fill: parent
     anchors.margins: -3
     radius: controlRadius + 3

@@ -15,7 +15,10 @@ Sheet {
     width: 650
     padding: 30
 
-    contentItem: ColumnLayout {
+    defaultButton: agreeButton
+
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 18
         Row {
             spacing: 10
@@ -41,6 +44,7 @@ Sheet {
             ScrollView {
                 anchors.fill: parent
                 TextArea {
+                    id: licenseText
                     objectName: "licenseText"
                     readOnly: true
                     selectByMouse: true
@@ -53,6 +57,8 @@ Sheet {
                     font { family: Theme.systemFont; pixelSize: 12 }
                 }
             }
+            // Inside the box, which clips what lies outside its rounded corners.
+            FocusRing { control: licenseText; controlRadius: 7; anchors.margins: 1 }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -61,6 +67,7 @@ Sheet {
             Item { Layout.fillWidth: true }
             QuietButton { text: "Not now"; onClicked: sheet.libraryModel.showLicense = false }
             GoldButton {
+                id: agreeButton
                 objectName: "agree"
                 implicitHeight: 40 // as tall as "Not now" beside it
                 text: "Agree & set up Steam"

@@ -430,6 +430,69 @@ private slots:
         QVERIFY(!find("agree")->isEnabled());
     }
 
+    // Return and Enter press a sheet's default button wherever the focus is inside it (the
+    // licence text clicked into, a button tabbed to), as in an alert; Escape cancels.
+    void sheetKeys_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("licence, Return") << "licence" << int(Qt::Key_Return) << "";
+        QTest::newRow("licence, Enter, in the text") << "licence" << int(Qt::Key_Enter) << "licenseText";
+        QTest::newRow("licence, Return, on Not now") << "licence" << int(Qt::Key_Return) << "tab";
+        QTest::newRow("diagnostics, Return") << "diagnostics" << int(Qt::Key_Return) << "";
+        QTest::newRow("diagnostics, Enter, on Open log folder") << "diagnostics" << int(Qt::Key_Enter) << "tab";
+    }
+    void sheetKeys() {
+        QFETCH(QString, sheet);
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        const bool licence = sheet == QStringLiteral("licence");
+        fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
+        fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
+                 fs::copy_options::recursive);
+        open(QStringLiteral("/bin/true"));
+        auto* popup = find<QObject>(licence ? "licenseSheet" : "diagnosticsSheet");
+        if (licence) delegate->model().primary(); // stage setup: the sheet asks first
+        else delegate->model().setShowDiagnostics(true);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        if (focus == QStringLiteral("tab")) {
+            // Tab on to the first button of the sheet, which is not the default one.
+            for (int i = 0; i < 4 && !window->activeFocusItem()->inherits("QQuickAbstractButton"); ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+            QVERIFY(window->activeFocusItem()->objectName() != (licence ? "agree" : "done"));
+        } else if (!focus.isEmpty()) {
+            auto* item = find(qPrintable(focus));
+            QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(40, 40)).toPoint());
+            QTRY_COMPARE(window->activeFocusItem(), item);
+        }
+        QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        if (licence) {
+            // Agreed: the marker is written and setup starts.
+            QVERIFY(fs::exists(*dir / "root/license-accepted"));
+            QVERIFY(!delegate->model().showLicense());
+        } else {
+            QVERIFY(!delegate->model().showDiagnostics());
+        }
+    }
+
+    // Without its document the licence cannot be agreed to, from the keyboard either; Escape
+    // still closes the sheet without agreeing.
+    void licenceReturnWithoutItsDocument() {
+        open(QStringLiteral("/bin/true"));
+        delegate->model().setShowLicense(true);
+        auto* popup = find<QObject>("licenseSheet");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(popup->property("visible").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QVERIFY(!fs::exists(*dir / "root/license-accepted"));
+        QVERIFY(!delegate->model().showLicense());
+    }
+
     void diagnosticsSheet() {
         open(QStringLiteral("/bin/true"));
         delegate->model().setShowDiagnostics(true);
