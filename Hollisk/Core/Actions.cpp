@@ -4,37 +4,39 @@
 
 namespace hollisk {
 
-const std::map<std::string, Action, std::less<>>& actions() {
-    static const std::map<std::string, Action, std::less<>> table = {
-        {"check", [](const Runtime& runtime, const ActionOptions&) { runtime.check(); }},
-        {"prepare", [](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); }},
+const std::map<std::string, ActionEntry, std::less<>>& actions() {
+    static const std::map<std::string, ActionEntry, std::less<>> table = {
+        {"check", {[](const Runtime& runtime, const ActionOptions&) { runtime.check(); }}},
+        {"prepare", {[](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); }}},
         {"setup",
-         [](const Runtime& runtime, const ActionOptions& options) {
+         {[](const Runtime& runtime, const ActionOptions& options) {
              if (!Runtime::exists(runtime.root() / "license-accepted"))
                  throw Failure("Please review the setup license in Vantry first.");
              runtime.prepare();
              runtime.installSteam(options.hud);
-         }},
+         }}},
         {"steam",
-         [](const Runtime& runtime, const ActionOptions& options) {
+         {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(false, options.hud, false);
-         }},
+         }}},
         {"install",
-         [](const Runtime& runtime, const ActionOptions& options) {
+         {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(false, options.hud, true);
-         }},
+         }}},
         {"play",
-         [](const Runtime& runtime, const ActionOptions& options) {
+         {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(true, options.hud, false);
-         }},
+         }}},
         {"reset",
-         [](const Runtime& runtime, const ActionOptions& options) {
+         {[](const Runtime& runtime, const ActionOptions& options) {
              if (!Runtime::exists(runtime.root() / "license-accepted"))
                  throw Failure("Please review the setup license in Vantry first.");
              runtime.reset(options.hud);
-         }},
-        {"stop", [](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }},
-        {"report", [](const Runtime& runtime, const ActionOptions&) { runtime.report(); }},
+         }}},
+        {"stop", {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }}},
+        {"report",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.report(); },
+          DataFolderUse::onlyReads}},
     };
     return table;
 }

@@ -20,14 +20,20 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
     try {
         const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host,
                               sources);
+        const ActionOptions options{.hud = hud};
+        const auto found = actions().find(action);
+        if (found != actions().end() && found->second.use == DataFolderUse::onlyReads) {
+            found->second.perform(runtime, options);
+            return 0;
+        }
         const UpdateLease lease(false, host.updateLeaseFile());
         createPrivateFolder(runtime.root());
         const FileLock lock(
             runtime.root() / "operation.lock", true, "Could not open the operation lock.",
             "Another setup or launch is already in progress. Please wait for it to finish.");
-        const auto found = actions().find(action);
+        // Only once the lock is ours: a busy data folder is reported as busy, whatever was asked.
         if (found == actions().end()) throw Failure("Unknown action.");
-        found->second(runtime, ActionOptions{.hud = hud});
+        found->second.perform(runtime, options);
         return 0;
     } catch (const TimedOut&) {
         // The lock and the lease are already released: locals end before a handler runs.

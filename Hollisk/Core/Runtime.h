@@ -47,7 +47,9 @@ public:
         return steam().parent_path() / "steamapps/common" / profile_.installFolder /
                profile_.executable;
     }
-    path logs() const { return root_ / "logs"; }
+    // Where the runner keeps its children's logs: the data root's "logs", unless the report
+    // moved them (see report).
+    path logs() const { return logs_ ? *logs_ : root_ / "logs"; }
     // Present only while a reset of Windows and Steam is under way (see ResetJournal).
     path resetJournal() const { return root_ / "reset-journal.json"; }
 
@@ -74,9 +76,13 @@ public:
 
     // Writes "Vantry Report <date> <time>.zip" (or .tar.gz) to the user's Downloads folder, to
     // attach to a support request: the check's output or failure, versions, the engine
-    // selection, the stage, the data folder's top level with sizes, the newest command logs
-    // and the end of Steam's session log, with the home folder written as "~". Works in any
-    // state of the data folder; never takes any of Steam's own files.
+    // selection, the stage, the data folder's top level with sizes, the ten newest logs of
+    // earlier commands and the end of Steam's session log, with the user's folders hidden
+    // (redactHome). Only reads the data folder, so it works when that folder is broken
+    // (read-only, a full disk, a file where a folder belongs): it is put together in the user's
+    // temporary folder, takes the operation lock only when it is free, reads only regular files
+    // and never through a link, and says in its summary what it could not read. Never takes any
+    // of Steam's own files. Its command takes no lock for it (see Actions.h).
     void report() const;
 
     // Whether the user's session of this environment is alive: something of the user's (Steam,
@@ -170,11 +176,16 @@ private:
     // the selection names it.
     Environment environmentFor(const path& engineFolder, bool hud, bool optimized) const;
 
+    // This runtime with the runner's logs in `folder`: the report's own check leaves nothing in
+    // the data folder.
+    Runtime loggingTo(path folder) const;
+
     path root_;
     path resources_;
     GameProfile profile_;
     Host host_;
     Sources sources_;
+    std::optional<path> logs_;
 };
 
 } // namespace hollisk
