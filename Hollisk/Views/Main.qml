@@ -12,11 +12,8 @@ ApplicationWindow {
     height: 850
     minimumWidth: 1020
     minimumHeight: 780
-    x: (Screen.width - width) / 2
-    y: (Screen.height - height) / 2
     title: "Vantry"
     color: Theme.windowBackground
-    visible: true
     palette.window: Theme.windowBackground
     palette.windowText: "white"
     palette.button: Theme.sidebarBackground
@@ -37,6 +34,11 @@ ApplicationWindow {
     readonly property bool onMac: Qt.platform.os === "osx"
     readonly property bool macMenuBar: onMac
     Component.onCompleted: {
+        // Centred once, at start, then left where the user puts it: no binding to follow a
+        // resize. Shown only once placed.
+        x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
+        y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+        visible = true
         if (macMenuBar)
             Qt.createComponent("MacMenuBar.qml").createObject(window, { delegate: window.delegate, window: window })
     }

@@ -195,10 +195,13 @@ private slots:
         QCOMPARE(find("sidebar")->width(), 180.0);
         // 1140 less the sidebar and the separator leaves 959: the column shrinks with it.
         QCOMPARE(find("contentColumn")->width(), 959.0 - 64);
+        // Moved by the user, a resize leaves it there: it is centred only at start.
+        window->setPosition(30, 40);
         // On a wide window the column keeps 1100 with its padding and is centred.
         window->resize(1600, 900);
         QTRY_COMPARE(find("contentColumn")->width(), 1100.0 - 64);
         QCOMPARE(find("contentColumn")->x(), (1600 - 181 - 1100) / 2.0 + 32);
+        QCOMPARE(window->position(), QPoint(30, 40));
         QCOMPARE(alertText("footer"), QStringLiteral("VERSION ") + QCoreApplication::applicationVersion());
     }
 

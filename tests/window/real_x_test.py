@@ -2,7 +2,8 @@
 """The window on a real X server (Xvfb) with real input (xdotool).
 
 The program starts with the xcb platform; a real click on the main button ("Get started") opens
-the licence sheet and Escape closes it, both seen on the screen's own pixels; with another
+the licence sheet and Escape closes it, both seen on the screen's own pixels; the window, moved
+and then resized, stays where it was put; with another
 window over it, a second start brings the first window forward and exits 0; Ctrl+Q quits.
 No "Binding loop" warning may appear meanwhile.
 
@@ -135,6 +136,21 @@ def main():
         xdotool("key", "Escape", env=env)
         wait_for("the sheet to close", lambda: screen.grab().at(*sidebar) == bright)
 
+        # Moved, then resized, the window stays where it was put (it is centred only at start).
+        def geometry():
+            values = dict(line.split("=") for line in
+                          xdotool("getwindowgeometry", "--shell", wid, env=env).stdout.split())
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        xdotool("windowmove", wid, "30", "40", env=env)
+        wait_for("the window moved to 30, 40", lambda: geometry()[:2] == (30, 40))
+        xdotool("windowsize", wid, "1200", "900", env=env)
+        wait_for("the window resized to 1200 x 900", lambda: geometry()[2:] == (1200, 900))
+        time.sleep(1)  # room for a wrong move to come
+        if geometry() != (30, 40, 1200, 900):
+            fail("after a resize the window is at %s, not where it was put (30, 40, 1200, 900)"
+                 % (geometry(),))
+        wx, wy = 30, 40
+
         # Another window over the whole screen, then a second start.
         cover = subprocess.Popen(["xmessage", "-geometry", "1400x1000+0+0", "a window on top"],
                                  env=env, stderr=subprocess.DEVNULL)
@@ -161,7 +177,7 @@ def main():
         output = log.read()
         if "Binding loop" in output:
             fail("binding loop warnings:\n" + output)
-        print("PASS: click, Escape, second start brought the window forward and exited 0, Ctrl+Q")
+        print("PASS: click, Escape, moved and resized in place, second start brought the window forward and exited 0, Ctrl+Q")
     finally:
         for child in reversed(children):
             if child.poll() is None:
