@@ -97,7 +97,9 @@ public:
             ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
         if (!fd_) {
-            state_ = errno == ENOENT ? "none yet" : std::string("could not be opened: ") + std::strerror(errno);
+            missing_ = errno == ENOENT;
+            state_ = missing_ ? "none (no command has taken it yet)"
+                              : std::string("could not be opened: ") + std::strerror(errno);
         } else if (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
             state_ = "could not be opened: not a regular file";
             fd_.reset();
@@ -112,10 +114,12 @@ public:
         }
     }
     bool taken() const { return static_cast<bool>(fd_); }
+    bool missing() const { return missing_; }
     const std::string& state() const { return state_; }
 
 private:
     FileDescriptor fd_; // closing it releases the lock
+    bool missing_ = false;
     std::string state_;
 };
 
@@ -339,7 +343,8 @@ void Runtime::report() const {
         summary += "Game: " + profile_.title + " (" + profile_.id + ")\n";
         summary += "Data folder: " + root_.string() + "\n";
         summary += "Operation lock: " + operation.state() + "\n";
-        if (!lease.taken()) summary += "Update lock: " + lease.state() + "\n";
+        // Only worth a line when an application update holds it, or it is broken.
+        if (!lease.taken() && !lease.missing()) summary += "Update lock: " + lease.state() + "\n";
         summary += "Engine selection: " + reading.engineSelection + "\n";
         summary += "Stage: " + stage + "\n";
         summary += "\nCheck:\n" + checked + "\nData folder's top level:\n" + topLevel(root_);

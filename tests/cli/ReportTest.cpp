@@ -265,6 +265,12 @@ TEST_F(Report, ABrokenOrBusyDataFolderStillGetsItsReport) {
              holder = holdLock(root / "operation.lock", "ex");
          },
          "\nOperation lock: held by another process\n"},
+        {"an application update under way (it holds the update lease)",
+         [&] {
+             writeLogs(root / "logs", 1, "a real log\n");
+             holder = holdLock(bundle.leaseFile(), "ex");
+         },
+         "\nOperation lock: none (no command has taken it yet)\nUpdate lock: held by another process\n"},
         {"a data folder nothing can be read in",
          [&] {
              fs::create_directories(root);
