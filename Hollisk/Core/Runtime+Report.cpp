@@ -363,12 +363,20 @@ void Runtime::report() const {
     const auto downloads = host_.home / "Downloads";
     make(downloads);
     const bool zip = exists("/usr/bin/zip");
-    const auto archive = downloads / (name + (zip ? ".zip" : ".tar.gz"));
+    const std::string extension = zip ? ".zip" : ".tar.gz";
+    // Never into an earlier report of the same second (zip would add to it); the folder inside
+    // bears the archive's name, so the two never unpack into one another either.
+    auto archived = name;
+    for (int number = 2; fs::exists(fs::symlink_status(downloads / (archived + extension)));
+         ++number)
+        archived = name + " " + std::to_string(number);
+    if (archived != name) fs::rename(folder, staging / archived);
+    const auto archive = downloads / (archived + extension);
     if (zip)
         reporting.run("/bin/sh", {"-c", "cd \"$1\" && exec /usr/bin/zip -q -r \"$2\" \"$3\"", "sh",
-                                  staging.string(), archive.string(), name});
+                                  staging.string(), archive.string(), archived});
     else
-        reporting.run("/usr/bin/tar", {"-czf", archive.string(), "-C", staging.string(), name});
+        reporting.run("/usr/bin/tar", {"-czf", archive.string(), "-C", staging.string(), archived});
     say("The report is in " + archive.string());
 }
 

@@ -5,6 +5,8 @@
 #include "Runtime.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -335,4 +337,31 @@ TEST_F(Report, AReadOnlyDataFolderOrAFullDiskStillGetsItsReport) {
         EXPECT_EQ(report.files.at("logs/command-1.log"), "a real log\n") << c.name;
         fs::remove(bundle.scratch() / "out");
     }
+}
+
+TEST_F(Report, NeverWritesIntoAnEarlierReportOfTheSameName) {
+    // Reports are named by the second they are made in; whatever already bears the name (one
+    // made the same second) stays as it is, and the new one gets a number.
+    const auto downloads = bundle.home() / "Downloads";
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::string> earlier;
+    for (int second = -1; second < 30; ++second) {
+        const auto when = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(second));
+        std::tm local{};
+        ::localtime_r(&when, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "Vantry Report %Y-%m-%d %H.%M.%S.zip", &local);
+        writeText(downloads / name, "an earlier report");
+        earlier.push_back(name);
+    }
+    const auto outcome = report();
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    for (const auto& name : earlier) {
+        EXPECT_EQ(readText(downloads / name), "an earlier report") << name;
+        fs::remove(downloads / name);
+    }
+    const auto reports = listFolder(downloads);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].ends_with(" 2.zip")) << reports[0];
+    EXPECT_FALSE(takeReport(bundle, outcome).summary().empty());
 }
