@@ -46,6 +46,35 @@ Rectangle {
                 Menu {
                     id: appMenu
                     objectName: "appMenu"
+                    // In the window's colours: the highlighted item is dark text on gold, as the
+                    // gold buttons are (the default style's near-white bar hid the white text).
+                    background: Rectangle {
+                        implicitWidth: 200
+                        color: Theme.surface
+                        radius: 8
+                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+                    delegate: MenuItem {
+                        id: menuItem
+                        objectName: "menuItem-" + text
+                        implicitHeight: 30
+                        leftPadding: 12
+                        rightPadding: 12
+                        contentItem: Text {
+                            text: menuItem.text
+                            color: menuItem.highlighted ? Qt.rgba(0.12, 0.10, 0.07, 1) : "white"
+                            opacity: menuItem.enabled ? 1 : 0.4
+                            verticalAlignment: Text.AlignVCenter
+                            font { family: Theme.systemFont; pixelSize: 13 }
+                        }
+                        background: Rectangle {
+                            x: 4
+                            width: menuItem.width - 8
+                            height: menuItem.height
+                            radius: 5
+                            color: menuItem.highlighted ? Theme.gold : "transparent"
+                        }
+                    }
                     Action { text: "About Vantry"; onTriggered: sidebar.appDelegate.about() }
                     Action {
                         objectName: "checkForUpdatesAction"

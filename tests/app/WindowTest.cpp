@@ -396,6 +396,40 @@ private slots:
         QVERIFY(!help->findChild<QQuickItem*>(QStringLiteral("focusRing"))->isVisible());
     }
 
+    // The "…" menu's highlighted item is readable: its text against its bar, measured on the
+    // pixels, is at least 4.5:1, and so is an item that is not highlighted against the menu.
+    void menuHighlightIsReadable() {
+        open(QStringLiteral("/bin/true"));
+        auto* button = find("menuButton");
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center().toPoint());
+        QTRY_VERIFY(find<QObject>("appMenu")->property("opened").toBool());
+        auto* about = shown("menuItem-About Vantry");
+        auto* quit = shown("menuItem-Quit Vantry");
+        QVERIFY(about && quit);
+        QTest::keyClick(window, Qt::Key_Down); // the first item, as the arrow keys move
+        QTRY_VERIFY(about->property("highlighted").toBool());
+        const QImage shot = window->grabWindow();
+        // The bar is the item's commonest colour; the text, its pixel farthest from the bar.
+        const auto measured = [&](QQuickItem* item) {
+            const QRect r = sceneRect(item).toRect().adjusted(8, 2, -8, -2);
+            QHash<QRgb, int> counts;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
+            QRgb bar = counts.begin().key();
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (it.value() > counts[bar]) bar = it.key();
+            double best = 1;
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                best = std::max(best, contrast(QColor(it.key()), QColor(bar)));
+            return best;
+        };
+        const double highlighted = measured(about), plain = measured(quit);
+        QVERIFY2(highlighted >= 4.5, qPrintable(QStringLiteral("highlighted %1:1").arg(highlighted)));
+        QVERIFY2(plain >= 4.5, qPrintable(QStringLiteral("not highlighted %1:1").arg(plain)));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find<QObject>("appMenu")->property("visible").toBool());
+    }
+
     void licenceSheet() {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
