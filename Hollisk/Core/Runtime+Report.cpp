@@ -40,8 +40,8 @@ std::string kindOf(mode_t mode) {
 }
 
 // Opens a regular file inside `folder` for reading, never through a link (O_NOFOLLOW) and
-// never waiting on a pipe; the opened descriptor itself must be a regular file, so nothing
-// swapped in after a look at the name gets read. Returns the descriptor, or why not (nothing
+// never waiting on a pipe; the opened descriptor itself must be a regular file of one name, so
+// nothing swapped in after a look at the name gets read. Returns the descriptor, or why not (nothing
 // when there is no such file).
 FileDescriptor openPlainFile(int folder, const std::string& name, std::string& why) {
     FileDescriptor fd(
@@ -59,6 +59,10 @@ FileDescriptor openPlainFile(int folder, const std::string& name, std::string& w
         fd.reset();
     } else if (!S_ISREG(status.st_mode)) {
         why = kindOf(status.st_mode);
+        fd.reset();
+    } else if (status.st_nlink != 1) {
+        // Logs are made afresh, with one name: another name is another file's, a key's say.
+        why = "a file with another name elsewhere (a hard link)";
         fd.reset();
     }
     return fd;
