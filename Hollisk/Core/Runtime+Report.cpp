@@ -315,8 +315,9 @@ void Runtime::report() const {
         // changes the data folder while it is read; not to be had, it is read all the same.
         const LockAttempt lease(host_.updateLeaseFile());
         const LockAttempt operation(root_ / "operation.lock");
-        // Only Steam's session log and the command logs, never any other file of the data
-        // folder, so Steam's own files (its config, "ssfn" files, userdata) never leave it.
+        // The command logs, Steam's session log and the engine selection, never any other file
+        // of the data folder, so Steam's own files (its config, "ssfn" files, userdata) never
+        // leave it.
         const auto reading = readDataFolder(root_);
 
         // What a check says, or where it stops: the report is for when things are broken.
