@@ -102,7 +102,7 @@ ColumnLayout {
                     enabled: !page.model.busy
                     QuietButton { text: "Show data folder"; onClicked: page.model.showDataFolder() }
                     QuietButton { text: "Show logs"; onClicked: page.model.logs() }
-                    QuietButton { text: "Check compatibility"; onClicked: page.model.launch("check") }
+                    QuietButton { objectName: "checkCompatibility"; text: "Check compatibility"; onClicked: page.model.launch("check") }
                 }
                 Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
                 Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font { family: Theme.systemFont; pixelSize: 12; weight: Font.Medium } }

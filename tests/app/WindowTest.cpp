@@ -430,6 +430,45 @@ private slots:
         QTRY_VERIFY(!find<QObject>("appMenu")->property("visible").toBool());
     }
 
+    // The answer of a check shows where the user looks: the page scrolls to its card.
+    void aCheckAnswersInView_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("Settings, passed") << "Settings" << "checkCompatibility" << "noticeCard";
+        QTest::newRow("Help, passed") << "Help" << "checkMac" << "noticeCard";
+        QTest::newRow("Settings, failed") << "Settings" << "checkCompatibility" << "errorCard";
+    }
+    void aCheckAnswersInView() {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(QString, card);
+        const auto file = *dir / "check.sh";
+        writeScript(file, card == QStringLiteral("errorCard") ? "echo 'ERROR: Rosetta is not installed.'; exit 1" : "echo 'Checking…'");
+        open(QString::fromStdString(file.string()));
+        delegate->model().setPage(page);
+        if (page == QStringLiteral("Settings")) {
+            auto* header = find("disclosure-Advanced & diagnostics");
+            QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        }
+        auto* check = shown(qPrintable(button));
+        QTRY_VERIFY(check && check->isVisible());
+        // Scrolled down to the button, as with the wheel.
+        auto* flick = check->parentItem();
+        while (!flick->property("contentY").isValid()) flick = flick->parentItem();
+        const double bottom = check->mapToItem(flick->property("contentItem").value<QQuickItem*>(),
+                                               QPointF(0, check->height())).y();
+        flick->setProperty("contentY", std::max(0.0, bottom + 24 - flick->height()));
+        QTRY_VERIFY(inside(check, flick));
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(check).center().toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QTRY_VERIFY(shown(qPrintable(card)));
+        auto* answer = shown(qPrintable(card));
+        QTRY_VERIFY2(inside(answer, flick), qPrintable(QStringLiteral("card at %1..%2, view 0..%3")
+                                                          .arg(sceneRect(answer).top()).arg(sceneRect(answer).bottom())
+                                                          .arg(sceneRect(flick).bottom())));
+    }
+
     void licenceSheet() {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
