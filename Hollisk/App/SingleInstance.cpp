@@ -48,16 +48,36 @@ SingleInstance::SingleInstance(FileDescriptor lock, QObject* parent)
     });
 }
 
+namespace {
+
+// Takes the lock, waiting up to `wait` for its holder to let go.
+bool lockWithin(int fd, std::chrono::milliseconds wait) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK || waited.elapsed() >= wait.count()) return false;
+        QThread::msleep(50);
+    }
+}
+
+} // namespace
+
 std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>
-SingleInstance::claim(const QString& folder) {
+SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRelease) {
     if (folder.isEmpty()) return {Role::first, nullptr}; // never a file in the working folder
     const QString lockFile = QDir(folder).filePath(QStringLiteral("Vantry.window.lock"));
     const QString socket = QDir(folder).filePath(QStringLiteral("Vantry.window.socket"));
     FileDescriptor lock(
         ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock) return {Role::first, nullptr};
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!lockWithin(lock.get(), waitForRelease)) {
         if (errno != EWOULDBLOCK) return {Role::first, nullptr};
+        if (waitForRelease.count() > 0) {
+            std::fprintf(stderr, "The copy of Vantry this one replaces has not quit; this one "
+                                 "opens its own window.\n");
+            return {Role::first, nullptr};
+        }
         if (!forward(socket))
             std::fprintf(stderr, "Vantry is already open, but its window did not answer.\n");
         return {Role::forwarded, nullptr};

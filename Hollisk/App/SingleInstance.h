@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace hollisk {
@@ -21,7 +22,12 @@ public:
 
     // Takes the first start's role, or hands over to the running one. A folder that cannot
     // hold the lock or the socket leaves this start alone: a second window is better than none.
-    static std::pair<Role, std::unique_ptr<SingleInstance>> claim(const QString& folder);
+    // With `waitForRelease`, a held lock is waited for that long instead (the copy started
+    // after an update waits for the one it replaces to quit); still held then, this start goes
+    // on alone rather than hand over to a window that should be gone.
+    static std::pair<Role, std::unique_ptr<SingleInstance>>
+    claim(const QString& folder,
+          std::chrono::milliseconds waitForRelease = std::chrono::milliseconds::zero());
 
 signals:
     // A later start asked for the window.

@@ -1,6 +1,7 @@
 #include "WindowMode.h"
 
 #include "AppDelegate.h"
+#include "BundleReplacement.h"
 #include "BundleVersion.h"
 #include "Host.h"
 #include "NativeWindow.h"
@@ -54,9 +55,19 @@ bool displayAvailable() {
 #endif
 }
 
+// Whether an update started this copy, which then waits for the copy it replaces to quit. The
+// mark goes no further: not to our commands, not to a later start.
+bool takeRelaunchMarker() {
+    const bool marked = std::getenv(relaunchMarker) != nullptr;
+    ::unsetenv(relaunchMarker);
+    return marked;
+}
+
 } // namespace
 
-int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview) {
+int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview,
+              Updates::Factory updater) {
+    const bool relaunched = takeRelaunchMarker();
     if (!displayAvailable()) {
         std::fprintf(stderr, "Vantry needs a display for its window. Without one, run a single "
                              "action with --command <action>.\n");
@@ -67,8 +78,10 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     // One window per user; design previews are tools of their own and may sit side by side.
     std::unique_ptr<SingleInstance> instance;
     if (!preview) {
+        using namespace std::chrono_literals;
         auto [role, claimed] = SingleInstance::claim(
-            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+            relaunched ? 60s : 0s);
         if (role == SingleInstance::Role::forwarded) return 0;
         instance = std::move(claimed);
     }
@@ -76,7 +89,7 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     std::optional<QString> previewState;
     if (preview) previewState = QString::fromStdString(*preview);
     AppDelegate delegate(entry, previewState, Host::current(),
-                         QCoreApplication::applicationFilePath());
+                         QCoreApplication::applicationFilePath(), std::move(updater));
 
     if constexpr (native::available) delegate.presentAlertsWith(native::runAlert);
 

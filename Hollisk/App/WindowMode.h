@@ -1,14 +1,17 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "Updates.h"
 
 #include <optional>
 #include <string>
 
 namespace hollisk {
 
-// Runs the window application until it quits; returns the process's exit status.
-int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview);
+// Runs the window application until it quits; returns the process's exit status. `updater`
+// makes the application's updater (a test passes one with its own feed).
+int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview,
+              Updates::Factory updater = makeStandardUpdater);
 
 // Tells the user the game catalog could not be loaded: an alert where a display exists,
 // otherwise standard error. Returns the exit status, 1.

@@ -1,6 +1,7 @@
 #include "Appcast.h"
 
 #include "Failure.h"
+#include "Files.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -80,6 +81,10 @@ bool secureAddress(const QString& text) {
 }
 
 } // namespace
+
+QByteArray readAppcastFile(const std::filesystem::path& file) {
+    return QByteArray::fromStdString(readFile(file, largestFeed));
+}
 
 std::vector<AppcastItem> parseAppcast(const QByteArray& document) {
     QXmlStreamReader xml(document);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,14 @@ struct AppcastItem {
     std::int64_t length = 0; // the enclosure's length in bytes
     QString signature;      // "sparkle:edSignature": base64 of the archive's Ed25519 signature
 };
+
+// The largest appcast Vantry reads; a feed is a few kilobytes.
+inline constexpr std::uintmax_t largestFeed = 1 << 20;
+
+// The appcast downloaded to `file`, refused (with the platform's "file too large") when it
+// holds more than `largestFeed` bytes: the download's own limit may let a little more through
+// when the server announces no length.
+QByteArray readAppcastFile(const std::filesystem::path& file);
 
 // The items of an appcast that name a version and an enclosure address, in feed order.
 // Throws Failure when the document is not an RSS feed.

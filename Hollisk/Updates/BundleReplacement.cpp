@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <system_error>
 
+extern char** environ;
+
 namespace hollisk {
 
 namespace {
@@ -97,7 +99,14 @@ void swapInBundle(const fs::path& bundle, const fs::path& staged) {
 void relaunch(const fs::path& bundle, const std::vector<std::string>& arguments) {
     FileDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!nothing) throw fileError("Could not open", "/dev/null", errno);
-    spawnProcess(bundle / "Contents/MacOS/Hollisk", arguments, std::nullopt, nothing.get(),
+    Environment environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view entry(*variable);
+        if (const auto equals = entry.find('='); equals != std::string_view::npos)
+            environment.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    environment[relaunchMarker] = "1";
+    spawnProcess(bundle / "Contents/MacOS/Hollisk", arguments, environment, nothing.get(),
                  Detachment{bundle.parent_path()});
 }
 

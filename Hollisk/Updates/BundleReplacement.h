@@ -22,8 +22,13 @@ std::filesystem::path unpackUpdate(const std::filesystem::path& archive,
 // the staged path.
 void swapInBundle(const std::filesystem::path& bundle, const std::filesystem::path& staged);
 
-// Starts the bundle's program on its own, detached from us, with `arguments`, and returns once
-// it runs.
+// Set in the environment of the program started after an update: this copy's window still
+// holds the one-window claim for a moment while it quits, so the new one waits for it (a
+// while, not forever) instead of handing over to a window that is going away.
+inline constexpr const char* relaunchMarker = "VANTRY_RELAUNCHED_AFTER_UPDATE";
+
+// Starts the bundle's program on its own, detached from us, with `arguments` and
+// `relaunchMarker` set, and returns once it runs.
 void relaunch(const std::filesystem::path& bundle, const std::vector<std::string>& arguments);
 
 // Installs a staged bundle: swaps it in, starts it with `arguments`, and only then removes the

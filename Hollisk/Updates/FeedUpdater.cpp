@@ -28,7 +28,6 @@ using namespace std::chrono_literals;
 const QString automaticKey = QStringLiteral("SUEnableAutomaticChecks");
 const QString lastCheckKey = QStringLiteral("SULastCheckTime");
 
-constexpr std::uintmax_t largestFeed = 1 << 20;
 constexpr int checkIntervalSeconds = 24 * 60 * 60;
 
 } // namespace
@@ -86,12 +85,16 @@ void FeedUpdater::start() {
     started_ = true;
     if (!configured()) return;
     notify(canCheckObservers_);
-    // What an update of ours killed half-way left behind, unless another copy is updating now.
-    try {
-        FileLock held(stagingLockFile(), true, "", "");
-        removeOwnStaging();
-    } catch (const std::exception&) {
-    }
+    // What an update of ours left: the copy it replaced (the old copy quits at once and leaves
+    // its removal to us) or a killed update's files; unless another copy is updating now. A
+    // large bundle takes seconds to remove: not on the window's thread.
+    worker_ = std::thread([this] {
+        try {
+            FileLock held(stagingLockFile(), true, "", "");
+            removeOwnStaging();
+        } catch (const std::exception&) {
+        }
+    });
     schedule_.start();
     QTimer::singleShot(30s, this, &FeedUpdater::checkIfDue);
 }
@@ -149,6 +152,7 @@ void FeedUpdater::begin(UpdateCheck kind) {
     }
     kind_ = kind;
     setSession(true);
+    if (worker_.joinable()) worker_.join(); // the clean-up at start holds the staging lock
     QSettings().setValue(lastCheckKey, QDateTime::currentDateTimeUtc());
     try {
         stagingLock_ = std::make_unique<FileLock>(stagingLockFile(), true,
@@ -188,9 +192,7 @@ void FeedUpdater::lookUp() {
         makeStaging();
         const auto feed = staging() / "appcast.xml";
         fetch(settings_.feedURL.toStdString(), feed, largestFeed, 60s, cancelled_);
-        const auto text = readFile(feed);
-        const auto item =
-            newestUpdate(parseAppcast(QByteArray::fromStdString(text)), settings_.version);
+        const auto item = newestUpdate(parseAppcast(readAppcastFile(feed)), settings_.version);
         QMetaObject::invokeMethod(
             this,
             [this, item] {
@@ -249,8 +251,10 @@ void FeedUpdater::ready(const fs::path& staged, const QString& displayVersion) {
               QStringLiteral("Vantry will close and open again as it is now. With Later, the "
                              "update is installed when you quit Vantry."),
               QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
-              [self, staged](bool now) {
-                  if (self && now) self->relaunchWhenAllowed(staged);
+              [self, staged, displayVersion](bool now) {
+                  if (!self) return;
+                  if (now) self->relaunchWhenAllowed(staged);
+                  else self->delegate_.willInstallOnQuit(UpdateItem{displayVersion});
               },
               true});
 }
@@ -276,7 +280,10 @@ void FeedUpdater::install(const fs::path& staged) {
     } catch (const std::exception& error) {
         return installedWithoutRelaunch(QString::fromUtf8(error.what()));
     }
-    finish(std::nullopt); // removes the old copy, now at the staged path
+    // The new copy waits for this one's window to go before it opens its own; removing the
+    // old copy (seconds for a large bundle) is left to it, so that wait stays short.
+    keepStaging_ = true;
+    finish(std::nullopt);
     terminate_();
 }
 
@@ -305,7 +312,7 @@ void FeedUpdater::finish(const std::optional<UpdateError>& error) {
     waiting_.reset();
     // Only the copy that holds the staging lock owns the staging folder: another copy's
     // update may be in it.
-    if (stagingLock_) {
+    if (stagingLock_ && !keepStaging_) {
         try {
             removeOwnStaging();
         } catch (const std::exception&) {

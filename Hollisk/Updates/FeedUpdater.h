@@ -33,8 +33,8 @@ struct FeedSettings {
 // newer version, downloads its archive to a side file, checks its Ed25519 signature, unpacks
 // it beside the bundle, checks the unpacked tree and that the version inside is newer than
 // ours, asks the user, and, when the delegate lets the relaunch go ahead, exchanges the two
-// bundles in one step and starts the new one with our arguments. "Later" puts it in place
-// when Vantry quits. Network and disk work runs on a worker thread;
+// bundles in one step and starts the new one with our arguments; the new copy removes the old
+// one when it starts. "Later" puts it in place when Vantry quits. Network and disk work runs on a worker thread;
 // everything the delegate sees happens on the main thread.
 class FeedUpdater : public QObject, public Updater {
     Q_OBJECT
@@ -51,6 +51,7 @@ public:
     bool automaticallyChecksForUpdates() const override;
     void setAutomaticallyChecksForUpdates(bool automatic) override;
     bool sessionInProgress() const override { return session_; }
+    bool hasFeed() const override { return configured(); }
     Observation observeCanCheck(Observer observer) override;
     Observation observeAutomatic(Observer observer) override;
 
@@ -95,6 +96,7 @@ private:
     bool session_ = false;
     UpdateCheck kind_ = UpdateCheck::background;
     std::unique_ptr<FileLock> stagingLock_;
+    bool keepStaging_ = false; // the old copy, swapped out, stays for the new copy to remove
     std::optional<std::filesystem::path> waiting_; // the staged bundle of a postponed update
     Observers canCheckObservers_;
     Observers automaticObservers_;

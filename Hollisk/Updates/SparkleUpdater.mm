@@ -154,6 +154,7 @@ public:
     bool sessionInProgress() const override {
         return controller_ && controller_.updater.sessionInProgress;
     }
+    bool hasFeed() const override { return updatesConfigured(); }
     Observation observeCanCheck(Observer observer) override {
         if (!controller_) {
             observer(); // it never changes

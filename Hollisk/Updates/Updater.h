@@ -34,6 +34,8 @@ public:
     virtual void didNotFindUpdate() = 0;
     virtual void didAbort(const UpdateError& error) = 0;
     virtual void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error) = 0;
+    // The user chose to install the ready update when Vantry quits.
+    virtual void willInstallOnQuit(const UpdateItem& item) { (void)item; }
 };
 
 // The standard updater controller of a software-update framework, reduced to what the
@@ -53,6 +55,8 @@ public:
     virtual bool automaticallyChecksForUpdates() const = 0;
     virtual void setAutomaticallyChecksForUpdates(bool automatic) = 0;
     virtual bool sessionInProgress() const = 0;
+    // Whether this build names an update feed at all; without one it never can check.
+    virtual bool hasFeed() const { return true; }
     virtual Observation observeCanCheck(Observer observer) = 0;
     virtual Observation observeAutomatic(Observer observer) = 0;
 };

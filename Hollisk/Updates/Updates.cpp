@@ -8,6 +8,9 @@ namespace hollisk {
 
 namespace {
 
+const QString noFeedText = QStringLiteral(
+    "This build of Vantry has no update feed, so it can't check for updates. Get new versions "
+    "where you got this one.");
 const QString readyText = QStringLiteral(
     "Update ready. Save and close your game and Steam; Vantry will then update.");
 
@@ -39,6 +42,10 @@ Updates::Updates(LibraryModel* model, Factory factory, QObject* parent)
     controller_ = factory(*this, [this](Prompt prompt) {
         if (presenter_) presenter_(std::move(prompt));
     });
+    if (!controller_->hasFeed()) {
+        feedMissing_ = true;
+        status_ = noFeedText;
+    }
     const QPointer<Updates> self(this);
     observations_.push_back(controller_->observeCanCheck(onMainThread(
         self, [](Updates& u) { u.setCanCheckMirror(u.controller_->canCheckForUpdates()); })));
@@ -55,6 +62,10 @@ Updates::~Updates() {
 }
 
 void Updates::check() {
+    if (feedMissing_) {
+        if (model_) model_->setNotice(status_);
+        return;
+    }
     if (controller_) controller_->checkForUpdates();
 }
 
@@ -146,6 +157,11 @@ void Updates::didNotFindUpdate() {
 void Updates::didAbort(const UpdateError&) {
     setStatus(QStringLiteral("Couldn't check for updates. Please try again later."));
     releaseGate();
+}
+
+void Updates::willInstallOnQuit(const UpdateItem& item) {
+    setStatus(QStringLiteral("Vantry ") + item.displayVersion +
+              QStringLiteral(" is ready and will be installed when you quit Vantry."));
 }
 
 void Updates::didFinishUpdateCycle(UpdateCheck, const std::optional<UpdateError>&) {

@@ -28,6 +28,8 @@ class Updates : public QObject, private UpdaterDelegate {
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
+    // This build names no update feed: it can never check, and its automatic checks are off.
+    Q_PROPERTY(bool feedMissing READ feedMissing CONSTANT)
 
 public:
     using Factory = std::function<std::unique_ptr<Updater>(UpdaterDelegate&, Presenter)>;
@@ -44,10 +46,12 @@ public:
     bool canCheck() const { return canCheck_; }
     QString status() const { return status_; }
     bool installing() const { return installing_; }
+    bool feedMissing() const { return feedMissing_; }
     // An update is ready and waits for the sessions to end.
     bool waiting() const { return pending_.has_value(); }
 
-    // A check the user asked for, with the updater's own user interface.
+    // A check the user asked for, with the updater's own user interface. Without a feed the
+    // window's notice says why nothing can be checked.
     Q_INVOKABLE void check();
     Q_INVOKABLE void setAutomatic(bool automatic);
     // Whether the application may quit now; an update that is about to install takes the gate.
@@ -72,6 +76,7 @@ private:
     void didNotFindUpdate() override;
     void didAbort(const UpdateError& error) override;
     void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error) override;
+    void willInstallOnQuit(const UpdateItem& item) override;
 
     std::vector<Runtime> allRuntimes() const;
     bool acquireIfIdle();
@@ -94,6 +99,7 @@ private:
     bool canCheck_ = false;
     QString status_;
     bool installing_ = false;
+    bool feedMissing_ = false;
 };
 
 } // namespace hollisk

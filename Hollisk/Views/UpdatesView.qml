@@ -23,7 +23,9 @@ Rectangle {
                 id: automaticSwitch
                 objectName: "automaticUpdates"
                 Accessible.name: "Check for updates automatically"
-                checked: card.updates.automatic
+                // A build without a feed never checks: shown off, and not to be turned on.
+                checked: card.updates.automatic && !card.updates.feedMissing
+                enabled: !card.updates.feedMissing
                 // A separate step after the switch has changed; the mirror follows the updater.
                 onToggled: {
                     const wanted = checked

@@ -128,6 +128,39 @@ private slots:
         QCOMPARE(updates->status(), QStringLiteral("Vantry 1.4 is available."));
         scripted.delegate->didNotFindUpdate();
         QCOMPARE(updates->status(), QStringLiteral("You're using the latest version of Vantry."));
+
+        // "Later": no longer merely available, it waits for the quit.
+        scripted.delegate->didFindValidUpdate({QStringLiteral("1.4")});
+        scripted.delegate->willInstallOnQuit({QStringLiteral("1.4")});
+        QCOMPARE(updates->status(), QStringLiteral("Vantry 1.4 is ready and will be installed when you quit Vantry."));
+        QVERIFY(!updates->feedMissing());
+        updates->check();
+        QCOMPARE(scripted.updater->userChecks, 2);
+        QCOMPARE(model->notice(), QString());
+    }
+
+    // A build without an update feed says so once, in the status; the check of the menu shows
+    // it as the window's notice, and starts nothing.
+    void aBuildWithoutAFeedSaysSo() {
+        struct Feedless : ScriptedUpdater {
+            bool hasFeed() const override { return false; }
+        };
+        makeModel();
+        Feedless* feedless = nullptr;
+        Updates updates(model.get(), [&](UpdaterDelegate&, Presenter) {
+            auto made = std::make_unique<Feedless>();
+            feedless = made.get();
+            return made;
+        });
+        model->setUpdates(&updates);
+        const QString text = QStringLiteral("This build of Vantry has no update feed, so it can't check for updates. Get new versions where you got this one.");
+        QVERIFY(updates.feedMissing());
+        QCOMPARE(updates.status(), text);
+        QVERIFY(!updates.canCheck());
+        updates.check();
+        QCOMPARE(feedless->userChecks, 0);
+        QCOMPARE(model->notice(), text);
+        model->setUpdates(nullptr);
     }
 
     // Sparkle ends a check that found nothing with an abort and a cycle end that carry

@@ -48,6 +48,9 @@ struct RecordingDelegate : UpdaterDelegate {
         events.push_back("finish");
         finished = true;
     }
+    void willInstallOnQuit(const UpdateItem& item) override {
+        events.push_back("on quit " + item.displayVersion.toStdString());
+    }
 };
 
 using Events = std::vector<std::string>;
@@ -167,6 +170,8 @@ private slots:
 
     void withoutAFeedItCannotCheck() {
         auto feed = updater(QString(""));
+        QVERIFY(!feed->hasFeed());
+        QVERIFY(updater()->hasFeed());
         QVERIFY(!feed->canCheckForUpdates());
         feed->checkForUpdates();
         QTest::qWait(50);
@@ -190,8 +195,15 @@ private slots:
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
         QTRY_COMPARE(started(), std::string("1.1\n"));
         QCOMPARE(terminated, 1);
-        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
         QCOMPARE(presented.size(), 1u); // the question, nothing else
+        // The old copy quits at once; the new one removes it when it starts.
+        const auto left = listFolder(staging());
+        const auto unpacked = std::ranges::find_if(left, [](const auto& name) { return name.starts_with("unpacked-"); });
+        QVERIFY(unpacked != left.end());
+        QCOMPARE(wholeBundleVersion(staging() / *unpacked / "Vantry.app"), std::string("1.0.0"));
+        feed.reset();
+        const auto next = updater();
+        QTRY_COMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
     }
 
     void aPostponedUpdateInstallsWhenContinued() {
@@ -391,7 +403,7 @@ private slots:
         feed->checkForUpdates();
         answerReady(false);
         QTest::qWait(100);
-        QCOMPARE(delegate.events, (Events{"may check", "found 1.1"}));
+        QCOMPARE(delegate.events, (Events{"may check", "found 1.1", "on quit 1.1"}));
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
         QVERIFY(feed->sessionInProgress());
         feed.reset();
@@ -479,7 +491,7 @@ private slots:
     void leftoversOfAKilledUpdateAreClearedAtStart() {
         writeText(staging() / "unpacked-1/Vantry.app/Contents/Resources/version", "half");
         auto feed = updater();
-        QVERIFY(!fs::exists(staging()));
+        QTRY_VERIFY(!fs::exists(staging()));
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.0.0"));
     }
 
