@@ -11,10 +11,13 @@ namespace hollisk {
 namespace {
 
 std::optional<std::pair<std::uintmax_t, std::uintmax_t>> readProgress(
-    const std::filesystem::path& downloads) {
+    const std::filesystem::path& downloads, std::filesystem::file_time_type since) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(downloads, error)) {
         if (entry.path().extension() != ".progress") continue;
+        std::error_code unreadable;
+        const auto written = entry.last_write_time(unreadable);
+        if (unreadable || written < since) continue;
         std::string text;
         try {
             text = readFile(entry.path(), 256);
@@ -34,8 +37,9 @@ std::optional<std::pair<std::uintmax_t, std::uintmax_t>> readProgress(
 
 } // namespace
 
-void DownloadProgress::observe(const std::filesystem::path& downloads, Clock::time_point now) {
-    const auto progress = readProgress(downloads);
+void DownloadProgress::observe(const std::filesystem::path& downloads, Clock::time_point now,
+                               std::filesystem::file_time_type since) {
+    const auto progress = readProgress(downloads, since);
     if (!progress) return reset();
     // A download that starts again (a retry, the next file) starts a new rate.
     if (!received_ || progress->first < *received_ || progress->second != total_)

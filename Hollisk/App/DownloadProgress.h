@@ -15,8 +15,11 @@ class DownloadProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Reads the progress file of a download in `downloads` (none there: no progress).
-    void observe(const std::filesystem::path& downloads, Clock::time_point now);
+    // Reads the progress file of a download in `downloads` (none there: no progress). Files
+    // last written before `since` are left: a command killed earlier left them, and only the
+    // running command's progress is shown.
+    void observe(const std::filesystem::path& downloads, Clock::time_point now,
+                 std::filesystem::file_time_type since = std::filesystem::file_time_type::min());
     void reset() { *this = DownloadProgress(); }
 
     std::optional<double> fraction() const;

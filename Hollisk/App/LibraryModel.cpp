@@ -39,6 +39,10 @@ QString workingLabel(const QString& action) {
     return QStringLiteral("Opening Steam…");
 }
 
+const QString steamOpeningText = QStringLiteral(
+    "Steam is opening in a separate window. The first launch may take a few minutes while Steam "
+    "updates.");
+
 } // namespace
 
 LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
@@ -158,8 +162,8 @@ LibraryModel::Inspection LibraryModel::inspect(const Runtime& runtime,
     Inspection result{.snapshot = LibrarySnapshot::inspect(runtime)};
     if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime))
         result.snapshot.stage = GameStage::running;
+    result.steamRunning = runtime.running(); // the process table: about a millisecond
     if (result.snapshot.stage == GameStage::downloading) {
-        result.steamRunning = runtime.running();
         std::error_code error; // the library's folder may not exist yet: its disk is the prefix's
         const auto space = std::filesystem::space(runtime.prefix(), error);
         if (!error) result.freeSpace = space.available;
@@ -188,6 +192,7 @@ void LibraryModel::refresh() {
             self->setSnapshot(result.snapshot);
             self->setLegacyAvailable(result.legacy);
             self->watchDownload(result);
+            self->followSteamNotice(result.steamRunning);
         });
     });
 }
@@ -243,6 +248,10 @@ void LibraryModel::launch(const QString& action) {
     }
     setNotice({});
     setActivity(workingLabel(action));
+    // Whole seconds: some file systems keep times no finer, and the command writes its first
+    // progress well after it starts, never before.
+    commandStarted_ = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now());
 
     QStringList arguments = {QStringLiteral("--command"), action, QStringLiteral("--game"),
                              QString::fromStdString(profile_.id), QStringLiteral("--data-root"),
@@ -268,8 +277,8 @@ void LibraryModel::complete(const QString& action, int status) {
     setActivity({});
     if (status == 0) {
         if (action == QStringLiteral("setup") || action == QStringLiteral("steam")) {
-            setNotice(QStringLiteral("Steam is opening in a separate window. The first launch may "
-                                     "take a few minutes while Steam updates."));
+            setNotice(steamOpeningText);
+            steamNotice_ = SteamNotice::opening;
         } else if (action == QStringLiteral("install")) {
             setNotice(QStringLiteral("In Steam, confirm Install and keep the suggested folder. You "
                                      "can return here while the download finishes."));
@@ -415,6 +424,19 @@ void LibraryModel::watchDownload(const Inspection& inspection) {
     emit downloadCardsChanged();
 }
 
+void LibraryModel::followSteamNotice(bool steamRunning) {
+    if (notice_ != steamOpeningText) {
+        steamNotice_ = SteamNotice::none;
+        return;
+    }
+    // Steam takes a moment to appear: the notice goes only once Steam was seen and is gone.
+    if (steamRunning) steamNotice_ = SteamNotice::seen;
+    else if (steamNotice_ == SteamNotice::seen) {
+        steamNotice_ = SteamNotice::none;
+        setNotice({});
+    }
+}
+
 void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {
     if (snapshot == snapshot_) return;
     snapshot_ = snapshot;
@@ -443,7 +465,8 @@ void LibraryModel::setBusy(bool busy) {
 void LibraryModel::readDownloadProgress() {
     const auto fraction = progress_.fraction();
     const auto text = progress_.text();
-    progress_.observe(runtime().root() / "downloads", DownloadProgress::Clock::now());
+    progress_.observe(runtime().root() / "downloads", DownloadProgress::Clock::now(),
+                      commandStarted_);
     if (progress_.fraction() != fraction || progress_.text() != text) emit setupProgressChanged();
 }
 

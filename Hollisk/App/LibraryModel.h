@@ -196,7 +196,7 @@ private:
     struct Inspection {
         LibrarySnapshot snapshot;
         bool legacy = false;
-        bool steamRunning = false;                // looked at only while downloading
+        bool steamRunning = false;                // the game's session (Steam) is alive
         std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, likewise
     };
     static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);
@@ -235,7 +235,13 @@ private:
     bool launching_ = false;
     DownloadWatch watch_;
     DownloadProgress progress_;
+    // When the running command started: older progress files are a killed command's.
+    std::filesystem::file_time_type commandStarted_{};
     QTimer progressTimer_;
+    // The notice that Steam is opening stays until its session has been seen and has ended.
+    enum class SteamNotice { none, opening, seen };
+    SteamNotice steamNotice_ = SteamNotice::none;
+    void followSteamNotice(bool steamRunning);
     QString downloadStall_;
     QString downloadSpace_;
 

@@ -195,6 +195,63 @@ private slots:
         QVERIFY(model.downloadSpace().endsWith(" are free on this disk."));
     }
 
+    // "Steam is opening…" stays while Steam starts and runs, and goes once it has quit.
+    void theSteamNoticeGoesWhenSteamHasQuit() {
+        LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script("exit 0")));
+        const auto refreshed = [&] {
+            model.refresh();
+            QTest::qWait(400);
+        };
+        model.launch(QStringLiteral("steam"));
+        waitIdle(model);
+        const QString opening = QStringLiteral("Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.");
+        QCOMPARE(model.notice(), opening);
+        for (int i = 0; i < 3; ++i) refreshed(); // not yet started: it stays
+        QCOMPARE(model.notice(), opening);
+
+        auto steam = liveProcessAt(*dir / "root/engine/bin/wine-preloader");
+        for (int i = 0; i < 3; ++i) refreshed();
+        QCOMPARE(model.notice(), opening);
+        steam.reset();
+        QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), model.notice().isEmpty()), 10000);
+
+        // Any other notice is not Steam's to clear.
+        model.setNotice(QStringLiteral("This Mac passed the compatibility checks."));
+        steam = liveProcessAt(*dir / "root/engine/bin/wine-preloader");
+        for (int i = 0; i < 3; ++i) refreshed();
+        steam.reset();
+        for (int i = 0; i < 3; ++i) refreshed();
+        QCOMPARE(model.notice(), QStringLiteral("This Mac passed the compatibility checks."));
+    }
+
+    void aKilledCommandsProgressIsNotShown() {
+        // A command killed during its download left its progress file behind. The next command
+        // works a while without downloading, then starts a download of its own.
+        const auto downloads = *dir / "root/downloads";
+        const auto stale = downloads / "Template-1.0.15.tar.xz.progress";
+        writeText(stale, "4000000 8000000\n");
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        const auto go = *dir / "go";
+        LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script(
+            "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n"
+            "echo '1000 4000' > '" + (downloads / "SteamSetup.exe.progress").string() + "'\n"
+            "while [ -e '" + go.string() + "' ]; do sleep 0.05; done\n")));
+        int changes = 0;
+        connect(&model, &LibraryModel::setupProgressChanged, [&] { ++changes; });
+        model.launch(QStringLiteral("setup"));
+        const int atStart = changes;
+        QTest::qWait(1500); // six reads of the downloads folder
+        QVERIFY(!model.setupProgress().isValid());
+        QCOMPARE(model.setupProgressText(), QString());
+        QCOMPARE(changes, atStart);
+
+        writeText(go, "");
+        QTRY_VERIFY_WITH_TIMEOUT(model.setupProgress().isValid(), 10000);
+        QCOMPARE(model.setupProgress().toDouble(), 0.25);
+        fs::remove(go);
+        waitIdle(model);
+    }
+
 #ifdef VANTRY_COMMAND_WITH_SOURCES
     void setupDownloadsShowHowFarTheyAre() {
         // A 4 MiB "package" served slowly (64 KiB every 50 ms), downloaded by a real command.
