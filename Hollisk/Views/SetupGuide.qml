@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 
 // The three-step guide shown until the game can be played.
@@ -121,13 +121,30 @@ Rectangle {
                     Layout.fillWidth: true
                     font { family: Theme.systemFont; pixelSize: 12 }
                 }
-                Controls.ProgressBar {
+                // The empty track is outlined at 3:1 against the card, so the bar is there to
+                // see at 0 % too; its dark inside keeps the gold part plain.
+                T.ProgressBar {
+                    id: downloadBar
                     objectName: "downloadBar"
                     visible: guide.model.download !== undefined
                     value: guide.model.download !== undefined ? guide.model.download : 0
                     Layout.fillWidth: true
-                    palette.dark: Theme.gold
-                    palette.midlight: Qt.rgba(1, 1, 1, 0.08)
+                    implicitHeight: 8
+                    background: Rectangle {
+                        objectName: "downloadTrack"
+                        radius: 4
+                        color: Qt.rgba(0, 0, 0, 0.25)
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.muted.r, Theme.muted.g, Theme.muted.b, 0.6)
+                    }
+                    contentItem: Item {
+                        Rectangle {
+                            width: downloadBar.visualPosition * parent.width
+                            height: parent.height
+                            radius: 4
+                            color: Theme.gold
+                        }
+                    }
                 }
                 Text {
                     objectName: "downloadText"

@@ -469,6 +469,27 @@ private slots:
                                                           .arg(sceneRect(flick).bottom())));
     }
 
+    // At 0 % the download bar is still there to see: its track's outline stands out from the
+    // guide card at 3:1 at least (the contrast asked of a control's parts).
+    void emptyDownloadBarIsVisible() {
+        writeStage(QStringLiteral("ready"));
+        writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\" { \"StateFlags\" \"1026\" \"BytesDownloaded\" \"0\" \"BytesToDownload\" \"1000\" }\n");
+        fs::remove(runtime().game());
+        open(QStringLiteral("/bin/true"));
+        QTRY_COMPARE(delegate->model().stage(), QStringLiteral("downloading"));
+        auto* bar = find("downloadBar");
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->property("value").toDouble(), 0.0);
+        QTRY_VERIFY(inside(bar, window->contentItem()));
+        const QImage shot = window->grabWindow();
+        const QRect r = sceneRect(bar).toRect();
+        const QColor card = shot.pixelColor(r.center().x(), r.top() - 4);
+        const QColor edge = shot.pixelColor(r.center().x(), r.top());
+        const double ratio = contrast(edge, card);
+        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("track %1 on card %2: %3:1").arg(edge.name(), card.name()).arg(ratio)));
+    }
+
     void licenceSheet() {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
