@@ -1,5 +1,5 @@
-// Renders the window offscreen in every preview state and on every page, and both sheets, to
-// PNG files for looking at; then, on a real data root of its own, Steam's download with its
+// Renders the window offscreen in every preview state and on every page, both sheets, and the
+// menu and a focus ring reached from the keyboard, to PNG files for looking at; then, on a real data root of its own, Steam's download with its
 // cards (stalled, paused, short of space) and a setup download in progress.
 // Usage: screenshots <output folder>
 #include "AppDelegate.h"
@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -26,6 +27,15 @@ void settle(int milliseconds = 400) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A key pressed and released, as the keyboard sends it.
+void press(QWindow* window, Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &down);
+    QGuiApplication::sendEvent(window, &up);
+    settle(150);
 }
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
@@ -67,12 +77,21 @@ int liveStates(const Host& host, const QString& folder) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 0;
     int saved = 0;
+    auto* alert = window->findChild<QObject*>(QStringLiteral("alert"));
+    // A picture of a state shows that state: an alert still open over it would mislead.
+    const auto grab = [&](const char* name, bool alertExpected = false) {
+        if (alert && alert->property("visible").toBool() != alertExpected) {
+            std::fprintf(stderr, "%s: the alert is %s\n", name, alertExpected ? "not open" : "still open");
+            return;
+        }
+        saved += window->grabWindow().save(folder + name + ".png");
+    };
     const auto shoot = [&](const char* name) {
         for (int i = 0; i < 2; ++i) { // the first may find an inspection still under way
             delegate.model().refresh();
             settle(800);
         }
-        saved += window->grabWindow().save(folder + name + ".png");
+        grab(name);
     };
     auto& model = delegate.model();
     shoot("live-1-setup");
@@ -81,12 +100,14 @@ int liveStates(const Host& host, const QString& folder) {
     shoot("live-2-signIn-after-setup");
     model.launch(QStringLiteral("check"));
     settle(500);
-    saved += window->grabWindow().save(folder + "live-3-busy-checking.png");
+    grab("live-3-busy-checking");
     settle(3000);
     model.stop();
     settle();
-    saved += window->grabWindow().save(folder + "live-4-question-close-session.png");
-    delegate.answer(false);
+    grab("live-4-question-close-session", true);
+    // Answered as the user does, with the alert's Cancel: the alert closes with its answer.
+    QMetaObject::invokeMethod(alert, "choose", Q_ARG(QVariant, false));
+    settle();
     QString flood;
     for (int line = 0; line < 20000; ++line)
         flood += QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class %1 "
@@ -95,7 +116,7 @@ int liveStates(const Host& host, const QString& folder) {
     qobject_cast<OutputLines*>(model.outputLinesObject())->append(flood);
     model.setShowDiagnostics(true);
     settle();
-    saved += window->grabWindow().save(folder + "live-5-diagnostics-flood.png");
+    grab("live-5-diagnostics-flood");
     model.setShowDiagnostics(false);
 
     progress("1026", "9000000000000000"); // stalled, and more left than any disk holds
@@ -106,7 +127,7 @@ int liveStates(const Host& host, const QString& folder) {
     writeText(root / "downloads/Template-1.0.15.tar.xz.progress", "30200000 87000000\n");
     delegate.model().launch(QStringLiteral("prepare"));
     settle(600);
-    saved += window->grabWindow().save(folder + "live-setup-download.png");
+    grab("live-setup-download");
     steam.kill();
     steam.waitForFinished();
     return saved;
@@ -152,6 +173,19 @@ int main(int argc, char** argv) {
             delegate.model().setShowDiagnostics(true);
             settle();
             saved += window->grabWindow().save(folder + "sheet-diagnostics.png");
+            delegate.model().setShowDiagnostics(false);
+            settle();
+            // From the keyboard: the menu opened from its button, the first item highlighted;
+            // then the focus ring on the main button.
+            press(window, Qt::Key_Tab);
+            press(window, Qt::Key_Space);
+            press(window, Qt::Key_Down);
+            settle();
+            saved += window->grabWindow().save(folder + "keyboard-menu.png");
+            press(window, Qt::Key_Escape);
+            for (int i = 0; i < 4; ++i) press(window, Qt::Key_Tab);
+            settle();
+            saved += window->grabWindow().save(folder + "keyboard-focus.png");
         }
     }
     saved += liveStates(host, folder);
