@@ -1,5 +1,8 @@
 #include "AppDelegate.h"
 
+#include "DataRoot.h"
+#include "Failure.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -93,9 +96,62 @@ void AppDelegate::presentAlertsWith(AlertRunner run) {
 }
 
 void AppDelegate::ask(const Question& question, std::function<void(bool)> reply) {
+    ++questionsOpen_;
     alerts_.present({question.message, question.informative, question.confirm, question.cancel,
-                     std::move(reply), question.confirmIsDefault, question.destructive},
+                     [this, reply = std::move(reply)](bool confirmed) {
+                         --questionsOpen_;
+                         if (reply) reply(confirmed);
+                     },
+                     question.confirmIsDefault, question.destructive},
                     false);
+}
+
+QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
+    const auto cannotOpen = [this](const QString& why) {
+        tell(QStringLiteral("Vantry couldn't open"), why, QStringLiteral("OK"));
+        return why;
+    };
+    const auto profile = std::ranges::find(profiles_, request.game.toStdString(), &GameProfile::id);
+    if (profile == profiles_.end())
+        return cannotOpen(QStringLiteral("Vantry has no game called \u201c%1\u201d.").arg(request.game));
+    std::optional<std::filesystem::path> root;
+    if (request.dataRoot) {
+        const auto text = request.dataRoot->toStdString();
+        try {
+            // A relative folder would be taken from this window's working folder, not the
+            // asker's: the asker sends it whole.
+            if (!text.empty() && !std::filesystem::path(text).is_absolute())
+                throw Failure("Vantry can't use the data folder " + text + ": give its full path.");
+            root = dataRootArgument(text);
+            requireSeparateDataRoot(*root, model_.host(), profiles_, profile->id);
+        } catch (const std::exception& error) {
+            return cannotOpen(QString::fromUtf8(error.what()));
+        }
+    }
+    // Switching under a running step, an installing update or an open question would leave
+    // them working on, or answered for, another folder than the one shown.
+    QString busy;
+    if (model_.busy())
+        busy = QStringLiteral("Vantry is still working on a step. Let it finish, then open it "
+                              "again with the game or data folder you want.");
+    else if (updates_.installing())
+        busy = QStringLiteral("Vantry is installing an update. Open it again once it has "
+                              "restarted.");
+    else if (questionsOpen_ > 0)
+        busy = QStringLiteral("Vantry is waiting for your answer to its question. Answer it, "
+                              "then open Vantry again with the game or data folder you want.");
+    if (!busy.isEmpty()) {
+        tell(QStringLiteral("Vantry can't switch now"), busy, QStringLiteral("OK"));
+        return busy;
+    }
+    model_.openWith(*profile, root);
+    return {};
+}
+
+void AppDelegate::answerLaterStarts(SingleInstance& instance) {
+    instance.setOpenHandler([this](const SingleInstance::OpenRequest& request) {
+        return open(request);
+    });
 }
 
 void AppDelegate::tell(const QString& message, const QString& informative,

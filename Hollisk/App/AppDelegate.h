@@ -2,6 +2,7 @@
 
 #include "AlertQueue.h"
 #include "LibraryModel.h"
+#include "SingleInstance.h"
 #include "Updates.h"
 
 #include <QObject>
@@ -48,6 +49,14 @@ public:
     // inside the operation that asked for it.
     void presentAlertsWith(AlertRunner run);
 
+    // A later start of the program asks this window to open a game or data folder. It is
+    // checked as the command line checks it (the asker is anything of this user's, never
+    // trusted further), and opened while the window is idle; otherwise the answer, also shown
+    // in an alert, says why not. Empty once opened.
+    QString open(const SingleInstance::OpenRequest& request);
+    // Answers the later starts that reach this window's one-window claim.
+    void answerLaterStarts(SingleInstance& instance);
+
     Q_INVOKABLE bool windowShouldClose();
     Q_INVOKABLE void quit();
     Q_INVOKABLE void about();
@@ -62,6 +71,7 @@ private:
     bool preview_;
     AlertQueue alerts_; // before the model, whose questions it shows
     AlertRunner alertRunner_;
+    int questionsOpen_ = 0; // the model's questions not yet answered
     LibraryModel model_;
     Updates updates_;
 };

@@ -185,10 +185,11 @@ void LibraryModel::refresh() {
     QThreadPool::globalInstance()->start([self, rt, id, legacy] {
         const auto result = inspect(rt, legacy);
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, result] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result] {
             if (!self) return;
             self->refreshInFlight_ = false;
-            if (self->profile_.id != id) return; // another game was selected meanwhile
+            // Another game or data folder was chosen meanwhile: look at that one instead.
+            if (self->profile_.id != id || self->runtime().root() != root) return self->refresh();
             self->setSnapshot(result.snapshot);
             self->setLegacyAvailable(result.legacy);
             self->watchDownload(result);
@@ -205,6 +206,15 @@ void LibraryModel::select(const GameProfile& profile) {
     setNotice({});
     setLaunching(false);
     refresh();
+}
+
+void LibraryModel::openWith(const GameProfile& profile, std::optional<std::filesystem::path> root) {
+    if (busy_) return;
+    overrideRoot_ = std::move(root);
+    setShowLicense(false);
+    setShowDiagnostics(false);
+    select(profile);
+    emit snapshotChanged(); // the data folder shown, when only it changed
 }
 
 QString LibraryModel::licenseDocument() const {

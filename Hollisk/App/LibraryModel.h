@@ -150,6 +150,9 @@ public:
 
     // Makes another game the selected one (ignored while a command runs).
     void select(const GameProfile& profile);
+    // Shows a game and data folder (none: the stored or default one) as a start with these
+    // on its command line would; open sheets close. Ignored while a command runs.
+    void openWith(const GameProfile& profile, std::optional<std::filesystem::path> root);
 
     // The licence document of the resources as simple HTML, or an empty text when it cannot be
     // read or is not an RTF document (then nobody can agree to it).

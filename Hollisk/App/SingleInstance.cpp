@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,42 +17,42 @@ namespace hollisk {
 
 namespace {
 
-const QByteArray activateMessage = "activate\n";
+const QByteArray activateMessage = "activate";
+const QByteArray openMessage = "open ";
+// Far above any real request: a path is at most a few kilobytes.
+constexpr qint64 largestLine = 64 * 1024;
 
-// Asks the running window to come forward. It may still be starting: it holds the lock before
-// it listens, so the socket is given a few seconds to appear.
-bool forward(const QString& socket) {
+// Connects to the running window. It may still be starting: it holds the lock before it
+// listens, so the socket is given a few seconds to appear.
+bool connectTo(QLocalSocket& peer, const QString& socket) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 5000) {
-        QLocalSocket peer;
         peer.connectToServer(socket);
-        if (peer.waitForConnected(500)) {
-            peer.write(activateMessage);
-            const bool sent = peer.waitForBytesWritten(2000);
-            peer.disconnectFromServer();
-            return sent;
-        }
+        if (peer.waitForConnected(500)) return true;
+        peer.abort();
         QThread::msleep(100);
     }
     return false;
 }
 
-} // namespace
-
-SingleInstance::SingleInstance(FileDescriptor lock, QObject* parent)
-    : QObject(parent), lock_(std::move(lock)) {
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_.nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().contains(activateMessage.trimmed())) emit activationRequested();
-            });
-        }
-    });
+// Sends one line to the running window; with `awaitReply`, returns its answer line.
+std::optional<QByteArray> send(const QString& socket, const QByteArray& line, bool awaitReply) {
+    QLocalSocket peer;
+    if (!connectTo(peer, socket)) return std::nullopt;
+    peer.write(line + '\n');
+    if (!peer.waitForBytesWritten(2000)) return std::nullopt;
+    if (!awaitReply) {
+        peer.disconnectFromServer();
+        return QByteArray();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!peer.canReadLine() && waited.elapsed() < 20000)
+        if (!peer.waitForReadyRead(1000) && peer.state() != QLocalSocket::ConnectedState) break;
+    if (!peer.canReadLine()) return std::nullopt;
+    return peer.readLine(largestLine).trimmed();
 }
-
-namespace {
 
 // Takes the lock, waiting up to `wait` for its holder to let go.
 bool lockWithin(int fd, std::chrono::milliseconds wait) {
@@ -61,10 +65,73 @@ bool lockWithin(int fd, std::chrono::milliseconds wait) {
     }
 }
 
+QByteArray encode(const SingleInstance::OpenRequest& request) {
+    QJsonObject object{{QStringLiteral("game"), request.game}};
+    if (request.dataRoot) object.insert(QStringLiteral("dataRoot"), *request.dataRoot);
+    return openMessage + QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A request as the peer wrote it: no more is taken on trust than its shape; what it names is
+// the window's to check.
+std::optional<SingleInstance::OpenRequest> decode(const QByteArray& json) {
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const auto object = document.object();
+    if (!object.value(QStringLiteral("game")).isString()) return std::nullopt;
+    SingleInstance::OpenRequest request{object.value(QStringLiteral("game")).toString(), {}};
+    if (object.contains(QStringLiteral("dataRoot"))) {
+        if (!object.value(QStringLiteral("dataRoot")).isString()) return std::nullopt;
+        request.dataRoot = object.value(QStringLiteral("dataRoot")).toString();
+    }
+    return request;
+}
+
 } // namespace
 
+SingleInstance::SingleInstance(FileDescriptor lock, QObject* parent)
+    : QObject(parent), lock_(std::move(lock)) {
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = server_.nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            // A peer that never finishes its line is not waited for.
+            QTimer::singleShot(10000, peer, [peer] { peer->abort(); });
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (!peer->canReadLine()) {
+                    if (peer->bytesAvailable() > largestLine) peer->abort();
+                    return;
+                }
+                const QByteArray line = peer->readLine(largestLine + 1).trimmed();
+                const QPointer<QLocalSocket> alive(peer);
+                const auto answer = handle(line);
+                if (!alive) return;
+                if (answer) {
+                    peer->write(*answer + '\n');
+                    peer->flush();
+                }
+                peer->disconnectFromServer();
+            });
+        }
+    });
+}
+
+std::optional<QByteArray> SingleInstance::handle(const QByteArray& line) {
+    if (line == activateMessage) {
+        emit activationRequested();
+        return std::nullopt;
+    }
+    if (!line.startsWith(openMessage)) return std::nullopt;
+    emit activationRequested();
+    const auto request = decode(line.mid(openMessage.size()));
+    QString refusal = QStringLiteral("Vantry could not read what to open.");
+    if (request) refusal = openHandler_ ? openHandler_(*request) : QString();
+    if (refusal.isEmpty()) return QByteArray("ok");
+    return "refused " + refusal.simplified().toUtf8();
+}
+
 std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>
-SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRelease) {
+SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRelease,
+                      const std::optional<OpenRequest>& request) {
     if (folder.isEmpty()) return {Role::first, nullptr}; // never a file in the working folder
     const QString lockFile = QDir(folder).filePath(QStringLiteral("Vantry.window.lock"));
     const QString socket = QDir(folder).filePath(QStringLiteral("Vantry.window.socket"));
@@ -78,8 +145,16 @@ SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRe
                                  "opens its own window.\n");
             return {Role::first, nullptr};
         }
-        if (!forward(socket))
+        const auto answer = send(socket, request ? encode(*request) : activateMessage,
+                                 request.has_value());
+        if (!answer) {
             std::fprintf(stderr, "Vantry is already open, but its window did not answer.\n");
+            return {Role::forwarded, nullptr};
+        }
+        if (answer->startsWith("refused ")) {
+            std::fprintf(stderr, "%s\n", answer->mid(8).constData());
+            return {Role::refused, nullptr};
+        }
         return {Role::forwarded, nullptr};
     }
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock)));

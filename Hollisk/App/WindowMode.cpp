@@ -73,6 +73,15 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
                              "action with --command <action>.\n");
         return 1;
     }
+    // A later start that names a game or data folder asks the running window to open it, as
+    // its command line would have (the entry has checked them, and made the folder absolute).
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::optional<SingleInstance::OpenRequest> request;
+    if (argument(arguments, "--game") || argument(arguments, "--data-root")) {
+        request = SingleInstance::OpenRequest{QString::fromStdString(entry.selectedID), {}};
+        if (entry.overrideRoot)
+            request->dataRoot = QString::fromStdString(entry.overrideRoot->string());
+    }
     QGuiApplication app(argc, argv);
     describeApplication();
     // One window per user; design previews are tools of their own and may sit side by side.
@@ -81,8 +90,9 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
         using namespace std::chrono_literals;
         auto [role, claimed] = SingleInstance::claim(
             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-            relaunched ? 60s : 0s);
+            relaunched ? 60s : 0s, request);
         if (role == SingleInstance::Role::forwarded) return 0;
+        if (role == SingleInstance::Role::refused) return 1;
         instance = std::move(claimed);
     }
     loadFonts();
@@ -100,6 +110,7 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window) native::styleMainWindow(*window);
+    if (instance) delegate.answerLaterStarts(*instance);
     if (instance && window)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window, [window] {
             if (window->windowStates() & Qt::WindowMinimized) window->showNormal();

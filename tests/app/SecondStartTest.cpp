@@ -1,0 +1,189 @@
+// A later start of the program while a window runs: with a game or data folder on its command
+// line it asks the window to open them. The asker is the real program (a test bundle's), the
+// window is the real delegate and model behind a one-window claim; a raw socket peer shows
+// that the window checks every request as the command line would, trusting the peer no more.
+#include "AppDelegate.h"
+#include "FakeEngine.h"
+#include "PrivateSettings.h"
+#include "ScriptedUpdater.h"
+#include "SingleInstance.h"
+#include "TestSupport.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace hollisk;
+using namespace testing_support;
+
+class SecondStartTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBundle> bundle;
+    std::unique_ptr<TempDir> dir;
+    PrivateHome folders;
+    ScriptedFactory scripted;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<QSignalSpy> alerts;
+
+    fs::path run() const { return *dir / "run"; }
+    fs::path firstRoot() const { return *dir / "first root"; }
+
+    // The window, started with --data-root "first root"; its commands are `executable`.
+    void openWindow(const std::string& executable = "/bin/true") {
+        GameProfile other = GameProfile::aoeIV();
+        other.id = "other";
+        other.title = "Other Game";
+        const Entry entry{"aoe4", {GameProfile::aoeIV(), other}, GameProfile::aoeIV(), firstRoot()};
+        delegate = std::make_unique<AppDelegate>(entry, std::nullopt, folders.host(),
+                                                 QString::fromStdString(executable),
+                                                 scripted.factory());
+        alerts = std::make_unique<QSignalSpy>(delegate->alertsObject(), SIGNAL(alertRequested(QString, QString, QString, QString, bool, bool)));
+        auto [role, claimed] = SingleInstance::claim(QString::fromStdString(run().string()));
+        QCOMPARE(role, SingleInstance::Role::first);
+        instance = std::move(claimed);
+        delegate->answerLaterStarts(*instance);
+    }
+    QString root() const { return delegate->model().dataRoot(); }
+
+    // The test bundle's program started again with `arguments` from `folder`: its status and
+    // what it said on standard error, once it has ended (the window answers meanwhile).
+    std::pair<int, QString> startAgain(const QStringList& arguments, const fs::path& folder = {}) {
+        QProcess later;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : bundle->environment())
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(run().string()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        later.setProcessEnvironment(environment);
+        if (!folder.empty()) later.setWorkingDirectory(QString::fromStdString(folder.string()));
+        later.start(QString::fromStdString(bundle->executable().string()), arguments);
+        [&] { QVERIFY(later.waitForStarted(10000)); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 30000); }();
+        return {later.exitCode(), QString::fromUtf8(later.readAllStandardError())};
+    }
+
+    // What the window answers a peer that writes `line`.
+    QByteArray ask(const QByteArray& line) {
+        QLocalSocket peer;
+        peer.connectToServer(QString::fromStdString((run() / "Vantry.window.socket").string()));
+        [&] { QVERIFY(peer.waitForConnected(5000)); }();
+        peer.write(line + '\n');
+        peer.flush();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(peer.canReadLine() || peer.state() != QLocalSocket::ConnectedState, 10000); }();
+        return peer.readLine().trimmed();
+    }
+
+private slots:
+    void init() {
+        bundle = std::make_unique<TestBundle>();
+        dir = std::make_unique<TempDir>();
+        folders = privateHome(dir->path());
+        fs::create_directories(run());
+        fs::permissions(run(), fs::perms::owner_all);
+        usePrivateSettings(folders.config);
+        QSettings().clear();
+        scripted = {};
+    }
+    void cleanup() {
+        instance.reset();
+        alerts.reset();
+        delegate.reset();
+    }
+
+    void anIdleWindowOpensTheDataFolderOfALaterStart() {
+        openWindow();
+        QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
+        delegate->model().setNotice(QStringLiteral("This Mac passed the compatibility checks."));
+        delegate->model().setShowDiagnostics(true);
+
+        const auto second = *dir / "second root";
+        auto [status, said] = startAgain({"--data-root", QString::fromStdString(second.string())});
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QString());
+        QCOMPARE(root(), QString::fromStdString(second.string()));
+        QCOMPARE(delegate->model().profile().id, std::string("aoe4"));
+        QCOMPARE(delegate->model().notice(), QString()); // as when another game is chosen
+        QVERIFY(!delegate->model().showDiagnostics());
+        QCOMPARE(alerts->count(), 0);
+
+        // A relative folder is the later start's, from its own working folder.
+        fs::create_directories(*dir / "elsewhere");
+        std::tie(status, said) = startAgain({"--data-root", "third root"}, *dir / "elsewhere");
+        QCOMPARE(status, 0);
+        QCOMPARE(root(), QString::fromStdString((*dir / "elsewhere/third root").string()));
+
+        // A plain start only brings the window forward.
+        QSignalSpy forward(instance.get(), &SingleInstance::activationRequested);
+        std::tie(status, said) = startAgain({});
+        QCOMPARE(status, 0);
+        QVERIFY(forward.count() || forward.wait(5000));
+        QCOMPARE(root(), QString::fromStdString((*dir / "elsewhere/third root").string()));
+    }
+
+    void aWorkingWindowSaysWhyItCannotSwitch() {
+        const auto slow = *dir / "slow.sh";
+        writeScript(slow, "sleep 3");
+        openWindow(slow.string());
+        delegate->model().launch(QStringLiteral("check"));
+        const auto end = qScopeGuard([&] { QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 30000); });
+        QVERIFY(delegate->model().busy());
+        auto [status, said] = startAgain({"--data-root", QString::fromStdString((*dir / "second root").string())});
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains("Vantry is still working on a step. Let it finish"), qPrintable(said));
+        QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
+        QCOMPARE(alerts->count(), 1);
+        QCOMPARE(alerts->at(0).at(0).toString(), QStringLiteral("Vantry can't switch now"));
+    }
+
+    void aQuestionWaitingForItsAnswerKeepsTheWindowWhereItIs() {
+        openWindow();
+        delegate->model().stop(); // "Close this game's Steam session?", not yet answered
+        QCOMPARE(ask(R"(open {"game":"other"})"),
+                 QByteArray("refused Vantry is waiting for your answer to its question. Answer it, then open Vantry again with the game or data folder you want."));
+        QCOMPARE(delegate->model().profile().id, std::string("aoe4"));
+        delegate->answer(false);
+        QCOMPARE(ask(R"(open {"game":"other"})"), QByteArray("ok"));
+        QCOMPARE(delegate->model().profile().id, std::string("other"));
+        // No data folder named: the game's own, not the one the window was started with.
+        QVERIFY(root().endsWith("Hollisk/Games/other"));
+    }
+
+    void requestsAreCheckedAsTheCommandLineChecksThem_data() {
+        // HOME and DATA stand for the window's home and Application Support folders. A request
+        // the window can read is refused in an alert too; one it cannot, only to the peer.
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the whole disk") << QByteArray(R"(open {"game":"aoe4","dataRoot":"/"})") << "it is the whole disk" << true;
+        QTest::newRow("the home folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"HOME"})") << "it is your home folder" << true;
+        QTest::newRow("a relative folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"games/aoe4"})") << "give its full path" << true;
+        QTest::newRow("an empty folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":""})") << "is empty" << true;
+        QTest::newRow("a folder with a colon") << QByteArray(R"(open {"game":"aoe4","dataRoot":"/tmp/a:b"})") << ":" << true;
+        QTest::newRow("inside another game's data folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other/inner"})") << "it overlaps the data folder of Other Game" << true;
+        QTest::newRow("a game not in the catalog") << QByteArray(R"(open {"game":"../aoe4"})") << "Vantry has no game called" << true;
+        QTest::newRow("no game") << QByteArray(R"(open {"dataRoot":"/tmp/x"})") << "could not read" << false;
+        QTest::newRow("a data folder that is no text") << QByteArray(R"(open {"game":"aoe4","dataRoot":7})") << "could not read" << false;
+        QTest::newRow("not JSON") << QByteArray("open --data-root /tmp/x") << "could not read" << false;
+    }
+    void requestsAreCheckedAsTheCommandLineChecksThem() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, refusal);
+        QFETCH(bool, shown);
+        line.replace("HOME", QByteArray::fromStdString(folders.home.string()));
+        line.replace("DATA", QByteArray::fromStdString(folders.applicationSupport.string()));
+        openWindow();
+        const auto answer = QString::fromUtf8(ask(line));
+        QVERIFY2(answer.startsWith("refused ") && answer.contains(refusal), qPrintable(answer));
+        QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
+        QCOMPARE(delegate->model().profile().id, std::string("aoe4"));
+        QCOMPARE(alerts->count(), shown ? 1 : 0);
+        if (shown) QCOMPARE(alerts->at(0).at(1).toString(), answer.mid(8));
+    }
+};
+
+QTEST_GUILESS_MAIN(SecondStartTest)
+#include "SecondStartTest.moc"
