@@ -8,6 +8,8 @@ T.Button {
     property bool prominent: false
     property bool destructive: false
     readonly property color destructiveRed: "#ff6961"
+    // Read out as it reads.
+    Accessible.name: text
 
     implicitWidth: Math.max(84, leftPadding + contentItem.implicitWidth + rightPadding)
     implicitHeight: 34

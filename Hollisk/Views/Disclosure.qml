@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Vantry
 
 // A collapsible entry: its title is a button that shows or hides the content below it (a click,
 // Space, Return or Enter). It starts collapsed, and collapses again whenever its page is left,
@@ -18,9 +19,6 @@ ColumnLayout {
     T.AbstractButton {
         id: header
         objectName: "disclosure-" + disclosure.title
-        // Read by assistive technology as a button that expands (see DisclosureAccessible).
-        readonly property bool disclosureHeader: true
-        readonly property bool expanded: disclosure.expanded
         Layout.fillWidth: true
         implicitHeight: row.implicitHeight
         text: disclosure.title
@@ -38,6 +36,8 @@ ColumnLayout {
                 Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } } }
         }
         FocusRing { control: header; controlRadius: 6 }
+        // Read by assistive technology as a button that expands, and whether it is expanded.
+        AccessibleExpansion { target: header; expanded: disclosure.expanded }
     }
     ColumnLayout {
         id: body

@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 T.Button {
     id: button
     property int pixelSize: 11
+    // Read out as it reads.
+    Accessible.name: text
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
     contentItem: Text {

@@ -4,6 +4,8 @@ import QtQuick.Templates as T
 // The subdued button for secondary actions.
 T.Button {
     id: button
+    // Read out as it reads.
+    Accessible.name: text
     implicitWidth: leftPadding + contentItem.implicitWidth + rightPadding
     implicitHeight: 40
     leftPadding: 16

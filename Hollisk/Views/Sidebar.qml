@@ -108,6 +108,7 @@ Rectangle {
                 required property var modelData
                 objectName: "game-" + modelData.id
                 text: modelData.title
+                Accessible.name: text
                 padding: 12
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding

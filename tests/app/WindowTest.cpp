@@ -490,6 +490,82 @@ private slots:
         QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("track %1 on card %2: %3:1").arg(edge.name(), card.name()).arg(ratio)));
     }
 
+    // Tab from where the focus is until it reaches `item`; false when it never does.
+    bool tabTo(QQuickItem* item) {
+        for (int i = 0; i < 40 && window->activeFocusItem() != item; ++i) QTest::keyClick(window, Qt::Key_Tab);
+        return window->activeFocusItem() == item;
+    }
+
+    // The help page's questions and the settings' advanced section are buttons: reached by Tab,
+    // opened and closed by Space, Return and Enter and by assistive technology's press, and
+    // read as buttons that expand, named by their title, with their state.
+    void collapsiblesAreButtons() {
+        open(QStringLiteral("/bin/true"));
+        QAccessible::setActive(true);
+        delegate->model().setPage(QStringLiteral("Help"));
+        const char* questions[] = {"Steam is blank or hasn't appeared", "I can't find my game in Steam",
+                                   "Steam finished, but Play now isn't showing", "My game updated and won't launch"};
+        for (const char* question : questions) {
+            auto* header = shown(qPrintable(QStringLiteral("disclosure-") + QString::fromUtf8(question)));
+            QVERIFY2(header && tabTo(header), question);
+            QVERIFY(header->property("visualFocus").toBool());
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(header);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::Button);
+            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(question));
+            QVERIFY2(accessible->state().expandable && accessible->state().focusable && accessible->state().focused,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(accessible->state().expandable).arg(accessible->state().focusable).arg(accessible->state().focused)));
+            QVERIFY(!accessible->state().expanded);
+            auto* entry = header->parentItem();
+            const struct { int key; bool expanded; } presses[] = {
+                {Qt::Key_Space, true}, {Qt::Key_Return, false}, {Qt::Key_Enter, true}};
+            for (const auto& press : presses) {
+                QTest::keyClick(window, Qt::Key(press.key));
+                QCOMPARE(entry->property("expanded").toBool(), press.expanded);
+                QCOMPARE(bool(accessible->state().expanded), press.expanded);
+            }
+            QVERIFY(accessible->actionInterface());
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY(!entry->property("expanded").toBool());
+            QVERIFY(!accessible->state().expanded);
+        }
+        // The parent assistive technology walks up to lists the button among its children.
+        auto* first = shown("disclosure-Steam is blank or hasn't appeared");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(first);
+        QAccessibleInterface* parent = accessible->parent();
+        QVERIFY(parent);
+        QVERIFY(parent->indexOfChild(accessible) >= 0);
+
+        delegate->model().setPage(QStringLiteral("Settings"));
+        auto* advanced = shown("disclosure-Advanced & diagnostics");
+        QVERIFY(tabTo(advanced));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(find("resetEnvironment")->isVisible());
+        QVERIFY(QAccessible::queryAccessibleInterface(advanced)->state().expanded);
+    }
+
+    // Every control on every page has a name for assistive technology.
+    void everyControlHasAName() {
+        open(QStringLiteral("/bin/true"), QStringLiteral("error"));
+        QAccessible::setActive(true);
+        for (const char* page : {"Library", "Help", "Settings"}) {
+            delegate->model().setPage(QString::fromUtf8(page));
+            QList<QQuickItem*> all;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item->isVisible()) return;
+                if (item->inherits("QQuickControl") && item->activeFocusOnTab()) all << item;
+                for (auto* child : item->childItems()) walk(child);
+            };
+            walk(window->contentItem());
+            QVERIFY(all.size() > 5);
+            for (auto* control : all) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+                QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                         qPrintable(QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(page), control->metaObject()->className(), control->objectName())));
+            }
+        }
+    }
+
     void licenceSheet() {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
