@@ -128,6 +128,7 @@ QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
             return cannotOpen(QString::fromUtf8(error.what()));
         }
     }
+    if (model_.shows(*profile, root)) return {}; // already there: only brought forward
     // Switching under a running step, an installing update or an open question would leave
     // them working on, or answered for, another folder than the one shown.
     QString busy;

@@ -153,6 +153,10 @@ public:
     // Shows a game and data folder (none: the stored or default one) as a start with these
     // on its command line would; open sheets close. Ignored while a command runs.
     void openWith(const GameProfile& profile, std::optional<std::filesystem::path> root);
+    // Whether openWith(profile, root) would change nothing.
+    bool shows(const GameProfile& profile, const std::optional<std::filesystem::path>& root) const {
+        return profile_.id == profile.id && overrideRoot_ == root;
+    }
 
     // The licence document of the resources as simple HTML, or an empty text when it cannot be
     // read or is not an RTF document (then nobody can agree to it).

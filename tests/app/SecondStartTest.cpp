@@ -126,7 +126,7 @@ private slots:
 
     void aWorkingWindowSaysWhyItCannotSwitch() {
         const auto slow = *dir / "slow.sh";
-        writeScript(slow, "sleep 3");
+        writeScript(slow, "sleep 6");
         openWindow(slow.string());
         delegate->model().launch(QStringLiteral("check"));
         const auto end = qScopeGuard([&] { QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 30000); });
@@ -137,6 +137,11 @@ private slots:
         QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
         QCOMPARE(alerts->count(), 1);
         QCOMPARE(alerts->at(0).at(0).toString(), QStringLiteral("Vantry can't switch now"));
+        // What it already shows is no switch: the start only brings it forward.
+        QVERIFY(delegate->model().busy());
+        std::tie(status, said) = startAgain({"--data-root", QString::fromStdString(firstRoot().string())});
+        QCOMPARE(status, 0);
+        QCOMPARE(alerts->count(), 1);
     }
 
     void aQuestionWaitingForItsAnswerKeepsTheWindowWhereItIs() {
