@@ -63,23 +63,45 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// Registered as the target's interface, so it is the one assistive technology gets instead of
+// Qt Quick's (whose factory answers for every item and is asked first); the cache deletes it
+// with the target. Only while accessibility is active: until then nobody asks.
+void registerFor(QQuickItem* item) {
+    QAccessible::registerAccessibleInterface(new ExpandingButton(item));
+}
+
+struct Activation : QAccessible::ActivationObserver {
+    void accessibilityActiveChanged(bool active) override {
+        if (!active) return;
+        for (QObject* item : expanding().keys()) registerFor(static_cast<QQuickItem*>(item));
+    }
+};
+
 } // namespace
 
-AccessibleExpansion::AccessibleExpansion(QObject* parent) : QObject(parent) {}
+AccessibleExpansion::AccessibleExpansion(QObject* parent) : QObject(parent) {
+    static Activation activation;
+    static const bool observing = (QAccessible::installActivationObserver(&activation), true);
+    Q_UNUSED(observing);
+}
 
 AccessibleExpansion::~AccessibleExpansion() {
-    if (target_) expanding().remove(target_);
+    if (listed_) expanding().remove(listed_);
 }
 
 void AccessibleExpansion::setTarget(QQuickItem* target) {
     if (target == target_) return;
-    if (target_) expanding().remove(target_);
+    if (listed_) expanding().remove(listed_);
     target_ = target;
+    listed_ = target;
     if (target_) {
         expanding().insert(target_, this);
-        // Registered as the target's interface before anyone asks for one, so it is the one
-        // assistive technology gets instead of Qt Quick's; it goes when the target goes.
-        QAccessible::registerAccessibleInterface(new ExpandingButton(target_));
+        // Gone from the list as soon as the target goes, before this object does.
+        connect(target_, &QObject::destroyed, this, [this] {
+            expanding().remove(listed_);
+            listed_ = nullptr;
+        });
+        if (QAccessible::isActive()) registerFor(target_);
     }
     emit targetChanged();
 }

@@ -32,6 +32,7 @@ signals:
 
 private:
     QPointer<QQuickItem> target_;
+    QObject* listed_ = nullptr; // the key it is listed under, kept past the target's end
     bool expanded_ = false;
 };
 
