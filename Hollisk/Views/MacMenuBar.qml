@@ -15,10 +15,10 @@ Platform.MenuBar {
         }
         Platform.MenuItem {
             text: "Check for Updates…"
-            // As the settings card's button: off while the updater cannot check (a build
-            // without a feed, a check under way) or an update installs.
-            enabled: bar.delegate.model.updates !== null && bar.delegate.model.updates.canCheck &&
-                     !bar.delegate.model.updates.installing
+            // Off while a check is under way or an update installs; on in a build without a
+            // feed, where it says so, as the menu does elsewhere.
+            enabled: bar.delegate.model.updates !== null && !bar.delegate.model.updates.installing &&
+                     (bar.delegate.model.updates.canCheck || bar.delegate.model.updates.feedMissing)
             onTriggered: bar.delegate.model.updates.check()
         }
         Platform.MenuSeparator {}
