@@ -42,6 +42,9 @@ QString workingLabel(const QString& action) {
 const QString steamOpeningText = QStringLiteral(
     "Steam is opening in a separate window. The first launch may take a few minutes while Steam "
     "updates.");
+const QString resetDoneText = QStringLiteral(
+    "Windows and Steam were set up again, with your game, your saves and your Steam sign-in. "
+    "Steam is opening in a separate window.");
 
 } // namespace
 
@@ -301,9 +304,8 @@ void LibraryModel::complete(const QString& action, int status) {
                 refresh();
             });
         } else if (action == QStringLiteral("reset")) {
-            setNotice(QStringLiteral("Windows and Steam were set up again, with your game, your "
-                                     "saves and your Steam sign-in. Steam is opening in a "
-                                     "separate window."));
+            setNotice(resetDoneText);
+            steamNotice_ = SteamNotice::opening;
         } else if (action == QStringLiteral("check")) {
             setNotice(QStringLiteral("This Mac passed the compatibility checks."));
         } else if (action == QStringLiteral("stop")) {
@@ -435,7 +437,7 @@ void LibraryModel::watchDownload(const Inspection& inspection) {
 }
 
 void LibraryModel::followSteamNotice(bool steamRunning) {
-    if (notice_ != steamOpeningText) {
+    if (notice_ != steamOpeningText && notice_ != resetDoneText) {
         steamNotice_ = SteamNotice::none;
         return;
     }

@@ -196,15 +196,26 @@ private slots:
     }
 
     // "Steam is opening…" stays while Steam starts and runs, and goes once it has quit.
+    void theSteamNoticeGoesWhenSteamHasQuit_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("opening");
+        const QString steam = QStringLiteral("Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.");
+        QTest::newRow("steam") << QStringLiteral("steam") << steam;
+        QTest::newRow("setup") << QStringLiteral("setup") << steam;
+        QTest::newRow("reset") << QStringLiteral("reset")
+                               << QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window.");
+    }
+
     void theSteamNoticeGoesWhenSteamHasQuit() {
+        QFETCH(QString, action);
+        QFETCH(QString, opening);
         LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script("exit 0")));
         const auto refreshed = [&] {
             model.refresh();
             QTest::qWait(400);
         };
-        model.launch(QStringLiteral("steam"));
+        model.launch(action);
         waitIdle(model);
-        const QString opening = QStringLiteral("Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.");
         QCOMPARE(model.notice(), opening);
         for (int i = 0; i < 3; ++i) refreshed(); // not yet started: it stays
         QCOMPARE(model.notice(), opening);
