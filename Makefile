@@ -1,7 +1,13 @@
 # The two everyday commands: `make run` and `make test`.
 ARGS ?=
 PRESET ?= default
-BUILD_DIR := build
+# Each configure preset's own folder (CMakePresets.json's binaryDir).
+BUILD_DIR_default := build
+BUILD_DIR_asan-ubsan := build-asan
+BUILD_DIR := $(BUILD_DIR_$(PRESET))
+ifeq ($(BUILD_DIR),)
+$(error PRESET=$(PRESET): make knows the presets default and asan-ubsan)
+endif
 
 .PHONY: run test build deps bench screenshots fuzz mac-check clean
 

@@ -3,7 +3,8 @@
 // place, byte for byte, every time. A random instant of a whole reset nearly always falls into
 // Wine's own steps; so three trials in four kill instead soon after a reset says it moves files
 // out or back, where its journal changes step, or opens Steam. VANTRY_RESET_KILL_TRIALS sets the
-// number of trials (4 by default; about a minute each).
+// number of trials (about a minute each): 2 by default, for an everyday run; CI asks for 4, which
+// reach every kind of instant below.
 #include "LibrarySnapshot.h"
 #include "ResetJournal.h"
 #include "WineCommands.h"
@@ -35,7 +36,7 @@ bool waitForLine(Background& command, const std::string& beginning) {
 TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
     const WineCommands commands;
     const char* configured = std::getenv("VANTRY_RESET_KILL_TRIALS");
-    const int trials = configured ? std::atoi(configured) : 4;
+    const int trials = configured ? std::atoi(configured) : 2;
     const auto root = commands.dir() / "root";
     const auto runtime = commands.runtime(root);
 

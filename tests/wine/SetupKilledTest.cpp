@@ -3,7 +3,7 @@
 // next "setup" completes without a "stop" first (unless Steam had started) and leaves no staging
 // folder behind. Every other trial kills during the first "wineboot --init" of the new prefix,
 // after which Wine goes on with its own copy for a while. VANTRY_KILL_TRIALS sets the number of
-// trials (20 by default).
+// trials: 4 by default, for an everyday run; CI asks for 20.
 #include "WineCommands.h"
 
 #include <csignal>
@@ -57,7 +57,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) {
     const WineCommands commands;
     const char* configured = std::getenv("VANTRY_KILL_TRIALS");
-    const int trials = configured ? std::atoi(configured) : 20;
+    const int trials = configured ? std::atoi(configured) : 4;
 
     // One undisturbed setup on a fresh data root, so kill instants span all of one.
     const auto calibration = commands.dir() / "calibration";
