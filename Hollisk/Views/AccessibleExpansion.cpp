@@ -4,6 +4,7 @@
 #include <QAccessibleObject>
 #include <QHash>
 #include <QQuickWindow>
+#include <QSet>
 
 namespace hollisk {
 namespace {
@@ -63,10 +64,20 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The targets that have their interface: Qt 6.4 tells the observers on every activation, not
+// only on a change (AppKit activates on each query), and a second interface would both leak and
+// take the item's id from the first.
+QSet<QObject*>& registered() {
+    static QSet<QObject*> items;
+    return items;
+}
+
 // Registered as the target's interface, so it is the one assistive technology gets instead of
 // Qt Quick's (whose factory answers for every item and is asked first); the cache deletes it
 // with the target. Only while accessibility is active: until then nobody asks.
 void registerFor(QQuickItem* item) {
+    if (registered().contains(item)) return;
+    registered().insert(item);
     QAccessible::registerAccessibleInterface(new ExpandingButton(item));
 }
 
@@ -99,6 +110,7 @@ void AccessibleExpansion::setTarget(QQuickItem* target) {
         // Gone from the list as soon as the target goes, before this object does.
         connect(target_, &QObject::destroyed, this, [this] {
             expanding().remove(listed_);
+            registered().remove(listed_);
             listed_ = nullptr;
         });
         if (QAccessible::isActive()) registerFor(target_);

@@ -535,6 +535,13 @@ private slots:
         QAccessibleInterface* parent = accessible->parent();
         QVERIFY(parent);
         QVERIFY(parent->indexOfChild(accessible) >= 0);
+        // Assistive technology activates again and again (AppKit on each query): the button keeps
+        // its one interface and id, so a change of state reaches what a reader holds.
+        const auto id = QAccessible::uniqueId(accessible);
+        QAccessible::setActive(true);
+        QAccessible::setActive(true);
+        QCOMPARE(QAccessible::queryAccessibleInterface(first), accessible);
+        QCOMPARE(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(first)), id);
 
         delegate->model().setPage(QStringLiteral("Settings"));
         auto* advanced = shown("disclosure-Advanced & diagnostics");
