@@ -39,9 +39,22 @@ bool endsPath(std::string_view text, size_t end) {
     return !continuesName(text[end]);
 }
 
+// Whether `at` follows Windows' long-path or NT device prefix ("\\?\", "\??\", either slash,
+// escaped or not), which Windows programs and Wine's own messages put before a drive or "unix".
+bool followsDevicePrefix(std::string_view text, size_t at) {
+    size_t start = at;
+    bool question = false;
+    while (start > 0 && (isSeparator(text[start - 1]) || text[start - 1] == '?')) {
+        question = question || text[start - 1] == '?';
+        --start;
+    }
+    return question && (start == 0 || !continuesName(text[start - 1]));
+}
+
 // Whether a Windows path ("Z:…", "C:…") may begin at `at`: not in the middle of a word.
 bool beginsWord(std::string_view text, size_t at) {
-    return at == 0 || (!continuesName(text[at - 1]) && !isSeparator(text[at - 1]));
+    return at == 0 || (!continuesName(text[at - 1]) && !isSeparator(text[at - 1])) ||
+           followsDevicePrefix(text, at);
 }
 
 // Whether the POSIX path at `at` (a "/") is a whole path, not the tail of a longer one:
@@ -132,6 +145,16 @@ std::string redactHome(std::string_view text, const std::filesystem::path& home)
             if (const auto end = matchComponents(text, at + 2, homeComponents, true);
                 end && endsPath(text, *end)) {
                 result.append(text.substr(at, 2)).append("~");
+                at = *end;
+                continue;
+            }
+        }
+        // Wine's spelling of a path outside every drive: "\\?\unix\home\u".
+        if (!homeComponents.empty() && lower(c) == 'u' && equalFolded(text.substr(at, 4), "unix") &&
+            followsDevicePrefix(text, at)) {
+            if (const auto end = matchComponents(text, at + 4, homeComponents, false);
+                end && endsPath(text, *end)) {
+                result.append(text.substr(at, 4)).append("~");
                 at = *end;
                 continue;
             }

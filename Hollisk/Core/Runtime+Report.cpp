@@ -210,7 +210,14 @@ DataFolderReading readDataFolder(const fs::path& root) {
     const auto take = [&](const std::string& name) -> std::optional<Log> {
         std::string failure;
         if (const auto fd = openPlainFile(logs.get(), name, failure))
-            if (auto text = readTail(fd.get(), logTail, failure)) return Log{name, std::move(*text)};
+            if (auto text = readTail(fd.get(), logTail + 1, failure)) {
+                // A cut log starts at a whole line: a path cut in half would pass unredacted.
+                if (text->size() > logTail) {
+                    const auto newline = text->find('\n');
+                    text->erase(0, newline == std::string::npos ? text->size() : newline + 1);
+                }
+                return Log{name, std::move(*text)};
+            }
         reading.notRead.push_back("logs/" + name + ": " +
                                   (failure.empty() ? "removed while the report read it" : failure));
         return std::nullopt;

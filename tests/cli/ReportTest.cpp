@@ -368,3 +368,23 @@ TEST_F(Report, NeverWritesIntoAnEarlierReportOfTheSameName) {
     EXPECT_TRUE(reports[0].ends_with(" 2.zip")) << reports[0];
     EXPECT_FALSE(takeReport(bundle, outcome).summary().empty());
 }
+
+TEST_F(Report, ALogCutToItsTailStartsAtAWholeLine) {
+    // Steam's session log outgrows the megabyte the report takes; cut anywhere, its first line
+    // could begin inside the home path, which would then pass unredacted.
+    const auto home = bundle.home().string();
+    const std::string said = "Steam said ";
+    const std::string cutLine = said + home + "/Library/steam.cfg\n";
+    const size_t cutAt = said.size() + 3; // inside the home path
+    std::string after;
+    while (after.size() + (cutLine.size() - cutAt) < (1u << 20) - 64) after += "Steam went on.\n";
+    after.append((1u << 20) - (cutLine.size() - cutAt) - after.size() - 1, '.');
+    after += "\n";
+    writeText(runtime().logs() / "steam-session.log", "Earlier.\n" + cutLine + after);
+
+    const auto outcome = report();
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const auto taken = takeReport(bundle, outcome).files.at("logs/steam-session.log");
+    EXPECT_EQ(taken, after);
+    EXPECT_EQ(taken.find(home.substr(3)), std::string::npos);
+}

@@ -48,6 +48,14 @@ TEST(HomeRedaction, WinesSpellingsOfTheHome) {
         {R"(Z:\home\uX Z:\home\u.bak)", R"(Z:\home\uX Z:\home\u.bak)"},
         {R"(XZ:\home\u Z:\x\home\u)", R"(XZ:\home\u Z:\x\home\u)"},
         {R"(Y:\home\u)", R"(Y:\home\u)"},
+        // Windows' long-path and NT spellings, and Wine's for a path on no drive.
+        {R"(\\?\Z:\home\u\x.dll)", R"(\\?\Z:~\x.dll)"},
+        {R"(\??\Z:\home\u)", R"(\??\Z:~)"},
+        {R"("\\??\\Z:\\home\\u")", R"("\\??\\Z:~")"},
+        {"//?/Z:/home/u/x", "//?/Z:~/x"},
+        {R"(\\?\unix\home\u\x)", R"(\\?\unix~\x)"},
+        {R"(\\?\C:\users\alice\x)", R"(\\?\C:\users\<user>\x)"},
+        {R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)", R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)"},
     });
 }
 
