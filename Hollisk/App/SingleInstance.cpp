@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -71,6 +72,12 @@ QByteArray encode(const SingleInstance::OpenRequest& request) {
     return openMessage + QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// Text a command line could carry: no control characters (a NUL would cut the path that the
+// system sees short of the one the window checked).
+bool plainText(const QString& text) {
+    return std::ranges::none_of(text, [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 // A request as the peer wrote it: no more is taken on trust than its shape; what it names is
 // the window's to check.
 std::optional<SingleInstance::OpenRequest> decode(const QByteArray& json) {
@@ -84,6 +91,8 @@ std::optional<SingleInstance::OpenRequest> decode(const QByteArray& json) {
         if (!object.value(QStringLiteral("dataRoot")).isString()) return std::nullopt;
         request.dataRoot = object.value(QStringLiteral("dataRoot")).toString();
     }
+    if (!plainText(request.game) || (request.dataRoot && !plainText(*request.dataRoot)))
+        return std::nullopt;
     return request;
 }
 

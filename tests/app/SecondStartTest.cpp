@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("a game not in the catalog") << QByteArray(R"(open {"game":"../aoe4"})") << "Vantry has no game called" << true;
         QTest::newRow("no game") << QByteArray(R"(open {"dataRoot":"/tmp/x"})") << "could not read" << false;
         QTest::newRow("a data folder that is no text") << QByteArray(R"(open {"game":"aoe4","dataRoot":7})") << "could not read" << false;
+        QTest::newRow("a data folder with a NUL") << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other\u0000"})") << "could not read" << false;
+        QTest::newRow("a game with a line break") << QByteArray(R"(open {"game":"aoe4\nx"})") << "could not read" << false;
         QTest::newRow("not JSON") << QByteArray("open --data-root /tmp/x") << "could not read" << false;
     }
     void requestsAreCheckedAsTheCommandLineChecksThem() {
