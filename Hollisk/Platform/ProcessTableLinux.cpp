@@ -4,8 +4,8 @@
 #include <charconv>
 #include <csignal>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sstream>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,9 +19,33 @@ std::string procFile(int pid, const char* name) {
     return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
+// The whole of a /proc file, empty when it cannot be read. A process may end between the open
+// and the read, which then fails with ESRCH: read with plain calls, since a file stream of
+// libstdc++ throws on a failed read whatever its exception mask.
+std::string readProcFile(int pid, const char* name) {
+    const int fd = ::open(procFile(pid, name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            text.clear();
+            break;
+        }
+        if (count == 0) break;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 // A number field of /proc/<pid>/status ("Uid:", "PPid:"), its first value.
 std::optional<long> statusField(int pid, std::string_view field) {
-    std::ifstream in(procFile(pid, "status"));
+    std::istringstream in(readProcFile(pid, "status"));
     for (std::string line; std::getline(in, line);) {
         if (!line.starts_with(field)) continue;
         const char* begin = line.data() + field.size();
@@ -61,9 +85,8 @@ std::optional<std::string> processExecutable(int pid) {
 }
 
 std::optional<std::string> processName(int pid) {
-    std::ifstream in(procFile(pid, "comm"));
-    std::string name;
-    if (!std::getline(in, name) || name.empty()) return std::nullopt;
+    const auto name = firstLine(readProcFile(pid, "comm"));
+    if (name.empty()) return std::nullopt;
     return name;
 }
 
@@ -80,8 +103,7 @@ std::optional<int> processParent(int pid) {
 }
 
 std::vector<std::string> processArguments(int pid) {
-    std::ifstream in(procFile(pid, "cmdline"), std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string text = readProcFile(pid, "cmdline");
     // Zero-separated; Wine pads what it rewrites with zeros, so empty ones end the list.
     std::vector<std::string> arguments;
     for (size_t start = 0; start < text.size();) {
@@ -130,9 +152,7 @@ bool ProcessHandle::ended() const {
         return ::poll(&watch, 1, 0) != 0;
     }
     if (::kill(pid_, 0) != 0) return errno == ESRCH;
-    std::ifstream in(procFile(pid_, "stat"));
-    std::string text;
-    std::getline(in, text);
+    const auto text = firstLine(readProcFile(pid_, "stat"));
     const auto close = text.rfind(')');
     return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
 }

@@ -279,9 +279,18 @@ std::unique_ptr<Background> liveProcessAt(const fs::path& program) {
 }
 
 std::optional<ProcessStatus> processStatus(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text)) return std::nullopt;
+    // Plain calls: the process may end between the open and the read (ESRCH), on which a file
+    // stream of libstdc++ throws.
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[1024];
+    ssize_t count;
+    do count = ::read(fd, buffer, sizeof buffer);
+    while (count < 0 && errno == EINTR);
+    ::close(fd);
+    if (count <= 0) return std::nullopt;
+    std::string text(buffer, static_cast<size_t>(count));
+    text = text.substr(0, text.find('\n'));
     // "pid (name) state ppid pgrp session ...": the name may hold spaces and parentheses.
     const auto open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 2 > text.size())
