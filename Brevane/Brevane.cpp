@@ -41,9 +41,11 @@ constexpr int failureStatus = 78; // EX_CONFIG
 // SHA-256 from the system: CommonCrypto on macOS (so the bridge can be universal without a
 // universal OpenSSL), OpenSSL elsewhere.
 class Sha256 {
-public:
+  public:
 #ifdef __APPLE__
-    Sha256() { CC_SHA256_Init(&context_); }
+    Sha256() {
+        CC_SHA256_Init(&context_);
+    }
     void update(const unsigned char* data, size_t size) {
         CC_SHA256_Update(&context_, data, static_cast<CC_LONG>(size));
     }
@@ -53,15 +55,19 @@ public:
         return hash;
     }
 
-private:
+  private:
     CC_SHA256_CTX context_;
 #else
     Sha256() : context_(EVP_MD_CTX_new()) {
         if (!context_ || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1)
             fail("Could not verify the installed game: SHA-256 is not available.");
     }
-    ~Sha256() { EVP_MD_CTX_free(context_); }
-    void update(const unsigned char* data, size_t size) { EVP_DigestUpdate(context_, data, size); }
+    ~Sha256() {
+        EVP_MD_CTX_free(context_);
+    }
+    void update(const unsigned char* data, size_t size) {
+        EVP_DigestUpdate(context_, data, size);
+    }
     std::vector<unsigned char> finish() {
         std::vector<unsigned char> hash(EVP_MAX_MD_SIZE);
         unsigned int length = 0;
@@ -70,7 +76,7 @@ private:
         return hash;
     }
 
-private:
+  private:
     EVP_MD_CTX* context_;
 #endif
 };
@@ -105,7 +111,8 @@ std::string sha256(const std::string& path) {
 int main(int argc, char** argv) {
     const std::string self = argc > 0 ? argv[0] : "";
     const auto slash = self.rfind('/');
-    const std::string helper = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/Ostrel";
+    const std::string helper =
+        (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/Ostrel";
 
     if (argc >= 2 && std::strcmp(argv[1], "--cooperative") == 0) {
         const char* prefix = std::getenv("WINEPREFIX");
@@ -123,7 +130,8 @@ int main(int argc, char** argv) {
 
     std::vector<char*> pointers;
     pointers.push_back(::strdup(helper.c_str()));
-    for (int i = 1; i < argc; ++i) pointers.push_back(::strdup(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        pointers.push_back(::strdup(argv[i]));
     pointers.push_back(nullptr);
     ::execv(helper.c_str(), pointers.data());
     fail("Could not start the optimization helper.");

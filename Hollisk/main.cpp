@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     try {
         entry.profiles = GameProfile::load(host.resources());
     } catch (const std::exception& error) {
-        return action ? cannotOpenCommand(error.what()) : reportCannotOpenFromLibrary(host, argc, argv, error.what());
+        return action ? cannotOpenCommand(error.what())
+                      : reportCannotOpenFromLibrary(host, argc, argv, error.what());
     }
     const auto profile = std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
     if (profile == entry.profiles.end()) {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     }
 
     if (!action)
-        return runWindowFromLibrary(host, argc, argv, entry, argument(arguments, "--preview-state"));
+        return runWindowFromLibrary(host, argc, argv, entry,
+                                    argument(arguments, "--preview-state"));
     return runCommand(*action, entry, hasFlag(arguments, "--hud"), host);
 }

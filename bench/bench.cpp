@@ -11,17 +11,17 @@
 #include "Digest.h"
 #include "DownloadProgressFile.h"
 #include "LibrarySnapshot.h"
-#include "Runtime.h"
 #include "ProcessTable.h"
+#include "Runtime.h"
 #include "SessionTracking.h"
 
 #include <algorithm>
-#include <csignal>
-#include <ctime>
-#include <fstream>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -44,7 +44,8 @@ struct ChildResult {
 
 ChildResult runChild(const std::vector<std::string>& arguments, bool quiet = true) {
     std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,7 +76,8 @@ void digestBench(const fs::path& self, const fs::path& helpers, const fs::path& 
     fs::create_directories(file.parent_path());
     {
         std::vector<char> block(1 << 20);
-        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + 7);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 31 + 7);
         FILE* out = std::fopen(file.c_str(), "wb");
         for (int i = 0; i < 1024; ++i) {
             block[0] = static_cast<char>(i);
@@ -105,9 +107,9 @@ void digestBench(const fs::path& self, const fs::path& helpers, const fs::path& 
     setenv("WINEPREFIX", prefix.c_str(), 1);
     std::vector<double> bridge;
     for (int round = 0; round < 3; ++round)
-        bridge.push_back(runChild({(helpers / "Brevane").string(), "--cooperative", "x",
-                                   file.string()})
-                             .seconds);
+        bridge.push_back(
+            runChild({(helpers / "Brevane").string(), "--cooperative", "x", file.string()})
+                .seconds);
     unsetenv("WINEPREFIX");
     std::printf("Brevane verification of 1 GiB: %.3f s, openssl %.3f s, throughput ratio %.3f "
                 "(goal >= 0.95)\n",
@@ -222,7 +224,8 @@ void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
                                "' && for pass in 1 2; do find '" + copy +
                                "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done"
-                               " && sync -f '" + copy + "'";
+                               " && sync -f '" +
+                               copy + "'";
     const double theirs = runChild({"/bin/sh", "-c", script}).seconds;
     // Both sides flush the copy to disk: the switch does so before the selection names it.
     std::printf("engine switch-over: %.2f s, cp -a + two openssl passes + sync %.2f s, ratio %.2f "
@@ -244,15 +247,17 @@ void runningBench(const Runtime& runtime) {
     };
     const double idle = timed(false);
     const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t session = spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
-                                       runtime.environment(false, true), output);
+    const pid_t session =
+        spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
+                     runtime.environment(false, true), output);
     ::close(output);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     auto serverUp = [&] {
         return std::ranges::any_of(sessionProcesses(runtime.root()),
                                    [](const SessionProcess& p) { return p.name == "wineserver"; });
     };
-    while (!serverUp() && Clock::now() < deadline) usleep(100000);
+    while (!serverUp() && Clock::now() < deadline)
+        usleep(100000);
     const double live = timed(true);
     quietly([&] { runtime.stop(); });
     waitpid(session, nullptr, 0);
@@ -265,7 +270,8 @@ void runningBench(const Runtime& runtime) {
 // The window's view of a setup download costs the download one progress-file update every
 // 250 ms: what one update costs, and so the share of one core it takes.
 void downloadProgressBench(const fs::path& folder) {
-    const auto partial = folder / "progress/file.partial", headers = folder / "progress/file.headers",
+    const auto partial = folder / "progress/file.partial",
+               headers = folder / "progress/file.headers",
                progress = folder / "progress/file.progress";
     write(partial, std::string(1 << 20, 'x'));
     write(headers, "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\n"
@@ -273,7 +279,8 @@ void downloadProgressBench(const fs::path& folder) {
     constexpr int updates = 20000;
     const double before = cpuSeconds();
     const auto start = Clock::now();
-    for (int i = 0; i < updates; ++i) writeDownloadProgress(partial, headers, progress);
+    for (int i = 0; i < updates; ++i)
+        writeDownloadProgress(partial, headers, progress);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = cpuSeconds() - before;
     std::printf("download progress update: %.1f us wall, %.1f us CPU each; at 4 a second %.4f %% "
@@ -287,7 +294,8 @@ void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::
     const auto package = folder / "package/Template-1.0.15.app/Contents/Frameworks";
     write(package / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so", "d3d12");
     for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
-        write(package / "renderer/d3dmetal/wine/x86_64-windows" / (std::string(name) + ".dll"), name);
+        write(package / "renderer/d3dmetal/wine/x86_64-windows" / (std::string(name) + ".dll"),
+              name);
     const auto archive = folder / "Template-1.0.15.tar.xz";
     runChild({"/usr/bin/tar", "-cJf", archive.string(), "-C", (folder / "package").string(),
               "Template-1.0.15.app"});

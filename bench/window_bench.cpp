@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
-#include <vector>
 #include <fstream>
 #include <sys/resource.h>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
@@ -43,10 +43,12 @@ void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
     model.setShowDiagnostics(true);
     QCoreApplication::processEvents();
     QString line = QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class ");
-    while (line.size() < 99) line += QLatin1Char('x');
+    while (line.size() < 99)
+        line += QLatin1Char('x');
     line += QLatin1Char('\n');
     QString chunk;
-    while (chunk.size() < 4096) chunk += line;
+    while (chunk.size() < 4096)
+        chunk += line;
     chunk.truncate(4096);
     constexpr int chunks = 512; // 2 MB
     auto* lines = qobject_cast<OutputLines*>(model.outputLinesObject());
@@ -61,7 +63,8 @@ void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
     }
     const auto mean = [&](int from, int to) {
         double sum = 0;
-        for (int i = from; i < to; ++i) sum += costs[i];
+        for (int i = from; i < to; ++i)
+            sum += costs[i];
         return sum / (to - from);
     };
     std::printf("diagnostics: 2 MB in 4 KB chunks, main-thread cost per chunk with its frame: "

@@ -58,9 +58,12 @@ QImage master() {
     keep.addRect(440, 400, 144, 260);
     keep.addRect(384, 480, 70, 180);
     keep.addRect(570, 470, 70, 190);
-    for (int x = 440; x < 584; x += 36) keep.addRect(x, 372, 22, 30);
-    for (int x = 384; x < 454; x += 28) keep.addRect(x, 458, 16, 24);
-    for (int x = 570; x < 640; x += 28) keep.addRect(x, 448, 16, 24);
+    for (int x = 440; x < 584; x += 36)
+        keep.addRect(x, 372, 22, 30);
+    for (int x = 384; x < 454; x += 28)
+        keep.addRect(x, 458, 16, 24);
+    for (int x = 570; x < 640; x += 28)
+        keep.addRect(x, 448, 16, 24);
     QPainterPath gate;
     gate.moveTo(490, 660);
     gate.lineTo(490, 600);
@@ -92,8 +95,10 @@ int main(int argc, char** argv) {
     }
     const QImage icon = master();
     for (const int size : {16, 32, 48, 64, 128, 256, 512, 1024}) {
-        const auto scaled = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!scaled.save(QStringLiteral("%1/vantry-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(size)))
+        const auto scaled =
+            icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!scaled.save(
+                QStringLiteral("%1/vantry-%2.png").arg(QString::fromLocal8Bit(argv[1])).arg(size)))
             return 1;
     }
     return 0;

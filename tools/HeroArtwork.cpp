@@ -20,10 +20,11 @@ constexpr int height = 800;
 
 // Smooth one-dimensional noise in [-1, 1]: octaves of cosine-blended random values.
 class Ridge {
-public:
+  public:
     explicit Ridge(quint32 seed) {
         QRandomGenerator random(seed);
-        for (double& value : values_) value = random.generateDouble() * 2 - 1;
+        for (double& value : values_)
+            value = random.generateDouble() * 2 - 1;
     }
     double operator()(double x) const {
         double sum = 0, amplitude = 1, total = 0;
@@ -35,7 +36,7 @@ public:
         return sum / total;
     }
 
-private:
+  private:
     double smooth(double x) const {
         const double cell = std::floor(x);
         const double t = (1 - std::cos((x - cell) * M_PI)) / 2;
@@ -46,10 +47,9 @@ private:
 };
 
 QColor mix(QColor a, QColor b, double t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
-                            a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 // A range of hills: its skyline, filled with a colour that darkens towards the bottom.
@@ -59,7 +59,8 @@ void range(QPainter& p, quint32 seed, double base, double amplitude, double scal
     QPainterPath path;
     path.moveTo(0, height);
     for (int x = 0; x <= width; x += 4)
-        path.lineTo(x, base - amplitude * ridge(x / scale) - amplitude * 0.35 * std::sin(x / (scale * 2.3)));
+        path.lineTo(x, base - amplitude * ridge(x / scale) -
+                           amplitude * 0.35 * std::sin(x / (scale * 2.3)));
     path.lineTo(width, height);
     path.closeSubpath();
     QLinearGradient fill(0, base - amplitude, 0, height);
@@ -111,7 +112,8 @@ void keep(QPainter& p, double cx, double ground) {
     QPainterPath shape;
     const auto crenellated = [&](double left, double top, double w, double h) {
         shape.addRect(left, top, w, h);
-        for (double x = left; x < left + w - 4; x += 14) shape.addRect(x, top - 9, 8, 9);
+        for (double x = left; x < left + w - 4; x += 14)
+            shape.addRect(x, top - 9, 8, 9);
     };
     const auto roofed = [&](double left, double top, double w, double h, double roof) {
         shape.addRect(left, top, w, h);
@@ -122,12 +124,12 @@ void keep(QPainter& p, double cx, double ground) {
         cone.closeSubpath();
         shape.addPath(cone);
     };
-    crenellated(cx - 190, ground - 70, 380, 70);          // curtain wall
-    roofed(cx - 215, ground - 120, 46, 120, 54);          // corner towers
+    crenellated(cx - 190, ground - 70, 380, 70); // curtain wall
+    roofed(cx - 215, ground - 120, 46, 120, 54); // corner towers
     roofed(cx + 170, ground - 112, 46, 112, 50);
-    crenellated(cx - 70, ground - 185, 120, 185);         // donjon
-    roofed(cx + 28, ground - 235, 36, 235, 62);           // its watch tower
-    crenellated(cx - 130, ground - 105, 50, 105);         // gatehouse
+    crenellated(cx - 70, ground - 185, 120, 185); // donjon
+    roofed(cx + 28, ground - 235, 36, 235, 62);   // its watch tower
+    crenellated(cx - 130, ground - 105, 50, 105); // gatehouse
     shape.setFillRule(Qt::WindingFill);
     p.fillPath(shape.simplified(), stone);
 
@@ -143,8 +145,9 @@ void keep(QPainter& p, double cx, double ground) {
     p.fillPath(banner, QColor(150, 40, 34));
 
     // Lit windows with a soft glow.
-    const QPointF windows[] = {{cx - 40, ground - 150}, {cx - 10, ground - 150}, {cx + 40, ground - 190},
-                               {cx - 192, ground - 90}, {cx + 190, ground - 80}, {cx - 25, ground - 100}};
+    const QPointF windows[] = {{cx - 40, ground - 150}, {cx - 10, ground - 150},
+                               {cx + 40, ground - 190}, {cx - 192, ground - 90},
+                               {cx + 190, ground - 80}, {cx - 25, ground - 100}};
     for (const QPointF& w : windows) {
         QRadialGradient glow(w, 16);
         glow.setColorAt(0, QColor(255, 190, 110, 110));

@@ -1,16 +1,16 @@
 // Renders the window offscreen in every preview state and on every page, both sheets, and the
-// menu and a focus ring reached from the keyboard, to PNG files for looking at; then, on a real data root of its own, Steam's download with its
-// cards (stalled, paused, short of space) and a setup download in progress.
-// Usage: screenshots <output folder>
+// menu and a focus ring reached from the keyboard, to PNG files for looking at; then, on a real
+// data root of its own, Steam's download with its cards (stalled, paused, short of space) and a
+// setup download in progress. Usage: screenshots <output folder>
 #include "AppDelegate.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
@@ -69,7 +69,8 @@ int liveStates(const Host& host, const QString& folder) {
     fs::permissions(root / "work.sh", fs::perms::owner_all);
 
     const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
-    AppDelegate delegate(entry, std::nullopt, host, QString::fromStdString((root / "work.sh").string()));
+    AppDelegate delegate(entry, std::nullopt, host,
+                         QString::fromStdString((root / "work.sh").string()));
     delegate.model().setStallInterval(std::chrono::milliseconds(0));
     QQmlApplicationEngine engine;
     engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
@@ -81,7 +82,8 @@ int liveStates(const Host& host, const QString& folder) {
     // A picture of a state shows that state: an alert still open over it would mislead.
     const auto grab = [&](const char* name, bool alertExpected = false) {
         if (alert && alert->property("visible").toBool() != alertExpected) {
-            std::fprintf(stderr, "%s: the alert is %s\n", name, alertExpected ? "not open" : "still open");
+            std::fprintf(stderr, "%s: the alert is %s\n", name,
+                         alertExpected ? "not open" : "still open");
             return;
         }
         saved += window->grabWindow().save(folder + name + ".png");
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
     host.executable = VANTRY_BUNDLE_EXECUTABLE; // the built bundle's resources and artwork
     const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
     int saved = 0;
-    for (const char* state : {"setup", "signIn", "install", "downloading", "ready", "running", "error"}) {
+    for (const char* state :
+         {"setup", "signIn", "install", "downloading", "ready", "running", "error"}) {
         AppDelegate delegate(entry, QString::fromUtf8(state), host, QStringLiteral("/bin/true"));
         QQmlApplicationEngine engine;
         engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
@@ -183,7 +186,8 @@ int main(int argc, char** argv) {
             settle();
             saved += window->grabWindow().save(folder + "keyboard-menu.png");
             press(window, Qt::Key_Escape);
-            for (int i = 0; i < 4; ++i) press(window, Qt::Key_Tab);
+            for (int i = 0; i < 4; ++i)
+                press(window, Qt::Key_Tab);
             settle();
             saved += window->grabWindow().save(folder + "keyboard-focus.png");
         }

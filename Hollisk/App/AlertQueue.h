@@ -13,7 +13,7 @@ namespace hollisk {
 class AlertQueue : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit AlertQueue(std::function<bool()> sheetOpen, QObject* parent = nullptr)
         : QObject(parent), sheetOpen_(std::move(sheetOpen)) {}
 
@@ -23,12 +23,12 @@ public:
     // Shows the first queued prompt that may show now, unless the alert is open.
     void showNext();
 
-signals:
+  signals:
     void alertRequested(const QString& message, const QString& informative,
                         const QString& confirmText, const QString& cancelText,
                         bool confirmIsDefault, bool destructive);
 
-private:
+  private:
     struct Queued {
         Prompt prompt;
         bool waitsForSheets;

@@ -14,14 +14,13 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
     : QObject(parent), profiles_(entry.profiles), preview_(preview.has_value()),
       alerts_([this] { return model_.showLicense() || model_.showDiagnostics(); }),
       model_(entry, std::move(preview),
-             LibraryModel::Seams{
-                 std::move(host), std::move(executable),
-                 [this](const Question& q, std::function<void(bool)> reply) {
-                     ask(q, std::move(reply));
-                 },
-                 [](const QString& folder) {
-                     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-                 }},
+             LibraryModel::Seams{std::move(host), std::move(executable),
+                                 [this](const Question& q, std::function<void(bool)> reply) {
+                                     ask(q, std::move(reply));
+                                 },
+                                 [](const QString& folder) {
+                                     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                                 }},
              this),
       updates_(&model_, std::move(updater)) {
     model_.setUpdates(&updates_);
@@ -81,7 +80,9 @@ void AppDelegate::about() {
          QStringLiteral("Version ") + QCoreApplication::applicationVersion(), QStringLiteral("OK"));
 }
 
-void AppDelegate::answer(bool confirmed) { alerts_.answer(confirmed); }
+void AppDelegate::answer(bool confirmed) {
+    alerts_.answer(confirmed);
+}
 
 void AppDelegate::presentAlertsWith(AlertRunner run) {
     alertRunner_ = std::move(run);
@@ -89,8 +90,8 @@ void AppDelegate::presentAlertsWith(AlertRunner run) {
         &alerts_, &AlertQueue::alertRequested, this,
         [this](const QString& message, const QString& informative, const QString& confirm,
                const QString& cancel, bool confirmIsDefault, bool destructive) {
-            answer(alertRunner_(message, informative, confirm, cancel, confirmIsDefault,
-                                destructive));
+            answer(
+                alertRunner_(message, informative, confirm, cancel, confirmIsDefault, destructive));
         },
         Qt::QueuedConnection);
 }
@@ -113,7 +114,8 @@ QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
     };
     const auto profile = std::ranges::find(profiles_, request.game.toStdString(), &GameProfile::id);
     if (profile == profiles_.end())
-        return cannotOpen(QStringLiteral("Vantry has no game called \u201c%1\u201d.").arg(request.game));
+        return cannotOpen(
+            QStringLiteral("Vantry has no game called \u201c%1\u201d.").arg(request.game));
     std::optional<std::filesystem::path> root;
     if (request.dataRoot) {
         const auto text = request.dataRoot->toStdString();
@@ -150,13 +152,11 @@ QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
 }
 
 void AppDelegate::answerLaterStarts(SingleInstance& instance) {
-    instance.setOpenHandler([this](const SingleInstance::OpenRequest& request) {
-        return open(request);
-    });
+    instance.setOpenHandler(
+        [this](const SingleInstance::OpenRequest& request) { return open(request); });
 }
 
-void AppDelegate::tell(const QString& message, const QString& informative,
-                       const QString& button) {
+void AppDelegate::tell(const QString& message, const QString& informative, const QString& button) {
     alerts_.present({message, informative, button, QString(), nullptr, true, false}, false);
 }
 

@@ -26,7 +26,7 @@ class AppDelegate : public QObject {
     // Whether the window shows the alerts itself (Alert.qml) rather than the platform's.
     Q_PROPERTY(bool windowAlerts READ windowAlerts CONSTANT)
 
-public:
+  public:
     // `updater` makes the software-update framework's updater (a test passes its own).
     AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
                 Updates::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
@@ -40,10 +40,9 @@ public:
     bool windowAlerts() const { return !alertRunner_; }
 
     // The answer to the alert on screen, from a modal alert of the platform's own.
-    using AlertRunner =
-        std::function<bool(const QString& message, const QString& informative,
-                           const QString& confirm, const QString& cancel, bool confirmIsDefault,
-                           bool destructive)>;
+    using AlertRunner = std::function<bool(const QString& message, const QString& informative,
+                                           const QString& confirm, const QString& cancel,
+                                           bool confirmIsDefault, bool destructive)>;
     // Shows every alert with `run` instead of the window's, before the window is made: the queue
     // hands it the alert once control is back in the event loop, so an alert never runs
     // inside the operation that asked for it.
@@ -62,7 +61,7 @@ public:
     Q_INVOKABLE void about();
     Q_INVOKABLE void answer(bool confirmed);
 
-private:
+  private:
     // False, after telling the user, while an update waits for a game session to end.
     bool permitTermination();
     void ask(const Question& question, std::function<void(bool)> reply);

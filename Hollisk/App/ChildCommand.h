@@ -12,7 +12,7 @@ namespace hollisk {
 class ChildCommand : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit ChildCommand(QObject* parent);
     // Connect to the signals first: a program that cannot start finishes at once.
     void start(const QString& executable, const QStringList& arguments);
@@ -24,7 +24,7 @@ public:
     // `current` when the chunk holds none. Markers are looked for in each chunk on its own.
     static QString activityAfter(const QString& chunk, const QString& current);
 
-signals:
+  signals:
     // Text decoded from a read. The output is decoded as one text, so a character split between
     // two reads arrives whole with the later one.
     void printed(const QString& text);
@@ -32,7 +32,7 @@ signals:
     // reason.
     void finished(int status);
 
-private:
+  private:
     void read();
     void decode(const QByteArray& bytes);
     void end(int status);

@@ -10,8 +10,8 @@ namespace hollisk {
 
 namespace {
 
-std::optional<std::pair<std::uintmax_t, std::uintmax_t>> readProgress(
-    const std::filesystem::path& downloads, std::filesystem::file_time_type since) {
+std::optional<std::pair<std::uintmax_t, std::uintmax_t>>
+readProgress(const std::filesystem::path& downloads, std::filesystem::file_time_type since) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(downloads, error)) {
         if (entry.path().extension() != ".progress") continue;

@@ -12,7 +12,7 @@ namespace hollisk {
 // ("<bytes received> <bytes in all, 0 until known>"): the fraction, and "30.2 MB of 87.0 MB,
 // about 2 min left" once the rate is known.
 class DownloadProgress {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Reads the progress file of a download in `downloads` (none there: no progress). Files
@@ -25,7 +25,7 @@ public:
     std::optional<double> fraction() const;
     QString text() const;
 
-private:
+  private:
     std::optional<std::uintmax_t> received_;
     std::uintmax_t total_ = 0;
     std::optional<std::pair<Clock::time_point, std::uintmax_t>> first_; // the rate's start

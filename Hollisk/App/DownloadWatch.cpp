@@ -26,7 +26,8 @@ void DownloadWatch::observe(const LibrarySnapshot& snapshot, bool steamRunning,
 QString DownloadWatch::stallText(const QString& title) const {
     if (snapshot_.stage != GameStage::downloading || !steamRunning_) return {};
     if (snapshot_.paused)
-        return QStringLiteral("Steam has paused the download of %1. Resume it in Steam.").arg(title);
+        return QStringLiteral("Steam has paused the download of %1. Resume it in Steam.")
+            .arg(title);
     if (now_ - lastMoved_ >= stallAfter_)
         return QStringLiteral("Steam's download hasn't moved for a few minutes. It may be paused "
                               "or waiting for the network: open Steam to check.");
@@ -34,8 +35,7 @@ QString DownloadWatch::stallText(const QString& title) const {
 }
 
 QString DownloadWatch::spaceText(const QString& title) const {
-    if (snapshot_.stage != GameStage::downloading || !snapshot_.bytesLeft || !freeSpace_)
-        return {};
+    if (snapshot_.stage != GameStage::downloading || !snapshot_.bytesLeft || !freeSpace_) return {};
     if (*snapshot_.bytesLeft <= static_cast<double>(*freeSpace_)) return {};
     // A garbled manifest may claim more than any integer holds.
     constexpr auto most = std::numeric_limits<std::uintmax_t>::max();

@@ -13,7 +13,7 @@ namespace hollisk {
 // not moved for a while (only while Steam runs: otherwise the stages already say what to do),
 // and that the disk is too small for what is left. Fed with every inspection of the disk.
 class DownloadWatch {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit DownloadWatch(Clock::duration stallAfter = std::chrono::minutes(3))
@@ -29,7 +29,7 @@ public:
     // "<title> needs … more, and only … are free on this disk.", or empty.
     QString spaceText(const QString& title) const;
 
-private:
+  private:
     Clock::duration stallAfter_;
     LibrarySnapshot snapshot_;
     bool steamRunning_ = false;

@@ -11,12 +11,12 @@ QString LibraryModel::friendlyError(const QString& output) {
     // Failures whose own sentence already tells the user what to do, with figures or names no
     // fixed text could hold, are shown as they are.
     static const char* const selfExplaining[] = {
-        "free on this disk",          // how much is needed and free
-        "can't use the data folder",  // which folder, and why not
-        "could not be stopped",       // which processes still run
-        "Wine's temporary files in",  // which folder, and who can remove it
-        "can no longer reach it",     // the session cut off from its server
-        "Your game and saves",        // a reset: where the kept game and saves wait
+        "free on this disk",         // how much is needed and free
+        "can't use the data folder", // which folder, and why not
+        "could not be stopped",      // which processes still run
+        "Wine's temporary files in", // which folder, and who can remove it
+        "can no longer reach it",    // the session cut off from its server
+        "Your game and saves",       // a reset: where the kept game and saves wait
     };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {

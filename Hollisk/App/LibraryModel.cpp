@@ -30,9 +30,9 @@ QString dataRootKey(const GameProfile& profile) {
 // The main button's label while an action's command works, until its output says more.
 QString workingLabel(const QString& action) {
     static const std::pair<const char*, const char*> labels[] = {
-        {"setup", "Preparing Steam…"},     {"play", "Checking your game…"},
-        {"report", "Saving a report…"},    {"check", "Checking this Mac…"},
-        {"stop", "Closing the session…"},  {"reset", "Resetting Windows and Steam…"},
+        {"setup", "Preparing Steam…"},    {"play", "Checking your game…"},
+        {"report", "Saving a report…"},   {"check", "Checking this Mac…"},
+        {"stop", "Closing the session…"}, {"reset", "Resetting Windows and Steam…"},
     };
     for (const auto& [name, label] : labels)
         if (action == QString::fromUtf8(name)) return QString::fromUtf8(label);
@@ -51,8 +51,8 @@ const QString resetDoneText = QStringLiteral(
 LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
                            QObject* parent)
     : QObject(parent), profile_(entry.selectedProfile), catalog_(entry.profiles),
-      overrideRoot_(entry.overrideRoot),
-      host_(seams.host), seams_(std::move(seams)), preview_(std::move(preview)) {
+      overrideRoot_(entry.overrideRoot), host_(seams.host), seams_(std::move(seams)),
+      preview_(std::move(preview)) {
     hud_ = QSettings().value(showFPSKey, false).toBool();
     if (!preview_) {
         refresh();
@@ -67,7 +67,8 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
     snapshot_ = {.stage = stage,
                  .download = stage == GameStage::downloading ? std::optional(0.43) : std::nullopt};
     if (*preview_ == QStringLiteral("error"))
-        error_ = QStringLiteral("Steam couldn't connect. Check your internet connection, then try again.");
+        error_ = QStringLiteral(
+            "Steam couldn't connect. Check your internet connection, then try again.");
 }
 
 QVariantMap LibraryModel::profileMap() const {
@@ -100,7 +101,9 @@ Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
     return Runtime(root, std::nullopt, profile, host_);
 }
 
-QObject* LibraryModel::updatesObject() const { return updates_.data(); }
+QObject* LibraryModel::updatesObject() const {
+    return updates_.data();
+}
 
 void LibraryModel::setUpdates(Updates* updates) {
     if (updates_ == updates) return;
@@ -114,9 +117,12 @@ std::filesystem::path LibraryModel::legacyFolder() const {
 
 int LibraryModel::step() const {
     switch (snapshot_.stage) {
-    case GameStage::setup: return 0;
-    case GameStage::signIn: return 1;
-    default: return 2;
+    case GameStage::setup:
+        return 0;
+    case GameStage::signIn:
+        return 1;
+    default:
+        return 2;
     }
 }
 
@@ -127,12 +133,18 @@ bool LibraryModel::playable() const {
 QString LibraryModel::status() const {
     if (busy_) return QStringLiteral("Working on it");
     switch (snapshot_.stage) {
-    case GameStage::setup: return QStringLiteral("Setup needed");
-    case GameStage::signIn: return QStringLiteral("Sign in to Steam");
-    case GameStage::install: return QStringLiteral("Ready to install");
-    case GameStage::downloading: return QStringLiteral("Installing");
-    case GameStage::ready: return QStringLiteral("Ready to play");
-    case GameStage::running: return QStringLiteral("Running");
+    case GameStage::setup:
+        return QStringLiteral("Setup needed");
+    case GameStage::signIn:
+        return QStringLiteral("Sign in to Steam");
+    case GameStage::install:
+        return QStringLiteral("Ready to install");
+    case GameStage::downloading:
+        return QStringLiteral("Installing");
+    case GameStage::ready:
+        return QStringLiteral("Ready to play");
+    case GameStage::running:
+        return QStringLiteral("Running");
     }
     return {};
 }
@@ -141,22 +153,32 @@ QString LibraryModel::primaryTitle() const {
     if (busy_) return activity_.isEmpty() ? QStringLiteral("Getting ready…") : activity_;
     if (launching_) return QStringLiteral("Opening your game…");
     switch (snapshot_.stage) {
-    case GameStage::setup: return QStringLiteral("Get started");
-    case GameStage::signIn: return QStringLiteral("Open Steam to sign in");
-    case GameStage::install: return QStringLiteral("Install with Steam");
-    case GameStage::downloading: return QStringLiteral("Open Steam");
-    case GameStage::ready: return QStringLiteral("Play now");
-    case GameStage::running: return QStringLiteral("Open Steam");
+    case GameStage::setup:
+        return QStringLiteral("Get started");
+    case GameStage::signIn:
+        return QStringLiteral("Open Steam to sign in");
+    case GameStage::install:
+        return QStringLiteral("Install with Steam");
+    case GameStage::downloading:
+        return QStringLiteral("Open Steam");
+    case GameStage::ready:
+        return QStringLiteral("Play now");
+    case GameStage::running:
+        return QStringLiteral("Open Steam");
     }
     return {};
 }
 
 QString LibraryModel::primaryIcon() const {
     switch (snapshot_.stage) {
-    case GameStage::setup: return QStringLiteral("arrow.right");
-    case GameStage::install: return QStringLiteral("arrow.down.to.line");
-    case GameStage::ready: return QStringLiteral("play.fill");
-    default: return QStringLiteral("arrow.up.forward");
+    case GameStage::setup:
+        return QStringLiteral("arrow.right");
+    case GameStage::install:
+        return QStringLiteral("arrow.down.to.line");
+    case GameStage::ready:
+        return QStringLiteral("play.fill");
+    default:
+        return QStringLiteral("arrow.up.forward");
     }
 }
 
@@ -171,10 +193,9 @@ LibraryModel::Inspection LibraryModel::inspect(const Runtime& runtime,
         const auto space = std::filesystem::space(runtime.prefix(), error);
         if (!error) result.freeSpace = space.available;
     }
-    result.legacy = runtime.profile().id == "aoe4" &&
-                    !Runtime::exists(runtime.root() / "runtime-ready") &&
-                    Runtime::exists(legacyFolder / "runtime-ready") &&
-                    runtime.root() != legacyFolder;
+    result.legacy =
+        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / "runtime-ready") &&
+        Runtime::exists(legacyFolder / "runtime-ready") && runtime.root() != legacyFolder;
     return result;
 }
 
@@ -236,17 +257,26 @@ void LibraryModel::selectGame(const QString& id) {
 
 void LibraryModel::primary() {
     if (preview_) {
-        setNotice(QStringLiteral("This is a design preview. No game or Steam process was started."));
+        setNotice(
+            QStringLiteral("This is a design preview. No game or Steam process was started."));
         return;
     }
     switch (snapshot_.stage) {
     case GameStage::setup:
-        if (Runtime::exists(runtime().root() / "license-accepted")) launch(QStringLiteral("setup"));
-        else setShowLicense(true);
+        if (Runtime::exists(runtime().root() / "license-accepted"))
+            launch(QStringLiteral("setup"));
+        else
+            setShowLicense(true);
         break;
-    case GameStage::install: launch(QStringLiteral("install")); break;
-    case GameStage::ready: launch(QStringLiteral("play")); break;
-    default: launch(QStringLiteral("steam")); break;
+    case GameStage::install:
+        launch(QStringLiteral("install"));
+        break;
+    case GameStage::ready:
+        launch(QStringLiteral("play"));
+        break;
+    default:
+        launch(QStringLiteral("steam"));
+        break;
     }
 }
 
@@ -263,12 +293,13 @@ void LibraryModel::launch(const QString& action) {
     setActivity(workingLabel(action));
     // Whole seconds: some file systems keep times no finer, and the command writes its first
     // progress well after it starts, never before.
-    commandStarted_ = std::chrono::floor<std::chrono::seconds>(
-        std::filesystem::file_time_type::clock::now());
+    commandStarted_ =
+        std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now());
 
-    QStringList arguments = {QStringLiteral("--command"), action, QStringLiteral("--game"),
-                             QString::fromStdString(profile_.id), QStringLiteral("--data-root"),
-                             QString::fromStdString(runtime().root().string())};
+    QStringList arguments = {
+        QStringLiteral("--command"),   action,
+        QStringLiteral("--game"),      QString::fromStdString(profile_.id),
+        QStringLiteral("--data-root"), QString::fromStdString(runtime().root().string())};
     if (hud_) arguments << QStringLiteral("--hud");
 
     child_ = new ChildCommand(this);
@@ -332,8 +363,8 @@ void LibraryModel::agree() {
     try {
         const auto root = runtime().root();
         createPrivateFolder(root);
-        const auto now = QDateTime::currentDateTimeUtc().toString(
-            QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        const auto now =
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
         writeFileAtomically(root / "license-accepted",
                             ("Accepted locally: " + now + "\n").toStdString());
     } catch (const std::exception&) {
@@ -368,7 +399,10 @@ void LibraryModel::reuseLegacy() {
         QStringLiteral("Vantry will use the same Steam account, installed game and saves as "
                        "Pellmora. Close the old launcher before using this one. No files will be "
                        "moved or deleted."),
-        QStringLiteral("Use existing setup"), QStringLiteral("Cancel"), true, false};
+        QStringLiteral("Use existing setup"),
+        QStringLiteral("Cancel"),
+        true,
+        false};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (!self || !confirmed) return;
         QSettings().setValue(dataRootKey(self->profile_),
@@ -406,7 +440,10 @@ void LibraryModel::stop() {
         QStringLiteral("Close this game's Steam session?"),
         QStringLiteral("Save and exit your game first. Continuing will close its game and Steam "
                        "processes, and unsaved progress will be lost."),
-        QStringLiteral("Close session"), QStringLiteral("Cancel"), false, true};
+        QStringLiteral("Close session"),
+        QStringLiteral("Cancel"),
+        false,
+        true};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (self && confirmed) self->launch(QStringLiteral("stop"));
     });
@@ -419,7 +456,10 @@ void LibraryModel::resetEnvironment() {
             QStringLiteral("?"),
         QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is "
                        "installed again; this takes a few minutes."),
-        QStringLiteral("Reset"), QStringLiteral("Cancel"), false, true};
+        QStringLiteral("Reset"),
+        QStringLiteral("Cancel"),
+        false,
+        true};
     seams_.ask(question, [self = QPointer(this)](bool confirmed) {
         if (self && confirmed) self->launch(QStringLiteral("reset"));
     });
@@ -442,7 +482,8 @@ void LibraryModel::followSteamNotice(bool steamRunning) {
         return;
     }
     // Steam takes a moment to appear: the notice goes only once Steam was seen and is gone.
-    if (steamRunning) steamNotice_ = SteamNotice::seen;
+    if (steamRunning)
+        steamNotice_ = SteamNotice::seen;
     else if (steamNotice_ == SteamNotice::seen) {
         steamNotice_ = SteamNotice::none;
         setNotice({});
@@ -466,8 +507,10 @@ void LibraryModel::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
     // A command's setup downloads are watched while it works.
-    if (busy) progressTimer_.start();
-    else progressTimer_.stop();
+    if (busy)
+        progressTimer_.start();
+    else
+        progressTimer_.stop();
     progress_.reset();
     emit setupProgressChanged();
     emit busyChanged();
@@ -507,7 +550,9 @@ void LibraryModel::setDetails(const QString& details) {
     emit detailsChanged();
 }
 
-void LibraryModel::copyDetails() const { QGuiApplication::clipboard()->setText(details_); }
+void LibraryModel::copyDetails() const {
+    QGuiApplication::clipboard()->setText(details_);
+}
 
 void LibraryModel::setNotice(const QString& notice) {
     if (notice == notice_) return;

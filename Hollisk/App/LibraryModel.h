@@ -28,8 +28,8 @@ class Updates;
 struct Question {
     QString message;
     QString informative;
-    QString confirm;       // the button that goes on
-    QString cancel;        // the button that does nothing
+    QString confirm;              // the button that goes on
+    QString cancel;               // the button that does nothing
     bool confirmIsDefault = true; // which of the two is the default button
     bool destructive = false;     // going on ends something the user may lose
 };
@@ -69,7 +69,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
     Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
 
-public:
+  public:
     using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
     using OpenFolder = std::function<void(const QString& folder)>;
 
@@ -165,7 +165,7 @@ public:
     // Selects the catalog's game with this id (the sidebar's game rows).
     Q_INVOKABLE void selectGame(const QString& id);
 
-public slots:
+  public slots:
     void refresh();
     void primary();
     void launch(const QString& action);
@@ -180,7 +180,7 @@ public slots:
     // Creates the data root if needed and opens it in the file browser.
     void showDataFolder();
 
-signals:
+  signals:
     void profileChanged();
     void snapshotChanged();
     void pageChanged();
@@ -199,11 +199,11 @@ signals:
     void downloadCardsChanged();
     void setupProgressChanged();
 
-private:
+  private:
     struct Inspection {
         LibrarySnapshot snapshot;
         bool legacy = false;
-        bool steamRunning = false;                // the game's session (Steam) is alive
+        bool steamRunning = false; // the game's session (Steam) is alive
         std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, likewise
     };
     static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);

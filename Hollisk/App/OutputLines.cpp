@@ -11,7 +11,9 @@ QVariant OutputLines::data(const QModelIndex& index, int role) const {
     return rows_[index.row()];
 }
 
-QHash<int, QByteArray> OutputLines::roleNames() const { return {{Qt::DisplayRole, "line"}}; }
+QHash<int, QByteArray> OutputLines::roleNames() const {
+    return {{Qt::DisplayRole, "line"}};
+}
 
 void OutputLines::reset(const QString& text) {
     beginResetModel();

@@ -12,7 +12,7 @@ namespace hollisk {
 class OutputLines : public QAbstractListModel {
     Q_OBJECT
 
-public:
+  public:
     static constexpr qsizetype rowLength = 2000;
 
     using QAbstractListModel::QAbstractListModel;
@@ -26,7 +26,7 @@ public:
     // Adds text where the output left off: the unfinished last line goes on.
     void append(const QString& text);
 
-private:
+  private:
     QStringList rows_;
     bool lastOpen_ = false; // the last row's line has not ended yet
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hollisk {
@@ -12,20 +12,20 @@ namespace hollisk {
 namespace {
 
 // Windows-1252 for the bytes 0x80-0x9F; every other byte is Latin-1.
-constexpr char32_t cp1252[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr char32_t cp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 struct Style {
     bool bold = false;
     bool italic = false;
-    bool skip = false; // inside a destination that holds no text
+    bool skip = false;      // inside a destination that holds no text
     int fallbackLength = 1; // \ucN: characters after \uN that stand in for it
 };
 
 class Writer {
-public:
+  public:
     // A \uN value: UTF-16, so a character past U+FFFF comes as two of them.
     void unicode(int value, const Style& style) {
         if (style.skip) return;
@@ -47,10 +47,14 @@ public:
         if (style.skip) return;
         flushHigh(style);
         open(style);
-        if (c == '&') html_ += "&amp;";
-        else if (c == '<') html_ += "&lt;";
-        else if (c == '>') html_ += "&gt;";
-        else append(c);
+        if (c == '&')
+            html_ += "&amp;";
+        else if (c == '<')
+            html_ += "&lt;";
+        else if (c == '>')
+            html_ += "&gt;";
+        else
+            append(c);
     }
     void lineBreak(const Style& style) {
         if (style.skip) return;
@@ -70,7 +74,7 @@ public:
         return "<p>" + html_ + "</p>";
     }
 
-private:
+  private:
     static constexpr char32_t replacement = 0xFFFD;
 
     // A high surrogate not followed by its low half stands for nothing: U+FFFD.
@@ -152,8 +156,10 @@ std::optional<std::string> rtfToHTML(std::string_view rtf) {
             continue;
         }
         if (c != '\\') {
-            if (pendingFallback > 0) --pendingFallback;
-            else writer.character(static_cast<unsigned char>(c), style);
+            if (pendingFallback > 0)
+                --pendingFallback;
+            else
+                writer.character(static_cast<unsigned char>(c), style);
             ++i;
             continue;
         }
@@ -172,7 +178,8 @@ std::optional<std::string> rtfToHTML(std::string_view rtf) {
                     --pendingFallback;
                     continue;
                 }
-                const char32_t mapped = value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value;
+                const char32_t mapped =
+                    value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value;
                 writer.character(mapped, style);
             } else if (next == '*') {
                 style.skip = true; // an optional destination this reader does not know
@@ -184,13 +191,17 @@ std::optional<std::string> rtfToHTML(std::string_view rtf) {
             continue;
         }
         size_t end = i + 1;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
         const std::string_view word = rtf.substr(i + 1, end - i - 1);
         std::optional<int> parameter;
         size_t numberEnd = end;
-        if (numberEnd < rtf.size() && (rtf[numberEnd] == '-' || std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))) {
+        if (numberEnd < rtf.size() &&
+            (rtf[numberEnd] == '-' || std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))) {
             ++numberEnd;
-            while (numberEnd < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[numberEnd]))) ++numberEnd;
+            while (numberEnd < rtf.size() &&
+                   std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))
+                ++numberEnd;
             int value = 0;
             auto [last, error] = std::from_chars(rtf.data() + end, rtf.data() + numberEnd, value);
             if (error != std::errc() || last != rtf.data() + numberEnd) return std::nullopt;
@@ -199,14 +210,22 @@ std::optional<std::string> rtfToHTML(std::string_view rtf) {
         i = numberEnd;
         if (i < rtf.size() && rtf[i] == ' ') ++i; // the delimiting space belongs to the word
 
-        if (firstInGroup && isSkippedDestination(word)) style.skip = true;
-        else if (word == "par") writer.paragraph(style);
-        else if (word == "line") writer.lineBreak(style);
-        else if (word == "tab") writer.character('\t', style);
-        else if (word == "b") style.bold = parameter.value_or(1) != 0;
-        else if (word == "i") style.italic = parameter.value_or(1) != 0;
-        else if (word == "plain") style.bold = style.italic = false;
-        else if (word == "uc") style.fallbackLength = parameter.value_or(1);
+        if (firstInGroup && isSkippedDestination(word))
+            style.skip = true;
+        else if (word == "par")
+            writer.paragraph(style);
+        else if (word == "line")
+            writer.lineBreak(style);
+        else if (word == "tab")
+            writer.character('\t', style);
+        else if (word == "b")
+            style.bold = parameter.value_or(1) != 0;
+        else if (word == "i")
+            style.italic = parameter.value_or(1) != 0;
+        else if (word == "plain")
+            style.bold = style.italic = false;
+        else if (word == "uc")
+            style.fallbackLength = parameter.value_or(1);
         else if (word == "u" && parameter) {
             writer.unicode(*parameter, style);
             pendingFallback = style.fallbackLength;

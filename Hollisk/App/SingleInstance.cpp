@@ -75,7 +75,8 @@ QByteArray encode(const SingleInstance::OpenRequest& request) {
 // Text a command line could carry: no control characters (a NUL would cut the path that the
 // system sees short of the one the window checked).
 bool plainText(const QString& text) {
-    return std::ranges::none_of(text, [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return std::ranges::none_of(text,
+                                [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 // A request as the peer wrote it: no more is taken on trust than its shape; what it names is
@@ -154,8 +155,8 @@ SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRe
                                  "opens its own window.\n");
             return {Role::first, nullptr};
         }
-        const auto answer = send(socket, request ? encode(*request) : activateMessage,
-                                 request.has_value());
+        const auto answer =
+            send(socket, request ? encode(*request) : activateMessage, request.has_value());
         if (!answer) {
             std::fprintf(stderr, "Vantry is already open, but its window did not answer.\n");
             return {Role::forwarded, nullptr};

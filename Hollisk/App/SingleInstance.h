@@ -23,7 +23,7 @@ namespace hollisk {
 class SingleInstance : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // This start's role, after `claim`.
     enum class Role { first, forwarded, refused };
 
@@ -49,11 +49,11 @@ public:
     // Who answers open requests; without one they only bring the window forward.
     void setOpenHandler(OpenHandler handler) { openHandler_ = std::move(handler); }
 
-signals:
+  signals:
     // A later start asked for the window.
     void activationRequested();
 
-private:
+  private:
     SingleInstance(FileDescriptor lock, QObject* parent = nullptr);
     // One whole line from a later start; the answer to write back, if any.
     std::optional<QByteArray> handle(const QByteArray& line);

@@ -26,10 +26,10 @@ namespace {
 // The fonts bundled with the program; a Mac draws with its own (see Look).
 void loadFonts() {
     if constexpr (native::available) return;
-    for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
-                             "Inter-Bold.otf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
-                             "JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
-                             "MaterialIcons-Regular.ttf"})
+    for (const char* file :
+         {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+          "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "JetBrainsMono-Regular.ttf",
+          "JetBrainsMono-Medium.ttf", "MaterialIcons-Regular.ttf"})
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QString::fromUtf8(file));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
 }
@@ -88,9 +88,9 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     std::unique_ptr<SingleInstance> instance;
     if (!preview) {
         using namespace std::chrono_literals;
-        auto [role, claimed] = SingleInstance::claim(
-            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-            relaunched ? 60s : 0s, request);
+        auto [role, claimed] =
+            SingleInstance::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                  relaunched ? 60s : 0s, request);
         if (role == SingleInstance::Role::forwarded) return 0;
         if (role == SingleInstance::Role::refused) return 1;
         instance = std::move(claimed);

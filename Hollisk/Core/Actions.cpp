@@ -8,27 +8,22 @@ const std::map<std::string, ActionEntry, std::less<>>& actions() {
     static const std::map<std::string, ActionEntry, std::less<>> table = {
         {"check", {[](const Runtime& runtime, const ActionOptions&) { runtime.check(); }}},
         {"prepare", {[](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); }}},
-        {"setup",
-         {[](const Runtime& runtime, const ActionOptions& options) {
+        {"setup", {[](const Runtime& runtime, const ActionOptions& options) {
              if (!Runtime::exists(runtime.root() / "license-accepted"))
                  throw Failure("Please review the setup license in Vantry first.");
              runtime.prepare();
              runtime.installSteam(options.hud);
          }}},
-        {"steam",
-         {[](const Runtime& runtime, const ActionOptions& options) {
+        {"steam", {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(false, options.hud, false);
          }}},
-        {"install",
-         {[](const Runtime& runtime, const ActionOptions& options) {
+        {"install", {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(false, options.hud, true);
          }}},
-        {"play",
-         {[](const Runtime& runtime, const ActionOptions& options) {
+        {"play", {[](const Runtime& runtime, const ActionOptions& options) {
              runtime.openSteam(true, options.hud, false);
          }}},
-        {"reset",
-         {[](const Runtime& runtime, const ActionOptions& options) {
+        {"reset", {[](const Runtime& runtime, const ActionOptions& options) {
              if (!Runtime::exists(runtime.root() / "license-accepted"))
                  throw Failure("Please review the setup license in Vantry first.");
              runtime.reset(options.hud);

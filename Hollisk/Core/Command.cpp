@@ -37,7 +37,8 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
         return 0;
     } catch (const TimedOut&) {
         // The lock and the lease are already released: locals end before a handler runs.
-        say("ERROR: This is taking longer than expected. Please try again. Your downloads are kept.");
+        say("ERROR: This is taking longer than expected. Please try again. Your downloads are "
+            "kept.");
     } catch (const std::exception& error) {
         say(std::string("ERROR: ") + error.what());
     }

@@ -10,8 +10,9 @@ namespace hollisk {
 // redirect a file; HTTPS only, also across redirects; an HTTP error status fails instead of
 // saving an error page; a bounded wait for the connection.
 inline std::vector<std::string> curlRestrictions() {
-    return {"-q", "--fail", "--location", "--proto", "=https", "--proto-redir", "=https",
-            "--connect-timeout", "20"};
+    return {"-q",     "--fail",        "--location", "--proto",
+            "=https", "--proto-redir", "=https",     "--connect-timeout",
+            "20"};
 }
 
 } // namespace hollisk

@@ -3,11 +3,10 @@
 #include "FileDescriptor.h"
 #include "Files.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <openssl/evp.h>
 #include <stdexcept>
 #include <unistd.h>
 

@@ -11,7 +11,8 @@ std::string displaySize(std::uintmax_t bytes) {
     double value = static_cast<double>(bytes) / 1000;
     size_t unit = 0;
     // 999.96 kB rounds to "1000.0 kB": show it as the next unit instead.
-    while (value >= 999.95 && unit + 1 < units.size()) value /= 1000, ++unit;
+    while (value >= 999.95 && unit + 1 < units.size())
+        value /= 1000, ++unit;
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
     return text;

@@ -28,13 +28,16 @@ std::uintmax_t announcedLength(const std::filesystem::path& headers) {
         if (line.starts_with("HTTP/")) length = 0; // a new response
         constexpr std::string_view name = "content-length:";
         if (line.size() <= name.size() ||
-            !std::equal(name.begin(), name.end(), line.begin(),
-                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            !std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            }))
             continue;
         auto value = line.substr(name.size());
-        while (value.starts_with(' ')) value.remove_prefix(1);
+        while (value.starts_with(' '))
+            value.remove_prefix(1);
         std::uintmax_t parsed = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), parsed);
         if (error == std::errc() && end == value.data() + value.size()) length = parsed;
     }
     return length;
@@ -42,7 +45,8 @@ std::uintmax_t announcedLength(const std::filesystem::path& headers) {
 
 // Replaces the progress file in one step, without flushing to disk: it only lives while the
 // download does.
-void writeProgress(const std::filesystem::path& file, std::uintmax_t received, std::uintmax_t total) {
+void writeProgress(const std::filesystem::path& file, std::uintmax_t received,
+                   std::uintmax_t total) {
     auto temporary = file;
     temporary += ".tmp"; // removed with the download's other side files
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

@@ -7,20 +7,22 @@ namespace hollisk {
 
 // The one error a user is meant to read: a finished sentence, shown exactly as it stands.
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(std::string description) : description_(std::move(description)) {}
 
     const std::string& description() const noexcept { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-private:
+  private:
     std::string description_;
 };
 
 // A child process outlived its time limit. It has no text of its own: the command entry words it.
 class TimedOut : public std::exception {
-public:
-    const char* what() const noexcept override { return "The program took too long and was stopped."; }
+  public:
+    const char* what() const noexcept override {
+        return "The program took too long and was stopped.";
+    }
 };
 
 } // namespace hollisk

@@ -20,6 +20,8 @@ FileLock::FileLock(const std::filesystem::path& file, bool exclusive,
     throw Failure("Could not lock " + file.string() + ": " + std::strerror(errno) + ".");
 }
 
-FileLock::~FileLock() { ::flock(fd_.get(), LOCK_UN); }
+FileLock::~FileLock() {
+    ::flock(fd_.get(), LOCK_UN);
+}
 
 } // namespace hollisk

@@ -11,14 +11,14 @@ namespace hollisk {
 // and opened close-on-exec, so Steam and the game, which outlive the command that started
 // them, never inherit the lock. The lock ends when the object does; the file is never deleted.
 class FileLock {
-public:
+  public:
     FileLock(const std::filesystem::path& file, bool exclusive, const std::string& openFailure,
              const std::string& heldFailure);
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
-private:
+  private:
     FileDescriptor fd_;
 };
 

@@ -46,7 +46,8 @@ std::string readFileTail(const std::filesystem::path& file, size_t bytes) {
     const off_t size = ::lseek(fd.get(), 0, SEEK_END);
     if (size < 0) throw fileError("Could not read the file", file, errno);
     const off_t start = size > off_t(bytes) ? size - off_t(bytes) : 0;
-    if (::lseek(fd.get(), start, SEEK_SET) < 0) throw fileError("Could not read the file", file, errno);
+    if (::lseek(fd.get(), start, SEEK_SET) < 0)
+        throw fileError("Could not read the file", file, errno);
     std::string content(static_cast<size_t>(size - start), '\0');
     size_t done = 0;
     while (done < content.size()) {
@@ -96,8 +97,8 @@ void makePrivateFolder(const std::filesystem::path& folder) {
         const passwd* owner = ::getpwuid(status.st_uid);
         const std::string who = owner ? owner->pw_name : "user " + std::to_string(status.st_uid);
         throw Failure("The folder " + folder.string() +
-                      " that Vantry keeps Wine's temporary files in belongs to " + who +
-                      ". Ask " + who + " or an administrator to remove it, then try again.");
+                      " that Vantry keeps Wine's temporary files in belongs to " + who + ". Ask " +
+                      who + " or an administrator to remove it, then try again.");
     }
     if (!S_ISDIR(status.st_mode) || (status.st_mode & 077) != 0)
         throw Failure("The folder " + folder.string() +
@@ -113,8 +114,10 @@ void flushTree(const std::filesystem::path& folder) {
     };
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_symlink()) continue; // a link's text lives in its folder's entry
-        if (entry.is_directory()) flush(entry.path(), O_DIRECTORY);
-        else if (entry.is_regular_file()) flush(entry.path(), 0);
+        if (entry.is_directory())
+            flush(entry.path(), O_DIRECTORY);
+        else if (entry.is_regular_file())
+            flush(entry.path(), 0);
     }
     flush(folder, O_DIRECTORY);
     flush(folder.parent_path(), O_DIRECTORY);

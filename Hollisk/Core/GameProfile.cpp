@@ -12,8 +12,12 @@ namespace hollisk {
 
 namespace {
 
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isASCIIDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isASCIILetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Byte tests suffice for these rules: every byte of a non-ASCII character is >= 0x80 and so
 // fails them, which makes any such character (and any whitespace) invalid.
@@ -82,7 +86,8 @@ const GameProfile& GameProfile::aoeIV() {
 
 std::vector<GameProfile> GameProfile::load(const std::filesystem::path& resources) {
     const auto file = resources / "games.json";
-    if (std::error_code error; !std::filesystem::exists(file, error)) throw Failure("The game library is missing. Please reinstall this app.");
+    if (std::error_code error; !std::filesystem::exists(file, error))
+        throw Failure("The game library is missing. Please reinstall this app.");
 
     return decodeCatalog(readFile(file));
 }
@@ -95,14 +100,17 @@ std::vector<GameProfile> GameProfile::decodeCatalog(std::string_view text) {
 
     std::vector<GameProfile> profiles;
     profiles.reserve(json.size());
-    for (const auto& object : json) profiles.push_back(decode(object));
+    for (const auto& object : json)
+        profiles.push_back(decode(object));
 
     std::set<std::string> ids;
-    for (const auto& profile : profiles) ids.insert(caseless(profile.id));
+    for (const auto& profile : profiles)
+        ids.insert(caseless(profile.id));
     if (profiles.empty() || ids.size() < profiles.size())
         throw Failure("The game library contains duplicate or missing games.");
 
-    for (const auto& profile : profiles) profile.validate();
+    for (const auto& profile : profiles)
+        profile.validate();
     return profiles;
 }
 

@@ -19,10 +19,16 @@ bool continuesName(char c) {
     return c != '\0' && std::strchr("_-.+@~#%$", c) != nullptr;
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool equalFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -61,7 +67,8 @@ bool beginsWord(std::string_view text, size_t at) {
 // "/x/home/u" does not hold the home folder. Slashes in front ("//home/u", "file:///home/u")
 // still name it.
 bool beginsPosixPath(std::string_view text, size_t at) {
-    while (at > 0 && text[at - 1] == '/') --at;
+    while (at > 0 && text[at - 1] == '/')
+        --at;
     return at == 0 || (!continuesName(text[at - 1]) && text[at - 1] != '\\');
 }
 
@@ -72,7 +79,8 @@ std::optional<size_t> matchComponents(std::string_view text, size_t at,
                                       bool foldCase) {
     for (const auto component : components) {
         if (at == text.size() || !isSeparator(text[at])) return std::nullopt;
-        while (at < text.size() && isSeparator(text[at])) ++at;
+        while (at < text.size() && isSeparator(text[at]))
+            ++at;
         const auto candidate = text.substr(at, component.size());
         if (foldCase ? !equalFolded(candidate, component) : candidate != component)
             return std::nullopt;
@@ -84,7 +92,8 @@ std::optional<size_t> matchComponents(std::string_view text, size_t at,
 // The name of a Windows user folder starting at `at` (after "users" and its separators).
 std::string_view userName(std::string_view text, size_t at) {
     size_t end = at;
-    while (end < text.size() && continuesName(text[end])) ++end;
+    while (end < text.size() && continuesName(text[end]))
+        ++end;
     while (end > at && text[end - 1] == '.' && (end == text.size() || isSpace(text[end])))
         --end; // a sentence's full stop
     return text.substr(at, end - at);
@@ -99,7 +108,8 @@ bool sharedUserFolder(std::string_view name) {
 
 std::string redactHome(std::string_view text, const std::filesystem::path& home) {
     auto posixHome = home.lexically_normal().string();
-    while (posixHome.size() > 1 && posixHome.back() == '/') posixHome.pop_back();
+    while (posixHome.size() > 1 && posixHome.back() == '/')
+        posixHome.pop_back();
     std::vector<std::string_view> homeComponents;
     if (posixHome.size() > 1 && posixHome.front() == '/') {
         for (size_t start = 1; start < posixHome.size();) {
@@ -124,7 +134,8 @@ std::string redactHome(std::string_view text, const std::filesystem::path& home)
     const auto userFolder = [&](std::optional<size_t> after) -> bool {
         if (!after || *after == text.size() || !isSeparator(text[*after])) return false;
         size_t name = *after;
-        while (name < text.size() && isSeparator(text[name])) ++name;
+        while (name < text.size() && isSeparator(text[name]))
+            ++name;
         const auto found = userName(text, name);
         if (found.empty() || sharedUserFolder(found) || !endsPath(text, name + found.size()))
             return false;

@@ -14,8 +14,8 @@ namespace hollisk {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> rawValues = {"setup", "signIn", "install",
-                                                      "downloading", "ready", "running"};
+constexpr std::array<std::string_view, 6> rawValues = {"setup",       "signIn", "install",
+                                                       "downloading", "ready",  "running"};
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -40,7 +40,9 @@ double decimal(const std::optional<std::string>& text) {
 
 } // namespace
 
-std::string_view rawValue(GameStage stage) { return rawValues[static_cast<size_t>(stage)]; }
+std::string_view rawValue(GameStage stage) {
+    return rawValues[static_cast<size_t>(stage)];
+}
 
 std::optional<GameStage> gameStage(std::string_view raw) {
     const auto found = std::ranges::find(rawValues, raw);
@@ -57,7 +59,8 @@ std::optional<std::string> LibrarySnapshot::value(std::string_view key, std::str
          start = in.find(quoted, start + 1)) {
         size_t position = start + quoted.size();
         const size_t spaces = position;
-        while (position < in.size() && isSpace(in[position])) ++position;
+        while (position < in.size() && isSpace(in[position]))
+            ++position;
         if (position == spaces || position >= in.size() || in[position] != '"') continue;
         const size_t closing = in.find('"', position + 1);
         if (closing == std::string_view::npos) continue;

@@ -18,7 +18,8 @@ std::optional<GameStage> gameStage(std::string_view rawValue);
 struct LibrarySnapshot {
     GameStage stage = GameStage::setup;
     std::optional<double> download = std::nullopt; // 0...1, only while downloading
-    std::optional<double> bytesLeft = std::nullopt; // what Steam still has to download, only while downloading
+    std::optional<double> bytesLeft =
+        std::nullopt;    // what Steam still has to download, only while downloading
     bool paused = false; // Steam has paused the download ("update paused", the 512 state bit)
 
     bool operator==(const LibrarySnapshot&) const = default;

@@ -49,14 +49,17 @@ pid_t spawnProcess(const std::filesystem::path& executable,
     std::vector<char*> argv;
     const std::string program = executable.string();
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     std::vector<std::string> entries;
     std::vector<char*> envp;
     if (environment) {
-        for (const auto& [name, value] : *environment) entries.push_back(name + "=" + value);
-        for (auto& entry : entries) envp.push_back(entry.data());
+        for (const auto& [name, value] : *environment)
+            entries.push_back(name + "=" + value);
+        for (auto& entry : entries)
+            envp.push_back(entry.data());
         envp.push_back(nullptr);
     }
 

@@ -7,7 +7,7 @@ namespace hollisk {
 // Removes a temporary file or folder on every way out of a scope; errors while removing are
 // ignored, since the work itself has already succeeded or failed by then.
 class RemoveOnExit {
-public:
+  public:
     explicit RemoveOnExit(std::filesystem::path location) : location_(std::move(location)) {}
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
@@ -16,7 +16,7 @@ public:
         std::filesystem::remove_all(location_, ignored);
     }
 
-private:
+  private:
     std::filesystem::path location_;
 };
 

@@ -26,14 +26,17 @@ constexpr size_t journalLimit = 256 * 1024;
 
 constexpr std::string_view keepPrefix = "reset-kept-";
 
-bool upperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool upperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 } // namespace
 
 bool ResetJournal::plainName(std::string_view name) {
     return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
-           isValidUTF8(name) &&
-           std::ranges::none_of(name, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '/'; });
+           isValidUTF8(name) && std::ranges::none_of(name, [](unsigned char c) {
+               return c < 0x20 || c == 0x7F || c == '/';
+           });
 }
 
 bool ResetJournal::keepName(std::string_view name) {
@@ -64,22 +67,27 @@ bool ResetJournal::keepable(std::string_view item) {
 
 std::string ResetJournal::keptLine(const std::vector<std::string>& items) {
     auto inSteam = [](std::string_view item, std::string_view name) {
-        return item.size() == steamFolder.size() + 1 + name.size() && item.starts_with(steamFolder) &&
-               item.ends_with(name);
+        return item.size() == steamFolder.size() + 1 + name.size() &&
+               item.starts_with(steamFolder) && item.ends_with(name);
     };
     bool games = false, settings = false, signIn = false, saves = false;
     for (const auto& item : items) {
-        if (inSteam(item, "steamapps")) games = true;
-        else if (inSteam(item, "userdata")) settings = true;
-        else if (item.starts_with(steamFolder)) signIn = true;
-        else saves = true;
+        if (inSteam(item, "steamapps"))
+            games = true;
+        else if (inSteam(item, "userdata"))
+            settings = true;
+        else if (item.starts_with(steamFolder))
+            signIn = true;
+        else
+            saves = true;
     }
     std::vector<std::string> kept;
     if (games) kept.emplace_back("the installed games and downloads (steamapps)");
     if (settings) kept.emplace_back("Steam's account settings (userdata)");
     if (signIn) kept.emplace_back("the Steam sign-in");
     if (saves) kept.emplace_back("the Windows documents, saved games and application data");
-    if (kept.empty()) return "Windows and Steam were reset; there was no game, save or sign-in to keep.";
+    if (kept.empty())
+        return "Windows and Steam were reset; there was no game, save or sign-in to keep.";
     std::string list;
     for (size_t i = 0; i < kept.size(); ++i)
         list += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
@@ -119,7 +127,8 @@ ResetJournal ResetJournal::decode(std::string_view text) {
 }
 
 std::string ResetJournal::encode() const {
-    const auto named = std::ranges::find(stepNames, step, &std::pair<Step, std::string_view>::first);
+    const auto named =
+        std::ranges::find(stepNames, step, &std::pair<Step, std::string_view>::first);
     return nlohmann::json{{"keep", keep}, {"step", std::string(named->second)}, {"items", items}}
                .dump(2) +
            "\n";
@@ -127,7 +136,8 @@ std::string ResetJournal::encode() const {
 
 std::optional<ResetJournal> ResetJournal::read(const std::filesystem::path& file) {
     std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+    if (std::filesystem::symlink_status(file, error).type() ==
+        std::filesystem::file_type::not_found)
         return std::nullopt;
     try {
         return decode(readFile(file, journalLimit));

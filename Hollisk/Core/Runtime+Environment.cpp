@@ -14,7 +14,8 @@ namespace {
 // Settings of other Wine builds, loaders, Rosetta, Metal, D3DMetal, GStreamer and our own
 // helpers that the user's environment may carry; none of them may reach our Wine processes.
 constexpr std::array<std::string_view, 10> filteredPrefixes = {
-    "CX_", "WINE", "DYLD_", "ROSETTA_", "MTL_", "D3DM_", "GST_", "HARBEN_", "AOE_SOFTFAULT_", "X87_"};
+    "CX_",   "WINE", "DYLD_",   "ROSETTA_",       "MTL_",
+    "D3DM_", "GST_", "HARBEN_", "AOE_SOFTFAULT_", "X87_"};
 
 } // namespace
 
@@ -31,7 +32,8 @@ Environment Runtime::environmentFor(const path& selected, bool hud, bool optimiz
         if (equals == std::string_view::npos) continue;
         const auto name = text.substr(0, equals);
         bool filtered = false;
-        for (auto prefix : filteredPrefixes) filtered = filtered || name.starts_with(prefix);
+        for (auto prefix : filteredPrefixes)
+            filtered = filtered || name.starts_with(prefix);
         if (!filtered) result.emplace(name, text.substr(equals + 1));
     }
 
@@ -52,8 +54,9 @@ Environment Runtime::environmentFor(const path& selected, bool hud, bool optimiz
     result["DYLD_FALLBACK_LIBRARY_PATH"] = frameworks().string() + ":" + gstreamer + ":/usr/lib";
     result["GST_PLUGIN_PATH"] = gstreamer + "/gstreamer-1.0";
     result["GST_REGISTRY"] = (root_ / "gstreamer-registry.bin").string();
-    result["WINEDLLOVERRIDES"] = "winemenubuilder.exe=;mscoree,mshtml=;gameoverlayrenderer,"
-                                 "gameoverlayrenderer64=;dxgi,d3d11,d3d12,atidxx64=n,b;nvapi64,nvngx=";
+    result["WINEDLLOVERRIDES"] =
+        "winemenubuilder.exe=;mscoree,mshtml=;gameoverlayrenderer,"
+        "gameoverlayrenderer64=;dxgi,d3d11,d3d12,atidxx64=n,b;nvapi64,nvngx=";
     result["HARBEN_STEAM_SINGLEPROCESS"] = "1";
 
     if (optimized && profile_.optimization == "aoe4-cache-v1") {

@@ -50,8 +50,8 @@ void Runtime::requireSpaceForSetup() const {
     std::error_code error;
     const auto space = std::filesystem::space(root_, error);
     if (error || space.available >= spaceForSetup) return; // a disk that cannot say: go on
-    throw Failure(std::string("Vantry needs ") + spaceForSetupText + " free on this disk to set up" +
-                  ", and only " + displaySize(space.available) +
+    throw Failure(std::string("Vantry needs ") + spaceForSetupText +
+                  " free on this disk to set up" + ", and only " + displaySize(space.available) +
                   " are free. Free up some space, then try again.");
 }
 

@@ -41,8 +41,8 @@ std::string kindOf(mode_t mode) {
 
 // Opens a regular file inside `folder` for reading, never through a link (O_NOFOLLOW) and
 // never waiting on a pipe; the opened descriptor itself must be a regular file of one name, so
-// nothing swapped in after a look at the name gets read. Returns the descriptor, or why not (nothing
-// when there is no such file).
+// nothing swapped in after a look at the name gets read. Returns the descriptor, or why not
+// (nothing when there is no such file).
 FileDescriptor openPlainFile(int folder, const std::string& name, std::string& why) {
     FileDescriptor fd(
         ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -95,7 +95,7 @@ std::optional<std::string> readTail(int fd, size_t bytes, std::string& why) {
 // A lock of another process's taken in shared mode when it is free, never created and never
 // waited for: the report only reads, and reads anyway when the lock is held or unusable.
 class LockAttempt {
-public:
+  public:
     explicit LockAttempt(const fs::path& file) {
         fd_ = FileDescriptor(
             ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -121,7 +121,7 @@ public:
     bool missing() const { return missing_; }
     const std::string& state() const { return state_; }
 
-private:
+  private:
     FileDescriptor fd_; // closing it releases the lock
     bool missing_ = false;
     std::string state_;
@@ -152,10 +152,12 @@ DataFolderReading readDataFolder(const fs::path& root) {
 
     std::string why;
     if (const auto fd = openPlainFile(folder.get(), "engine-selection.json", why)) {
-        if (auto text = readTail(fd.get(), selectionLimit + 1, why); text && text->size() <= selectionLimit)
+        if (auto text = readTail(fd.get(), selectionLimit + 1, why);
+            text && text->size() <= selectionLimit)
             reading.engineSelection = *text;
         else
-            reading.notRead.push_back("engine-selection.json: " + (text ? "larger than 64 KB" : why));
+            reading.notRead.push_back("engine-selection.json: " +
+                                      (text ? "larger than 64 KB" : why));
     } else if (!why.empty()) {
         reading.engineSelection = "not read";
         reading.notRead.push_back("engine-selection.json: " + why);
@@ -244,7 +246,8 @@ std::uintmax_t sizeOf(const fs::path& item) {
              item, fs::directory_options::skip_permission_denied, error);
          !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         std::error_code inner;
-        if (entry->is_regular_file(inner) && !entry->is_symlink(inner)) total += entry->file_size(inner);
+        if (entry->is_regular_file(inner) && !entry->is_symlink(inner))
+            total += entry->file_size(inner);
     }
     return total;
 }
@@ -362,7 +365,8 @@ void Runtime::report() const {
         summary += "\nCheck:\n" + checked + "\nData folder's top level:\n" + topLevel(root_);
         if (!reading.notRead.empty()) {
             summary += "\nNot read:\n";
-            for (const auto& item : reading.notRead) summary += item + "\n";
+            for (const auto& item : reading.notRead)
+                summary += item + "\n";
         }
         for (const auto& log : reading.commandLogs)
             write(folder / "logs" / log.name, clean(log.content));

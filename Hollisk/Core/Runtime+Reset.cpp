@@ -62,7 +62,8 @@ std::vector<std::string> names(const fs::path& folder) {
     fs::directory_iterator entries(folder, error);
     if (error == std::errc::no_such_file_or_directory) return found;
     if (error) throw fs::filesystem_error("Could not list the folder", folder, error);
-    for (const auto& entry : entries) found.push_back(entry.path().filename().string());
+    for (const auto& entry : entries)
+        found.push_back(entry.path().filename().string());
     std::ranges::sort(found);
     return found;
 }
@@ -112,10 +113,9 @@ std::vector<std::string> Runtime::keptItems() const {
             // A user's folder reached through a link lies outside the prefix, and removing the
             // prefix removes only the link; Steam's must be inside to be kept.
             if (!item.starts_with(steamFolder)) return;
-            throw Failure("Vantry cannot keep " + (prefix() / item).string() + ": " +
-                          link->string() +
-                          " is a link to another place, which a reset does not follow." +
-                          unchanged);
+            throw Failure(
+                "Vantry cannot keep " + (prefix() / item).string() + ": " + link->string() +
+                " is a link to another place, which a reset does not follow." + unchanged);
         }
         std::error_code error;
         const auto type = fs::symlink_status(prefix() / item, error).type();
@@ -125,7 +125,8 @@ std::vector<std::string> Runtime::keptItems() const {
         if (!ResetJournal::keepable(item))
             throw Failure("Vantry cannot keep " + (prefix() / item).string() +
                           ": its name holds characters it cannot record. Rename it, then try "
-                          "again." + unchanged);
+                          "again." +
+                          unchanged);
         items.push_back(item);
     };
     for (const char* name : {"steamapps", "userdata", "config/loginusers.vdf", "config/config.vdf"})
@@ -255,10 +256,10 @@ void Runtime::putBack(const ResetJournal& journal) const {
                 if (inTheWay(error)) remedy = "move it elsewhere";
             }
         }
-        throw Failure("Vantry could not put " + item + " back into the new Windows environment: " +
-                      problem + ". Your game and saves are kept in " + keep.string() + "; " +
-                      remedy + ", then choose Get started (or the command \"setup\") to finish " +
-                      "the reset.");
+        throw Failure(
+            "Vantry could not put " + item + " back into the new Windows environment: " + problem +
+            ". Your game and saves are kept in " + keep.string() + "; " + remedy +
+            ", then choose Get started (or the command \"setup\") to finish " + "the reset.");
     }
 }
 

@@ -26,7 +26,8 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
     const auto deadline =
         steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeout));
     const auto nextWake = [&] {
-        return whileWaiting ? std::min(deadline, steady_clock::now() + milliseconds(250)) : deadline;
+        return whileWaiting ? std::min(deadline, steady_clock::now() + milliseconds(250))
+                            : deadline;
     };
     auto status = waitForExit(child, nextWake());
     while (!status && steady_clock::now() < deadline) {

@@ -22,9 +22,11 @@ Failure notStopped(const std::vector<SessionProcess>& left) {
     for (const auto& process : left)
         if (std::ranges::find(names, process.name) == names.end()) names.push_back(process.name);
     std::string list;
-    for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+    for (const auto& name : names)
+        list += (list.empty() ? "" : ", ") + name;
     return Failure("Steam or the game could not be stopped; these of its processes are still "
-                   "running: " + list + ". Quit Steam from its own window, then try again.");
+                   "running: " +
+                   list + ". Quit Steam from its own window, then try again.");
 }
 
 } // namespace

@@ -18,7 +18,8 @@ namespace {
 // Anything unreadable or not an object of booleans gives no information.
 std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file) {
     try {
-        const auto object = nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
+        const auto object =
+            nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
         const auto hud = object.find("hud");
         return hud == object.end() ? std::optional<bool>() : std::optional<bool>(hud->second);
     } catch (const std::exception&) {
@@ -32,9 +33,10 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     hostCheck();
     // Steam started now would make a fresh library and sign-in where the kept ones go back.
     if (const auto journal = ResetJournal::read(resetJournal())) {
-        throw Failure("Resetting Windows and Steam did not finish. Your game and saves are kept in " +
-                      (root_ / journal->keep).string() +
-                      "; choose Get started (or the command \"setup\") to finish the reset.");
+        throw Failure(
+            "Resetting Windows and Steam did not finish. Your game and saves are kept in " +
+            (root_ / journal->keep).string() +
+            "; choose Get started (or the command \"setup\") to finish the reset.");
     }
     if (!exists(root_ / "runtime-ready") || !exists(steam()))
         throw Failure("Click Set up Steam before opening the library.");
@@ -61,8 +63,10 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     }
 
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
-    if (play) arguments.insert(arguments.end(), {"-applaunch", profile_.steamID});
-    else if (install) arguments.push_back("steam://install/" + profile_.steamID);
+    if (play)
+        arguments.insert(arguments.end(), {"-applaunch", profile_.steamID});
+    else if (install)
+        arguments.push_back("steam://install/" + profile_.steamID);
 
     make(logs());
     const auto sessionLog = logs() / "steam-session.log";
@@ -77,8 +81,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     if (::close(log.release()) != 0)
         throw fileError("Could not close the Steam session log", sessionLog, errno);
 
-    if (!sessionRunning)
-        writeFileAtomically(sessionFile, nlohmann::json{{"hud", hud}}.dump());
+    if (!sessionRunning) writeFileAtomically(sessionFile, nlohmann::json{{"hud", hud}}.dump());
     say(play ? "AoE IV launch requested. Steam may show a confirmation dialog."
              : "Steam launch requested. Initial client updates can take a few minutes.");
 }

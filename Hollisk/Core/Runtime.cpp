@@ -41,7 +41,8 @@ bool Runtime::exists(const path& location) {
 void Runtime::make(const path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw std::filesystem::filesystem_error("Could not create the folder", folder, error);
+    if (error)
+        throw std::filesystem::filesystem_error("Could not create the folder", folder, error);
     if (!std::filesystem::is_directory(folder, error))
         throw fileError("Could not create the folder", folder, EEXIST);
 }

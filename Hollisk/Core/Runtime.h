@@ -21,7 +21,7 @@ struct ResetJournal;
 // One game's private environment: its data root, the application's resources and the profile.
 // Holds nothing mutable; every location is derived anew from the disk on each use.
 class Runtime {
-public:
+  public:
     using path = std::filesystem::path;
 
     // With no root, the game's default data root; with no resources, the bundle's own.
@@ -54,7 +54,8 @@ public:
     path resetJournal() const { return root_ / "reset-journal.json"; }
 
     path engineSelectionFile() const { return root_ / "engine-selection.json"; }
-    // root/"engine-" + the selected version when the selection names a safe one, else root/"engine".
+    // root/"engine-" + the selected version when the selection names a safe one, else
+    // root/"engine".
     path selectedEngine() const;
 
     // True for a file, folder or link whose target exists; a dangling link is absent.
@@ -132,7 +133,7 @@ public:
                     const std::set<int>& allow = {0},
                     const std::function<void()>& whileWaiting = {}) const;
 
-private:
+  private:
     // Ends every process of the session, the server asked first when there is one, then
     // SIGTERM and SIGKILL, for at most 30 s. Returns the processes still alive.
     std::vector<SessionProcess> endSession() const;

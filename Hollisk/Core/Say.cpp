@@ -10,9 +10,13 @@ std::string* captured = nullptr;
 
 } // namespace
 
-SayCapture::SayCapture(std::string& text) : previous_(captured) { captured = &text; }
+SayCapture::SayCapture(std::string& text) : previous_(captured) {
+    captured = &text;
+}
 
-SayCapture::~SayCapture() { captured = previous_; }
+SayCapture::~SayCapture() {
+    captured = previous_;
+}
 
 void say(std::string_view line) {
     if (captured) {

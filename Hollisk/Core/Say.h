@@ -12,13 +12,13 @@ void say(std::string_view line);
 // While it lives, the lines `say` writes go into `text` instead (one thread's work at a time):
 // a report keeps what a check says.
 class SayCapture {
-public:
+  public:
     explicit SayCapture(std::string& text);
     SayCapture(const SayCapture&) = delete;
     SayCapture& operator=(const SayCapture&) = delete;
     ~SayCapture();
 
-private:
+  private:
     std::string* previous_;
 };
 

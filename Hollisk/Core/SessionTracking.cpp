@@ -22,17 +22,17 @@ namespace {
 // preparation steps, after a killed command, or for seconds after the last program of a prefix
 // ends, none of it is a session the user would have to close, and all of it may be ended.
 constexpr auto housekeepingPrograms = std::to_array<std::string_view>({
-    "services.exe",   // the service manager, started with every prefix
-    "winedevice.exe", // runs the prefix's drivers as services
-    "plugplay.exe",   // the plug and play service
-    "svchost.exe",    // hosts further services
-    "rpcss.exe",      // the RPC service
-    "explorer.exe",   // the desktop and system tray Wine keeps for a prefix
-    "conhost.exe",    // the console of console programs
-    "start.exe",      // starts programs for the loader, then waits for them
-    "wineboot.exe",   // creates and updates the prefix (it starts itself again on a first use)
-    "winecfg.exe",    // our own Windows version step
-    "rundll32.exe",   // wineboot installs Wine's own setup through it
+    "services.exe",        // the service manager, started with every prefix
+    "winedevice.exe",      // runs the prefix's drivers as services
+    "plugplay.exe",        // the plug and play service
+    "svchost.exe",         // hosts further services
+    "rpcss.exe",           // the RPC service
+    "explorer.exe",        // the desktop and system tray Wine keeps for a prefix
+    "conhost.exe",         // the console of console programs
+    "start.exe",           // starts programs for the loader, then waits for them
+    "wineboot.exe",        // creates and updates the prefix (it starts itself again on a first use)
+    "winecfg.exe",         // our own Windows version step
+    "rundll32.exe",        // wineboot installs Wine's own setup through it
     "winemenubuilder.exe", // desktop menu entries (turned off, but named for safety)
 });
 
@@ -101,9 +101,8 @@ std::vector<SessionProcess> sessionProcesses(const std::filesystem::path& root) 
         if (excluded->contains(pid)) continue;
         const auto arguments = processArguments(pid);
         const auto program = windowsProgram(arguments);
-        std::string name = program.empty()
-                               ? std::filesystem::path(*executable).filename().string()
-                               : program.substr(program.find_last_of("\\/") + 1);
+        std::string name = program.empty() ? std::filesystem::path(*executable).filename().string()
+                                           : program.substr(program.find_last_of("\\/") + 1);
         const bool housekeeping = isWineHousekeeping(*executable, arguments);
         if (handle.ended()) continue;
         found.push_back({std::move(handle), std::move(name), housekeeping});
@@ -121,9 +120,11 @@ std::vector<SessionProcess> endProcesses(std::vector<SessionProcess> processes,
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
-    for (const auto& process : processes) process.handle.signal(SIGTERM);
+    for (const auto& process : processes)
+        process.handle.signal(SIGTERM);
     waitForEnd();
-    for (const auto& process : processes) process.handle.signal(SIGKILL);
+    for (const auto& process : processes)
+        process.handle.signal(SIGKILL);
     waitForEnd();
     return processes;
 }

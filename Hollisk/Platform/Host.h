@@ -14,19 +14,19 @@ struct Host {
     std::filesystem::path home;               // the user's home folder
     std::filesystem::path applicationSupport; // per-user application data
 
-    std::string osVersion;              // "26.1" on macOS; the kernel release elsewhere
-    std::optional<int> minimumOSMajor;  // the oldest major version validated, if any
+    std::string osVersion;             // "26.1" on macOS; the kernel release elsewhere
+    std::optional<int> minimumOSMajor; // the oldest major version validated, if any
     // Program and arguments that succeed only where x86-64 code can run.
     std::vector<std::string> translationProbe;
     // Program and arguments that copy a folder tree (source and destination follow) without
     // extended attributes, keeping links and permissions.
     std::vector<std::string> treeCopy;
-    std::filesystem::path codesign;     // verifies and removes Mach-O code signatures
+    std::filesystem::path codesign; // verifies and removes Mach-O code signatures
     // TMPDIR of every Wine process, whatever the command's own: the engine finds a prefix's
     // running server through it, so a command started from another shell must use the same.
     // Private to the user, and short enough for the server's socket path.
     std::filesystem::path wineTemporary;
-    std::string windowLibraryName;      // the window's library in Contents/Frameworks
+    std::string windowLibraryName; // the window's library in Contents/Frameworks
 
     static Host current();
 

@@ -24,8 +24,8 @@ Host Host::current() {
     host.home = homeFolder();
     const char* data = std::getenv("XDG_DATA_HOME");
     // XDG asks for an absolute path; a relative one is ignored like an unset one.
-    host.applicationSupport = (data && *data == '/') ? std::filesystem::path(data)
-                                                      : host.home / ".local/share";
+    host.applicationSupport =
+        (data && *data == '/') ? std::filesystem::path(data) : host.home / ".local/share";
     utsname system{};
     host.osVersion = ::uname(&system) == 0 ? system.release : "";
     // x86-64 code runs natively: the probe only has to start a program.

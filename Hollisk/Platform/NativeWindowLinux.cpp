@@ -9,8 +9,12 @@ bool runAlert(const QString&, const QString&, const QString&, const QString&, bo
     return false;
 }
 
-QImage symbolMask(const QString&, double, double) { return {}; }
+QImage symbolMask(const QString&, double, double) {
+    return {};
+}
 
-QString serifFontFile() { return {}; }
+QString serifFontFile() {
+    return {};
+}
 
 } // namespace hollisk::native

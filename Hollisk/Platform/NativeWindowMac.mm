@@ -1,9 +1,8 @@
 // The window's pieces AppKit draws on a Mac. Built with ARC, only on Apple platforms.
-#import <AppKit/AppKit.h>
-#import <CoreText/CoreText.h>
-
 #include "NativeWindow.h"
 
+#import <AppKit/AppKit.h>
+#import <CoreText/CoreText.h>
 #include <QWindow>
 #include <cmath>
 
@@ -83,8 +82,8 @@ QString serifFontFile() {
         if (!serif) return {};
         NSFont* font = [NSFont fontWithDescriptor:serif size:0];
         if (!font) return {};
-        NSURL* url = CFBridgingRelease(CTFontCopyAttribute((__bridge CTFontRef)font,
-                                                           kCTFontURLAttribute));
+        NSURL* url =
+            CFBridgingRelease(CTFontCopyAttribute((__bridge CTFontRef)font, kCTFontURLAttribute));
         return url.isFileURL ? QString::fromNSString(url.path) : QString();
     }
 }

@@ -33,7 +33,7 @@ std::vector<std::string> processArguments(int pid);
 // ends and is taken by another process between a check and a signal is never hit; elsewhere
 // the bare PID. Take the handle first, then check what the process is, then signal it.
 class ProcessHandle {
-public:
+  public:
     explicit ProcessHandle(int pid);
     ProcessHandle(ProcessHandle&& other) noexcept;
     ProcessHandle& operator=(ProcessHandle&& other) noexcept;
@@ -47,7 +47,7 @@ public:
     // Whether it has ended (a zombie waiting for its parent counts as ended).
     bool ended() const;
 
-private:
+  private:
     int pid_;
     int fd_ = -1;
     bool gone_ = false; // ended before it was held: never signalled by a PID another may take

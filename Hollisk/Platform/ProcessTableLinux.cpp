@@ -5,8 +5,8 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -41,7 +41,9 @@ std::string readProcFile(int pid, const char* name) {
     return text;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 // A number field of /proc/<pid>/status ("Uid:", "PPid:"), its first value.
 std::optional<long> statusField(int pid, std::string_view field) {
@@ -50,7 +52,8 @@ std::optional<long> statusField(int pid, std::string_view field) {
         if (!line.starts_with(field)) continue;
         const char* begin = line.data() + field.size();
         const char* end = line.data() + line.size();
-        while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+        while (begin < end && (*begin == ' ' || *begin == '\t'))
+            ++begin;
         long value = 0;
         if (std::from_chars(begin, end, value).ec != std::errc()) return std::nullopt;
         return value;

@@ -20,7 +20,8 @@ namespace {
 
 std::optional<proc_bsdinfo> bsdInfo(int pid) {
     proc_bsdinfo info{};
-    if (proc_pidinfo(pid, PROC_PIDTBSDINFO, 0, &info, PROC_PIDTBSDINFO_SIZE) != PROC_PIDTBSDINFO_SIZE)
+    if (proc_pidinfo(pid, PROC_PIDTBSDINFO, 0, &info, PROC_PIDTBSDINFO_SIZE) !=
+        PROC_PIDTBSDINFO_SIZE)
         return std::nullopt;
     return info;
 }
@@ -100,7 +101,9 @@ ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
 
 ProcessHandle::~ProcessHandle() = default;
 
-bool ProcessHandle::signal(int number) const { return ::kill(pid_, number) == 0; }
+bool ProcessHandle::signal(int number) const {
+    return ::kill(pid_, number) == 0;
+}
 
 bool ProcessHandle::ended() const {
     if (::kill(pid_, 0) != 0) return errno == ESRCH;

@@ -1,6 +1,5 @@
-#include "TiedChild.h"
-
 #include "FileDescriptor.h"
+#include "TiedChild.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,13 +27,15 @@ pid_t spawnTiedChild(const char* program, char* const argv[], char* const envp[]
     // exec, or carries the child's errno.
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "Could not start " + std::string(program));
+        throw std::system_error(errno, std::generic_category(),
+                                "Could not start " + std::string(program));
     FileDescriptor reading(channel[0]), writing(channel[1]);
 
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0)
-        throw std::system_error(errno, std::generic_category(), "Could not start " + std::string(program));
+        throw std::system_error(errno, std::generic_category(),
+                                "Could not start " + std::string(program));
     if (child == 0) {
         // The kernel kills us when the thread that forked us ends. If our parent is already gone
         // before we asked, nobody would: then we must not start at all.
@@ -58,7 +59,8 @@ pid_t spawnTiedChild(const char* program, char* const argv[], char* const envp[]
     if (count == static_cast<ssize_t>(sizeof error)) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        throw std::system_error(error, std::generic_category(), "Could not start " + std::string(program));
+        throw std::system_error(error, std::generic_category(),
+                                "Could not start " + std::string(program));
     }
     return child;
 }

@@ -22,7 +22,8 @@ void startGuard(pid_t parent, pid_t child) {
     if (middle == 0) {
         if (::fork() != 0) ::_exit(0);
         // Hold nothing of ours: not a lock, not the pipe a window reads our output from.
-        for (int fd = 0, last = ::getdtablesize(); fd < last; ++fd) ::close(fd);
+        for (int fd = 0, last = ::getdtablesize(); fd < last; ++fd)
+            ::close(fd);
         const int queue = ::kqueue();
         if (queue < 0) ::_exit(0); // no guard rather than a wrong kill
         struct kevent watches[2];
@@ -66,7 +67,8 @@ pid_t spawnTiedChild(const char* program, char* const argv[], char* const envp[]
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
-        throw std::system_error(error, std::generic_category(), "Could not start " + std::string(program));
+        throw std::system_error(error, std::generic_category(),
+                                "Could not start " + std::string(program));
     startGuard(::getpid(), child);
     return child;
 }

@@ -31,9 +31,11 @@ AppcastItem readItem(QXmlStreamReader& xml) {
             item.length = attributes.value(QStringLiteral("length")).toLongLong(&ok);
             if (!ok) item.length = 0;
             item.signature = attributes.value(sparkle, QStringLiteral("edSignature")).toString();
-            item.version = attributes.value(sparkle, QStringLiteral("version")).toString().trimmed();
-            item.displayVersion =
-                attributes.value(sparkle, QStringLiteral("shortVersionString")).toString().trimmed();
+            item.version =
+                attributes.value(sparkle, QStringLiteral("version")).toString().trimmed();
+            item.displayVersion = attributes.value(sparkle, QStringLiteral("shortVersionString"))
+                                      .toString()
+                                      .trimmed();
             xml.skipCurrentElement();
         } else {
             xml.skipCurrentElement();
@@ -50,7 +52,9 @@ AppcastItem readItem(QXmlStreamReader& xml) {
     throw Failure("The update feed could not be read.");
 }
 
-int characterClass(QChar c) { return c.isDigit() ? 0 : c.isLetter() ? 1 : 2; }
+int characterClass(QChar c) {
+    return c.isDigit() ? 0 : c.isLetter() ? 1 : 2;
+}
 
 // Splits "1.10b2" into "1", ".", "10", "b", "2".
 std::vector<QString> versionParts(const QString& version) {
@@ -65,8 +69,10 @@ std::vector<QString> versionParts(const QString& version) {
 }
 
 int compareNumbers(QString a, QString b) {
-    while (a.size() > 1 && a.front() == u'0') a.remove(0, 1);
-    while (b.size() > 1 && b.front() == u'0') b.remove(0, 1);
+    while (a.size() > 1 && a.front() == u'0')
+        a.remove(0, 1);
+    while (b.size() > 1 && b.front() == u'0')
+        b.remove(0, 1);
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
 }

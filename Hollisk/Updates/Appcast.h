@@ -11,11 +11,11 @@ namespace hollisk {
 
 // One release as an appcast (RSS 2.0 with the Sparkle namespace) describes it.
 struct AppcastItem {
-    QString version;        // the build version compared against ours ("sparkle:version")
-    QString displayVersion; // "sparkle:shortVersionString", or the version without one
-    QString url;            // the enclosure's address
+    QString version;         // the build version compared against ours ("sparkle:version")
+    QString displayVersion;  // "sparkle:shortVersionString", or the version without one
+    QString url;             // the enclosure's address
     std::int64_t length = 0; // the enclosure's length in bytes
-    QString signature;      // "sparkle:edSignature": base64 of the archive's Ed25519 signature
+    QString signature;       // "sparkle:edSignature": base64 of the archive's Ed25519 signature
 };
 
 // The largest appcast Vantry reads; a feed is a few kilobytes.

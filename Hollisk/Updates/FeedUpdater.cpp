@@ -40,7 +40,8 @@ FeedSettings FeedSettings::compiledIn() {
         arguments.push_back(argument.toStdString());
     return {QString::fromUtf8(release::updateFeedURL.data(), release::updateFeedURL.size()),
             QString::fromUtf8(release::updatePublicKey.data(), release::updatePublicKey.size()),
-            own ? own->version : QString::fromUtf8(release::version.data(), release::version.size()),
+            own ? own->version
+                : QString::fromUtf8(release::version.data(), release::version.size()),
             bundle, std::move(arguments)};
 }
 
@@ -67,7 +68,8 @@ FeedUpdater::~FeedUpdater() {
 }
 
 fs::path FeedUpdater::staging() const {
-    return settings_.bundle.parent_path() / ("." + settings_.bundle.filename().string() + ".update");
+    return settings_.bundle.parent_path() /
+           ("." + settings_.bundle.filename().string() + ".update");
 }
 
 fs::path FeedUpdater::stagingLockFile() const {
@@ -99,9 +101,13 @@ void FeedUpdater::start() {
     QTimer::singleShot(30s, this, &FeedUpdater::checkIfDue);
 }
 
-void FeedUpdater::checkForUpdates() { begin(UpdateCheck::userInitiated); }
+void FeedUpdater::checkForUpdates() {
+    begin(UpdateCheck::userInitiated);
+}
 
-bool FeedUpdater::canCheckForUpdates() const { return configured() && started_ && !session_; }
+bool FeedUpdater::canCheckForUpdates() const {
+    return configured() && started_ && !session_;
+}
 
 bool FeedUpdater::automaticallyChecksForUpdates() const {
     return QSettings().value(automaticKey, true).toBool();
@@ -146,7 +152,8 @@ void FeedUpdater::begin(UpdateCheck kind) {
     if (!canCheckForUpdates()) return;
     if (auto refusal = delegate_.mayPerformUpdateCheck(kind)) {
         if (kind == UpdateCheck::userInitiated)
-            present_(Prompt::note(QStringLiteral("Vantry can't check for updates now"), refusal->description));
+            present_(Prompt::note(QStringLiteral("Vantry can't check for updates now"),
+                                  refusal->description));
         delegate_.didFinishUpdateCycle(kind, refusal);
         return;
     }
@@ -183,8 +190,10 @@ void FeedUpdater::makeStaging() const {
                       " belongs to someone else or is open to other users. Remove it, then "
                       "try again.");
     if (::mkdir(folder.c_str(), 0700) != 0)
-        throw Failure("Vantry can't prepare its update: " + folder.string() + " could not be "
-                      "created (" + std::strerror(errno) + ").");
+        throw Failure("Vantry can't prepare its update: " + folder.string() +
+                      " could not be "
+                      "created (" +
+                      std::strerror(errno) + ").");
 }
 
 void FeedUpdater::lookUp() {
@@ -253,8 +262,10 @@ void FeedUpdater::ready(const fs::path& staged, const QString& displayVersion) {
               QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
               [self, staged, displayVersion](bool now) {
                   if (!self) return;
-                  if (now) self->relaunchWhenAllowed(staged);
-                  else self->delegate_.willInstallOnQuit(UpdateItem{displayVersion});
+                  if (now)
+                      self->relaunchWhenAllowed(staged);
+                  else
+                      self->delegate_.willInstallOnQuit(UpdateItem{displayVersion});
               },
               true});
 }

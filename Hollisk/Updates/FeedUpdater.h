@@ -18,9 +18,9 @@ namespace hollisk {
 
 // What the feed updater needs to know of this copy of Vantry.
 struct FeedSettings {
-    QString feedURL;   // the appcast's https address; empty when updates are not set up
-    QString publicKey; // base64 of the Ed25519 key the archives are signed with
-    QString version;   // this build's version, compared with the update's own
+    QString feedURL;              // the appcast's https address; empty when updates are not set up
+    QString publicKey;            // base64 of the Ed25519 key the archives are signed with
+    QString version;              // this build's version, compared with the update's own
     std::filesystem::path bundle; // the installed application bundle
     std::vector<std::string> arguments; // this program's, for the copy started after an update
 
@@ -34,12 +34,12 @@ struct FeedSettings {
 // it beside the bundle, checks the unpacked tree and that the version inside is newer than
 // ours, asks the user, and, when the delegate lets the relaunch go ahead, exchanges the two
 // bundles in one step and starts the new one with our arguments; the new copy removes the old
-// one when it starts. "Later" puts it in place when Vantry quits. Network and disk work runs on a worker thread;
-// everything the delegate sees happens on the main thread.
+// one when it starts. "Later" puts it in place when Vantry quits. Network and disk work runs on a
+// worker thread; everything the delegate sees happens on the main thread.
 class FeedUpdater : public QObject, public Updater {
     Q_OBJECT
 
-public:
+  public:
     // `terminate` ends this program once the new one runs.
     FeedUpdater(UpdaterDelegate& delegate, Presenter present, FeedSettings settings,
                 std::function<void()> terminate);
@@ -58,7 +58,7 @@ public:
     // Where an update is downloaded and unpacked: a hidden folder beside the bundle.
     std::filesystem::path staging() const;
 
-private:
+  private:
     using Observers = std::vector<std::weak_ptr<Observer>>;
     static Observation observe(Observers& observers, Observer observer);
     static void notify(Observers& observers);

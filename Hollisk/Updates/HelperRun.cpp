@@ -38,8 +38,7 @@ int runHelper(const std::filesystem::path& program, const std::vector<std::strin
             throw Failure("The update was cancelled.");
         }
         std::error_code ignored;
-        if (watch && std::filesystem::file_size(watch->file, ignored) > watch->limit &&
-            !ignored) {
+        if (watch && std::filesystem::file_size(watch->file, ignored) > watch->limit && !ignored) {
             end(child);
             throw Failure("The update is larger than announced. Vantry didn't install it.");
         }
@@ -51,7 +50,8 @@ int runHelper(const std::filesystem::path& program, const std::vector<std::strin
 }
 
 void fetch(const std::string& url, const std::filesystem::path& destination,
-           std::uintmax_t maxBytes, std::chrono::seconds limit, const std::atomic<bool>& cancelled) {
+           std::uintmax_t maxBytes, std::chrono::seconds limit,
+           const std::atomic<bool>& cancelled) {
     auto log = destination;
     log += ".log";
     auto arguments = curlRestrictions();

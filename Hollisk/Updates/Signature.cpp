@@ -30,7 +30,7 @@ int sextet(char c) {
 
 // The file's bytes, mapped read-only: Ed25519 signs the whole message in one pass.
 class MappedFile {
-public:
+  public:
     explicit MappedFile(const std::filesystem::path& file) {
         FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat info {};
@@ -48,7 +48,7 @@ public:
     const unsigned char* data() const { return static_cast<const unsigned char*>(data_); }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
 };

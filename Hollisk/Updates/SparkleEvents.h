@@ -12,7 +12,7 @@ namespace hollisk {
 // "no update", as the feed updater's does, not as a check that failed. Kept apart from the
 // Objective-C glue (SparkleUpdater.mm) so that it is built and tested on every OS.
 class SparkleEvents {
-public:
+  public:
     // SUSparkleErrorDomain and SUNoUpdateError, as Sparkle's SUErrors.h declares them.
     static constexpr const char* errorDomain = "SUSparkleErrorDomain";
     static constexpr int noUpdateError = 1001;
@@ -25,7 +25,7 @@ public:
     void didAbort(const UpdateError& error);
     void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error);
 
-private:
+  private:
     UpdaterDelegate& target_;
     bool toldNoUpdate_ = false; // in the cycle under way
 };

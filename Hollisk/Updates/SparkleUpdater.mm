@@ -1,12 +1,11 @@
 // The standard updater on macOS: Sparkle 2's standard updater controller, reduced to what
 // the coordinator uses of it. Built only on Apple platforms.
-#import <Foundation/Foundation.h>
-#import <Sparkle/Sparkle.h>
-
 #include "ReleaseSettings.h"
 #include "SparkleEvents.h"
 #include "Updater.h"
 
+#import <Foundation/Foundation.h>
+#import <Sparkle/Sparkle.h>
 #include <memory>
 
 static_assert(SUNoUpdateError == hollisk::SparkleEvents::noUpdateError);
@@ -38,9 +37,10 @@ hollisk::UpdateError errorOf(NSError* error) {
     const auto refusal = self.target->mayPerformUpdateCheck(kindOf(check));
     if (!refusal) return YES;
     if (error)
-        *error = [NSError errorWithDomain:refusal->domain.toNSString()
-                                     code:refusal->code
-                                 userInfo:@{NSLocalizedDescriptionKey : refusal->description.toNSString()}];
+        *error = [NSError
+            errorWithDomain:refusal->domain.toNSString()
+                       code:refusal->code
+                   userInfo:@{NSLocalizedDescriptionKey : refusal->description.toNSString()}];
     return NO;
 }
 - (BOOL)updater:(SPUUpdater*)updater
@@ -117,7 +117,7 @@ bool updatesConfigured() {
 }
 
 class SparkleUpdater final : public Updater {
-public:
+  public:
     explicit SparkleUpdater(UpdaterDelegate& delegate) : events_(delegate) {
         // A build without a feed or key (developer and CI builds) cannot update itself, as on
         // other OSes: Sparkle is never made, so it neither checks nor shows its own alert, and
@@ -168,7 +168,7 @@ public:
         return keep(controller_.updater, @"automaticallyChecksForUpdates", std::move(observer));
     }
 
-private:
+  private:
     static Observation keep(NSObject* object, NSString* keyPath, Observer observer) {
         VantryKeyObserver* token = [[VantryKeyObserver alloc] initWithObject:object
                                                                      keyPath:keyPath

@@ -24,7 +24,7 @@ enum class UpdateCheck { userInitiated, background };
 
 // The six decisions the application answers for its updater, always on the main thread.
 class UpdaterDelegate {
-public:
+  public:
     virtual ~UpdaterDelegate() = default;
     // None allows the check; an error refuses it.
     virtual std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck check) = 0;
@@ -33,7 +33,8 @@ public:
     virtual void didFindValidUpdate(const UpdateItem& item) = 0;
     virtual void didNotFindUpdate() = 0;
     virtual void didAbort(const UpdateError& error) = 0;
-    virtual void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error) = 0;
+    virtual void didFinishUpdateCycle(UpdateCheck check,
+                                      const std::optional<UpdateError>& error) = 0;
     // The user chose to install the ready update when Vantry quits.
     virtual void willInstallOnQuit(const UpdateItem& item) { (void)item; }
 };
@@ -41,7 +42,7 @@ public:
 // The standard updater controller of a software-update framework, reduced to what the
 // application uses of it. Created without starting.
 class Updater {
-public:
+  public:
     // Keeps a change observer registered for as long as it lives.
     using Observation = std::shared_ptr<void>;
     // Called once at once and then after every change, possibly on another thread.
@@ -74,8 +75,13 @@ struct Prompt {
 
     // A message with one button, "OK".
     static Prompt note(QString message, QString informative) {
-        return {std::move(message), std::move(informative), QStringLiteral("OK"), QString(),
-                nullptr, true, false};
+        return {std::move(message),
+                std::move(informative),
+                QStringLiteral("OK"),
+                QString(),
+                nullptr,
+                true,
+                false};
     }
 };
 

@@ -11,8 +11,8 @@ namespace {
 const QString noFeedText = QStringLiteral(
     "This build of Vantry has no update feed, so it can't check for updates. Get new versions "
     "where you got this one.");
-const QString readyText = QStringLiteral(
-    "Update ready. Save and close your game and Steam; Vantry will then update.");
+const QString readyText =
+    QStringLiteral("Update ready. Save and close your game and Steam; Vantry will then update.");
 
 UpdateError sessionAliveError() {
     return {QStringLiteral("Vantry.Updates"), 1,
@@ -74,8 +74,8 @@ void Updates::setAutomatic(bool automatic) {
 }
 
 bool Updates::permitTermination() {
-    const bool gateMatters = waiting() || installing_ ||
-                             (controller_ && controller_->sessionInProgress());
+    const bool gateMatters =
+        waiting() || installing_ || (controller_ && controller_->sessionInProgress());
     if (!gateMatters) return true;
     return acquireIfIdle();
 }
@@ -83,7 +83,8 @@ bool Updates::permitTermination() {
 std::vector<Runtime> Updates::allRuntimes() const {
     std::vector<Runtime> runtimes;
     if (!model_) return runtimes;
-    for (const auto& profile : model_->catalog()) runtimes.push_back(model_->runtimeFor(profile));
+    for (const auto& profile : model_->catalog())
+        runtimes.push_back(model_->runtimeFor(profile));
     return runtimes;
 }
 

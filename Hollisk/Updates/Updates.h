@@ -31,7 +31,7 @@ class Updates : public QObject, private UpdaterDelegate {
     // This build names no update feed: it can never check, and its automatic checks are off.
     Q_PROPERTY(bool feedMissing READ feedMissing CONSTANT)
 
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Updater>(UpdaterDelegate&, Presenter)>;
 
     // How often a postponed update looks again whether the sessions have ended.
@@ -63,13 +63,13 @@ public:
     // Where the updater's messages and questions go (the window's alert).
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
 
-signals:
+  signals:
     void automaticChanged();
     void canCheckChanged();
     void statusChanged();
     void installingChanged();
 
-private:
+  private:
     std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck check) override;
     bool shouldPostponeRelaunch(std::function<void()> install) override;
     void didFindValidUpdate(const UpdateItem& item) override;

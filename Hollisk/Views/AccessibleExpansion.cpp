@@ -16,7 +16,7 @@ QHash<QObject*, AccessibleExpansion*>& expanding() {
 }
 
 class ExpandingButton : public QAccessibleObject, public QAccessibleActionInterface {
-public:
+  public:
     ExpandingButton(QQuickItem* item) : QAccessibleObject(item) {}
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
@@ -39,8 +39,10 @@ public:
     }
     QRect rect() const override {
         if (!item()->window()) return {};
-        const QRectF scene = item()->mapRectToScene(QRectF(0, 0, item()->width(), item()->height()));
-        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+        const QRectF scene =
+            item()->mapRectToScene(QRectF(0, 0, item()->width(), item()->height()));
+        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()),
+                     scene.size().toSize());
     }
     // The nearest ancestor Qt Quick lists its accessible children under (one with accessible
     // properties of its own), else the window.
@@ -55,11 +57,13 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && item()->isEnabled()) QMetaObject::invokeMethod(item(), "clicked");
+        if (name == pressAction() && item()->isEnabled())
+            QMetaObject::invokeMethod(item(), "clicked");
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
@@ -84,7 +88,8 @@ void registerFor(QQuickItem* item) {
 struct Activation : QAccessible::ActivationObserver {
     void accessibilityActiveChanged(bool active) override {
         if (!active) return;
-        for (QObject* item : expanding().keys()) registerFor(static_cast<QQuickItem*>(item));
+        for (QObject* item : expanding().keys())
+            registerFor(static_cast<QQuickItem*>(item));
     }
 };
 

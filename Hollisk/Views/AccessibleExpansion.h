@@ -17,7 +17,7 @@ class AccessibleExpansion : public QObject {
     Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
 
-public:
+  public:
     explicit AccessibleExpansion(QObject* parent = nullptr);
     ~AccessibleExpansion() override;
 
@@ -26,11 +26,11 @@ public:
     bool expanded() const { return expanded_; }
     void setExpanded(bool expanded);
 
-signals:
+  signals:
     void targetChanged();
     void expandedChanged();
 
-private:
+  private:
     QPointer<QQuickItem> target_;
     QObject* listed_ = nullptr; // the key it is listed under, kept past the target's end
     bool expanded_ = false;

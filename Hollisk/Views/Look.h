@@ -22,11 +22,11 @@ class Look : public QObject {
     Q_PROPERTY(QString symbolFont MEMBER symbolFont_ CONSTANT)
     Q_PROPERTY(bool systemSymbols MEMBER systemSymbols_ CONSTANT)
 
-public:
+  public:
     // Made by QML, once for each engine.
     static Look* create(QQmlEngine* engine, QJSEngine*) { return new Look(engine); }
 
-private:
+  private:
     explicit Look(QQmlEngine* engine);
 
     QString systemFont_;

@@ -12,7 +12,7 @@ namespace hollisk {
 // size of <points> square so that Qt passes the display's pixels per point. Each symbol is
 // drawn by `draw` as a mask and filled with the colour; its size is the symbol's own.
 class SymbolImages : public QQuickImageProvider {
-public:
+  public:
     static constexpr const char* provider = "symbols";
     // The shape of symbol `name` at `points` with `scale` pixels a point in its alpha channel,
     // or a null image for a name it doesn't know.
@@ -21,7 +21,7 @@ public:
     explicit SymbolImages(Draw draw);
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
-private:
+  private:
     Draw draw_;
 };
 

@@ -12,7 +12,9 @@ const QString stalled = "Steam's download hasn't moved for a few minutes. It may
 const QString paused = "Steam has paused the download of Age of Empires IV. Resume it in Steam.";
 
 LibrarySnapshot downloading(double fraction, double left = 1e9, bool isPaused = false) {
-    return {.stage = GameStage::downloading, .download = fraction, .bytesLeft = left,
+    return {.stage = GameStage::downloading,
+            .download = fraction,
+            .bytesLeft = left,
             .paused = isPaused};
 }
 
@@ -34,22 +36,29 @@ TEST(DownloadWatch, StallAndPause) {
     };
     const Case cases[] = {
         {"moving, then still for three minutes, then moving again",
-         {{0, downloading(0.1), true, ""}, {60, downloading(0.2), true, ""},
-          {239, downloading(0.2), true, ""}, {240, downloading(0.2), true, stalled},
+         {{0, downloading(0.1), true, ""},
+          {60, downloading(0.2), true, ""},
+          {239, downloading(0.2), true, ""},
+          {240, downloading(0.2), true, stalled},
           {245, downloading(0.3), true, ""}}},
         {"no card while Steam is not running, and the clock starts with Steam",
-         {{0, downloading(0.1), false, ""}, {600, downloading(0.1), false, ""},
-          {601, downloading(0.1), true, ""}, {780, downloading(0.1), true, ""},
+         {{0, downloading(0.1), false, ""},
+          {600, downloading(0.1), false, ""},
+          {601, downloading(0.1), true, ""},
+          {780, downloading(0.1), true, ""},
           {781, downloading(0.1), true, stalled}}},
         {"paused says so at once", {{0, downloading(0.4, 1e9, true), true, paused}}},
         {"a paused download is still only told while Steam runs",
          {{0, downloading(0.4, 1e9, true), false, ""}}},
         {"the stage moving on ends the card",
-         {{0, downloading(0.9), true, ""}, {200, downloading(0.9), true, stalled},
+         {{0, downloading(0.9), true, ""},
+          {200, downloading(0.9), true, stalled},
           {205, {.stage = GameStage::ready}, true, ""}}},
         {"a new download starts a new clock",
-         {{0, downloading(0.9), true, ""}, {200, {.stage = GameStage::install}, true, ""},
-          {205, downloading(0.0), true, ""}, {384, downloading(0.0), true, ""},
+         {{0, downloading(0.9), true, ""},
+          {200, {.stage = GameStage::install}, true, ""},
+          {205, downloading(0.0), true, ""},
+          {384, downloading(0.0), true, ""},
           {385, downloading(0.0), true, stalled}}},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,10 @@
 // The window's model with real child commands: the test bundle's Hollisk, or a small script in
 // its place where a test needs output in particular chunks.
+#include "LibraryModel.h"
+
 #include "Digest.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
-#include "LibraryModel.h"
 #include "PrivateSettings.h"
 #include "TestSupport.h"
 
@@ -48,7 +49,7 @@ class LibraryModelTest : public QObject {
     }
     static void waitIdle(LibraryModel& model) { QTRY_VERIFY_WITH_TIMEOUT(!model.busy(), 20000); }
 
-private slots:
+  private slots:
     void init() {
         dir = std::make_unique<TempDir>();
         bundle = std::make_unique<TestBundle>();
@@ -72,13 +73,41 @@ private slots:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("playable");
-        QTest::newRow("setup") << "setup" << "setup" << "Setup needed" << "Get started" << "arrow.right" << 0 << false;
-        QTest::newRow("signIn") << "signIn" << "signIn" << "Sign in to Steam" << "Open Steam to sign in" << "arrow.up.forward" << 1 << false;
-        QTest::newRow("install") << "install" << "install" << "Ready to install" << "Install with Steam" << "arrow.down.to.line" << 2 << false;
-        QTest::newRow("downloading") << "downloading" << "downloading" << "Installing" << "Open Steam" << "arrow.up.forward" << 2 << false;
-        QTest::newRow("ready") << "ready" << "ready" << "Ready to play" << "Play now" << "play.fill" << 2 << true;
-        QTest::newRow("running") << "running" << "running" << "Running" << "Open Steam" << "arrow.up.forward" << 2 << true;
-        QTest::newRow("unknown text") << "Ready" << "setup" << "Setup needed" << "Get started" << "arrow.right" << 0 << false;
+        QTest::newRow("setup") << "setup"
+                               << "setup"
+                               << "Setup needed"
+                               << "Get started"
+                               << "arrow.right" << 0 << false;
+        QTest::newRow("signIn") << "signIn"
+                                << "signIn"
+                                << "Sign in to Steam"
+                                << "Open Steam to sign in"
+                                << "arrow.up.forward" << 1 << false;
+        QTest::newRow("install") << "install"
+                                 << "install"
+                                 << "Ready to install"
+                                 << "Install with Steam"
+                                 << "arrow.down.to.line" << 2 << false;
+        QTest::newRow("downloading") << "downloading"
+                                     << "downloading"
+                                     << "Installing"
+                                     << "Open Steam"
+                                     << "arrow.up.forward" << 2 << false;
+        QTest::newRow("ready") << "ready"
+                               << "ready"
+                               << "Ready to play"
+                               << "Play now"
+                               << "play.fill" << 2 << true;
+        QTest::newRow("running") << "running"
+                                 << "running"
+                                 << "Running"
+                                 << "Open Steam"
+                                 << "arrow.up.forward" << 2 << true;
+        QTest::newRow("unknown text") << "Ready"
+                                      << "setup"
+                                      << "Setup needed"
+                                      << "Get started"
+                                      << "arrow.right" << 0 << false;
     }
     void derivedValues() {
         QFETCH(QString, preview);
@@ -97,10 +126,13 @@ private slots:
         QCOMPARE(downloading.download().toDouble(), 0.43);
         LibraryModel error(entry(), QStringLiteral("error"), seams());
         QCOMPARE(error.stage(), QStringLiteral("setup"));
-        QCOMPARE(error.error(), QStringLiteral("Steam couldn't connect. Check your internet connection, then try again."));
+        QCOMPARE(error.error(),
+                 QStringLiteral(
+                     "Steam couldn't connect. Check your internet connection, then try again."));
 
         error.primary();
-        QCOMPARE(error.notice(), QStringLiteral("This is a design preview. No game or Steam process was started."));
+        QCOMPARE(error.notice(),
+                 QStringLiteral("This is a design preview. No game or Steam process was started."));
         error.confirmSignIn();
         QCOMPARE(error.stage(), QStringLiteral("install"));
         error.launch(QStringLiteral("check"));
@@ -147,7 +179,8 @@ private slots:
 
     void anEmptyOrRelativeStoredDataRootFallsBackToTheDefault() {
         // A relative preference would depend on where the window was started.
-        for (const QString& stored : {QString(), QStringLiteral("relative/root"), QStringLiteral(".")}) {
+        for (const QString& stored :
+             {QString(), QStringLiteral("relative/root"), QStringLiteral(".")}) {
             QSettings().setValue("dataRoot-aoe4", stored);
             LibraryModel model(entry(), std::nullopt, seams());
             QCOMPARE(model.runtime().root(), defaultRoot());
@@ -161,8 +194,9 @@ private slots:
         writeText(rt.steam(), "");
         const auto manifest = rt.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
         const auto progress = [&](const char* flags, const char* done, const char* total) {
-            writeText(manifest, std::string("\"StateFlags\" \"") + flags + "\" \"BytesDownloaded\" \"" +
-                                    done + "\" \"BytesToDownload\" \"" + total + "\"");
+            writeText(manifest, std::string("\"StateFlags\" \"") + flags +
+                                    "\" \"BytesDownloaded\" \"" + done +
+                                    "\" \"BytesToDownload\" \"" + total + "\"");
         };
         progress("1026", "100", "1000");
         LibraryModel model(entry(), std::nullopt, seams());
@@ -186,12 +220,17 @@ private slots:
 
         progress("1538", "200", "1000"); // 1026 | 512: Steam paused it
         model.refresh();
-        QTRY_COMPARE(model.downloadStall(), QStringLiteral("Steam has paused the download of Age of Empires IV. Resume it in Steam."));
+        QTRY_COMPARE(
+            model.downloadStall(),
+            QStringLiteral(
+                "Steam has paused the download of Age of Empires IV. Resume it in Steam."));
 
         QCOMPARE(model.downloadSpace(), QString());
         progress("1026", "0", "900000000000000000"); // more than this disk holds
         model.refresh();
-        QTRY_VERIFY2(model.downloadSpace().startsWith("Age of Empires IV needs 900.0 PB more, and only "), qPrintable(model.downloadSpace()));
+        QTRY_VERIFY2(
+            model.downloadSpace().startsWith("Age of Empires IV needs 900.0 PB more, and only "),
+            qPrintable(model.downloadSpace()));
         QVERIFY(model.downloadSpace().endsWith(" are free on this disk."));
     }
 
@@ -199,11 +238,14 @@ private slots:
     void theSteamNoticeGoesWhenSteamHasQuit_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("opening");
-        const QString steam = QStringLiteral("Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.");
+        const QString steam = QStringLiteral("Steam is opening in a separate window. The first "
+                                             "launch may take a few minutes while Steam updates.");
         QTest::newRow("steam") << QStringLiteral("steam") << steam;
         QTest::newRow("setup") << QStringLiteral("setup") << steam;
-        QTest::newRow("reset") << QStringLiteral("reset")
-                               << QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window.");
+        QTest::newRow("reset")
+            << QStringLiteral("reset")
+            << QStringLiteral("Windows and Steam were set up again, with your game, your saves and "
+                              "your Steam sign-in. Steam is opening in a separate window.");
     }
 
     void theSteamNoticeGoesWhenSteamHasQuit() {
@@ -217,11 +259,13 @@ private slots:
         model.launch(action);
         waitIdle(model);
         QCOMPARE(model.notice(), opening);
-        for (int i = 0; i < 3; ++i) refreshed(); // not yet started: it stays
+        for (int i = 0; i < 3; ++i)
+            refreshed(); // not yet started: it stays
         QCOMPARE(model.notice(), opening);
 
         auto steam = liveProcessAt(*dir / "root/engine/bin/wine-preloader");
-        for (int i = 0; i < 3; ++i) refreshed();
+        for (int i = 0; i < 3; ++i)
+            refreshed();
         QCOMPARE(model.notice(), opening);
         steam.reset();
         QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), model.notice().isEmpty()), 10000);
@@ -229,9 +273,11 @@ private slots:
         // Any other notice is not Steam's to clear.
         model.setNotice(QStringLiteral("This Mac passed the compatibility checks."));
         steam = liveProcessAt(*dir / "root/engine/bin/wine-preloader");
-        for (int i = 0; i < 3; ++i) refreshed();
+        for (int i = 0; i < 3; ++i)
+            refreshed();
         steam.reset();
-        for (int i = 0; i < 3; ++i) refreshed();
+        for (int i = 0; i < 3; ++i)
+            refreshed();
         QCOMPARE(model.notice(), QStringLiteral("This Mac passed the compatibility checks."));
     }
 
@@ -243,10 +289,14 @@ private slots:
         writeText(stale, "4000000 8000000\n");
         fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(10));
         const auto go = *dir / "go";
-        LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script(
-            "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n"
-            "echo '1000 4000' > '" + (downloads / "SteamSetup.exe.progress").string() + "'\n"
-            "while [ -e '" + go.string() + "' ]; do sleep 0.05; done\n")));
+        LibraryModel model(entry(*dir / "root"), std::nullopt,
+                           seams(script("while [ ! -e '" + go.string() +
+                                        "' ]; do sleep 0.05; done\n"
+                                        "echo '1000 4000' > '" +
+                                        (downloads / "SteamSetup.exe.progress").string() +
+                                        "'\n"
+                                        "while [ -e '" +
+                                        go.string() + "' ]; do sleep 0.05; done\n")));
         int changes = 0;
         connect(&model, &LibraryModel::setupProgressChanged, [&] { ++changes; });
         model.launch(QStringLiteral("setup"));
@@ -270,17 +320,23 @@ private slots:
         writeText(server.files() / "Template-1.0.15.tar.xz", std::string(4 << 20, 'p'));
         const auto sha = digest(server.files() / "Template-1.0.15.tar.xz");
         const auto command = [&](const fs::path& root) {
-            return std::vector<std::string>{bundle->executable().string(), root.string(), "prepare",
-                                            server.url("slow/Template-1.0.15.tar.xz"), sha,
-                                            server.url("SteamSetup.exe"), sha};
+            return std::vector<std::string>{bundle->executable().string(),
+                                            root.string(),
+                                            "prepare",
+                                            server.url("slow/Template-1.0.15.tar.xz"),
+                                            sha,
+                                            server.url("SteamSetup.exe"),
+                                            sha};
         };
         std::string line = "exec '" VANTRY_COMMAND_WITH_SOURCES "'";
-        for (const auto& argument : command(*dir / "root")) line += " '" + argument + "'";
+        for (const auto& argument : command(*dir / "root"))
+            line += " '" + argument + "'";
         LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script(line)));
         std::vector<double> fractions;
         QStringList texts;
         connect(&model, &LibraryModel::setupProgressChanged, [&] {
-            if (model.setupProgress().isValid()) fractions.push_back(model.setupProgress().toDouble());
+            if (model.setupProgress().isValid())
+                fractions.push_back(model.setupProgress().toDouble());
             if (!model.setupProgressText().isEmpty()) texts << model.setupProgressText();
         });
         model.launch(QStringLiteral("prepare"));
@@ -288,27 +344,36 @@ private slots:
         QVERIFY2(fractions.size() >= 4, qPrintable(QString::number(fractions.size())));
         QVERIFY(std::ranges::is_sorted(fractions));
         QVERIFY(fractions.front() < 0.5 && fractions.back() > 0.5);
-        QVERIFY2(texts.filter(QRegularExpression("^[0-9.]+ (kB|MB) of 4\\.2 MB")).size() >= 4, qPrintable(texts.join('|')));
+        QVERIFY2(texts.filter(QRegularExpression("^[0-9.]+ (kB|MB) of 4\\.2 MB")).size() >= 4,
+                 qPrintable(texts.join('|')));
         QVERIFY(!model.setupProgress().isValid()); // gone once the command ends
         QVERIFY(!fs::exists(*dir / "root/downloads/Template-1.0.15.tar.xz.progress"));
 
         // Without the window the command prints what it always printed, nothing more.
         const auto plain = runProgram(VANTRY_COMMAND_WITH_SOURCES, command(*dir / "plain-root"));
-        QVERIFY2(plain.out.starts_with("Apple Silicon, macOS and Rosetta compatibility checks passed.\n"
-                                       "Downloading the validated graphics and dependency package (about 87 MB)…\n"
-                                       "ERROR: tar failed"), plain.out.c_str());
+        QVERIFY2(plain.out.starts_with(
+                     "Apple Silicon, macOS and Rosetta compatibility checks passed.\n"
+                     "Downloading the validated graphics and dependency package (about 87 MB)…\n"
+                     "ERROR: tar failed"),
+                 plain.out.c_str());
     }
 #endif
 
     void aSavedReportIsShownInItsFolderAndTheFailureStays() {
-        LibraryModel model(entry(), std::nullopt, seams(script("echo 'The report is in " + (*dir / "home/Downloads/Vantry Report 1.zip").string() + "'")));
+        LibraryModel model(
+            entry(), std::nullopt,
+            seams(script("echo 'The report is in " +
+                         (*dir / "home/Downloads/Vantry Report 1.zip").string() + "'")));
         model.setError(QStringLiteral("Steam couldn't connect."));
         model.launch(QStringLiteral("report"));
         QCOMPARE(model.activity(), QStringLiteral("Saving a report…"));
-        QCOMPARE(model.error(), QStringLiteral("Steam couldn't connect.")); // what the report is about
+        QCOMPARE(model.error(),
+                 QStringLiteral("Steam couldn't connect.")); // what the report is about
         waitIdle(model);
         QCOMPARE(opened, QStringList{QString::fromStdString((*dir / "home/Downloads").string())});
-        QCOMPARE(model.notice(), QStringLiteral("Vantry saved a report in your Downloads folder. Attach it to your message when you ask for help."));
+        QCOMPARE(model.notice(),
+                 QStringLiteral("Vantry saved a report in your Downloads folder. Attach it to your "
+                                "message when you ask for help."));
         QCOMPARE(readText(*dir / "arguments").substr(0, 16), std::string("--command report"));
     }
 
@@ -336,8 +401,11 @@ private slots:
         LibraryModel model(entry(), std::nullopt, seams());
         model.launch(QStringLiteral("check"));
         waitIdle(model);
-        QCOMPARE(model.error(), QStringLiteral("Another setup or launch is in progress. Let it finish, then try again."));
-        QCOMPARE(model.details(), QStringLiteral("ERROR: Another setup or launch is already in progress. Please wait for it to finish.\n"));
+        QCOMPARE(model.error(),
+                 QStringLiteral(
+                     "Another setup or launch is in progress. Let it finish, then try again."));
+        QCOMPARE(model.details(), QStringLiteral("ERROR: Another setup or launch is already in "
+                                                 "progress. Please wait for it to finish.\n"));
         QCOMPARE(model.notice(), QString());
     }
 
@@ -345,37 +413,42 @@ private slots:
         LibraryModel model(entry(), std::nullopt, seams(QStringLiteral("/nonexistent/Hollisk")));
         model.launch(QStringLiteral("steam"));
         waitIdle(model);
-        QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
+        QCOMPARE(model.error(),
+                 QStringLiteral("We couldn't finish that step. Check your internet connection and "
+                                "try again. Your completed downloads are kept."));
         QVERIFY(!model.details().isEmpty());
     }
 
     // Markers are looked for in each chunk as it arrives; the text is decoded as one, so a
     // character split between two reads shows as itself, and one cut short by the exit as U+FFFD.
     void activityFollowsEachChunkAndCharactersStayWhole() {
-        const auto executable = script(
-            "printf 'Preparing a fresh x\\nDownloading the validated y\\n'; sleep 0.4\n"
-            "printf 'Checking the inst'; sleep 0.4\n"
-            "printf 'alled\\n'; sleep 0.4\n"
-            "printf 'Downloading the official z\\n'; sleep 0.4\n"
-            "printf '\\342\\200'; sleep 0.4; printf '\\246 split\\n'; sleep 0.2\n"
-            "echo 'ERROR: something else'; printf '\\342\\200'; exit 3");
+        const auto executable =
+            script("printf 'Preparing a fresh x\\nDownloading the validated y\\n'; sleep 0.4\n"
+                   "printf 'Checking the inst'; sleep 0.4\n"
+                   "printf 'alled\\n'; sleep 0.4\n"
+                   "printf 'Downloading the official z\\n'; sleep 0.4\n"
+                   "printf '\\342\\200'; sleep 0.4; printf '\\246 split\\n'; sleep 0.2\n"
+                   "echo 'ERROR: something else'; printf '\\342\\200'; exit 3");
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
         connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
         model.launch(QStringLiteral("steam"));
         waitIdle(model);
         QCOMPARE(activities, (QStringList{"Opening Steam…", "Downloading game components…",
-                              "Installing Steam…", ""}));
+                                          "Installing Steam…", ""}));
         QVERIFY(model.details().contains(QStringLiteral("z\n… split\nERROR: something else\n")));
         QVERIFY(model.details().endsWith(QChar(0xFFFD)));
-        QVERIFY(model.details().indexOf(QChar(0xFFFD)) > model.details().indexOf(QStringLiteral("ERROR")));
+        QVERIFY(model.details().indexOf(QChar(0xFFFD)) >
+                model.details().indexOf(QStringLiteral("ERROR")));
         // The diagnostics sheet's rows, grown chunk by chunk, hold the same text.
         QStringList rows;
         const auto& lines = model.outputLines();
         for (int row = 0; row < lines.rowCount(); ++row)
             rows << lines.data(lines.index(row), Qt::DisplayRole).toString();
         QCOMPARE(rows.join(QLatin1Char('\n')), model.details());
-        QCOMPARE(model.error(), QStringLiteral("We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept."));
+        QCOMPARE(model.error(),
+                 QStringLiteral("We couldn't finish that step. Check your internet connection and "
+                                "try again. Your completed downloads are kept."));
     }
 
     void completionPerAction_data() {
@@ -383,15 +456,36 @@ private slots:
         QTest::addColumn<QString>("working");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("launching");
-        const QString opening = "Steam is opening in a separate window. The first launch may take a few minutes while Steam updates.";
-        QTest::newRow("setup") << "setup" << "Preparing Steam…" << opening << false;
-        QTest::newRow("steam") << "steam" << "Opening Steam…" << opening << false;
-        QTest::newRow("install") << "install" << "Opening Steam…" << "In Steam, confirm Install and keep the suggested folder. You can return here while the download finishes." << false;
-        QTest::newRow("play") << "play" << "Checking your game…" << "Your game is opening through Steam. If Steam asks for confirmation, choose Play." << true;
-        QTest::newRow("check") << "check" << "Checking this Mac…" << "This Mac passed the compatibility checks." << false;
-        QTest::newRow("stop") << "stop" << "Closing the session…" << "This game's Steam session has closed." << false;
-        QTest::newRow("reset") << "reset" << "Resetting Windows and Steam…" << "Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window." << false;
-        QTest::newRow("other") << "prepare" << "Opening Steam…" << "" << false;
+        const QString opening = "Steam is opening in a separate window. The first launch may take "
+                                "a few minutes while Steam updates.";
+        QTest::newRow("setup") << "setup"
+                               << "Preparing Steam…" << opening << false;
+        QTest::newRow("steam") << "steam"
+                               << "Opening Steam…" << opening << false;
+        QTest::newRow("install") << "install"
+                                 << "Opening Steam…"
+                                 << "In Steam, confirm Install and keep the suggested folder. You "
+                                    "can return here while the download finishes."
+                                 << false;
+        QTest::newRow("play")
+            << "play"
+            << "Checking your game…"
+            << "Your game is opening through Steam. If Steam asks for confirmation, choose Play."
+            << true;
+        QTest::newRow("check") << "check"
+                               << "Checking this Mac…"
+                               << "This Mac passed the compatibility checks." << false;
+        QTest::newRow("stop") << "stop"
+                              << "Closing the session…"
+                              << "This game's Steam session has closed." << false;
+        QTest::newRow("reset") << "reset"
+                               << "Resetting Windows and Steam…"
+                               << "Windows and Steam were set up again, with your game, your saves "
+                                  "and your Steam sign-in. Steam is opening in a separate window."
+                               << false;
+        QTest::newRow("other") << "prepare"
+                               << "Opening Steam…"
+                               << "" << false;
     }
     void completionPerAction() {
         QFETCH(QString, action);
@@ -409,9 +503,9 @@ private slots:
             model.select(other);
             QVERIFY(!model.launching());
         }
-        QCOMPARE(readText(*dir / "arguments"),
-                 "--command " + action.toStdString() + " --game aoe4 --data-root " +
-                     defaultRoot().string() + " --hud\n");
+        QCOMPARE(readText(*dir / "arguments"), "--command " + action.toStdString() +
+                                                   " --game aoe4 --data-root " +
+                                                   defaultRoot().string() + " --hud\n");
     }
 
     void nothingStartsWhileAnUpdateInstalls() {
@@ -433,7 +527,13 @@ private slots:
         QVERIFY(model.busy());
         waitIdle(model);
         const auto text = QString::fromStdString(readText(defaultRoot() / "license-accepted"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^Accepted locally: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000\\n$")).match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral(
+                    "^Accepted locally: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000\\n$"))
+                .match(text)
+                .hasMatch(),
+            qPrintable(text));
         QVERIFY(readText(*dir / "arguments").starts_with("--command setup "));
         // With the marker in place the main button starts setup at once.
         fs::remove(*dir / "arguments");
@@ -446,10 +546,12 @@ private slots:
         writeText(*dir / "file", "in the way");
         LibraryModel model(entry(*dir / "file/root"), std::nullopt, seams(script("exit 0")));
         model.agree();
-        QCOMPARE(model.error(), QStringLiteral("Your setup preference couldn't be saved. Please try again."));
+        QCOMPARE(model.error(),
+                 QStringLiteral("Your setup preference couldn't be saved. Please try again."));
         QVERIFY(!model.busy());
         model.confirmSignIn();
-        QCOMPARE(model.error(), QStringLiteral("We couldn't save your progress. Please try again."));
+        QCOMPARE(model.error(),
+                 QStringLiteral("We couldn't save your progress. Please try again."));
     }
 
     void reuseLegacyStoresTheEarlierFolder() {
@@ -464,7 +566,8 @@ private slots:
         QVERIFY(!QSettings().contains("dataRoot-aoe4"));
         answer = true;
         model.reuseLegacy();
-        QCOMPARE(QSettings().value("dataRoot-aoe4").toString(), QString::fromStdString(legacy.string()));
+        QCOMPARE(QSettings().value("dataRoot-aoe4").toString(),
+                 QString::fromStdString(legacy.string()));
         QCOMPARE(model.runtime().root(), legacy);
         QTRY_VERIFY(!model.legacyAvailable()); // the data root now is the legacy folder
     }
@@ -486,8 +589,11 @@ private slots:
         LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
         model.resetEnvironment();
         QCOMPARE(asked.size(), size_t(1));
-        QCOMPARE(asked[0].message, QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
-        QCOMPARE(asked[0].informative, QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is installed again; this takes a few minutes."));
+        QCOMPARE(asked[0].message,
+                 QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
+        QCOMPARE(asked[0].informative,
+                 QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. "
+                                "Steam is installed again; this takes a few minutes."));
         QCOMPARE(asked[0].cancel, QStringLiteral("Cancel"));
         QCOMPARE(asked[0].confirm, QStringLiteral("Reset"));
         QVERIFY(!asked[0].confirmIsDefault);
@@ -508,18 +614,20 @@ private slots:
     // The reset's own lines name what it is doing, and the preparation's and the installer's
     // lines within it are shown as in a setup.
     void resetProgressIsShown() {
-        const auto executable = script(
-            "echo 'Keeping your game and saves…'; sleep 0.4\n"
-            "echo 'Reinstalling Windows and Steam…'; sleep 0.4\n"
-            "echo 'Preparing a fresh Windows environment; no existing Steam accounts are imported…'; sleep 0.4\n"
-            "echo 'Downloading the official Windows Steam installer…'; sleep 0.4\n"
-            "echo 'Putting your game and saves back…'; sleep 0.4");
+        const auto executable =
+            script("echo 'Keeping your game and saves…'; sleep 0.4\n"
+                   "echo 'Reinstalling Windows and Steam…'; sleep 0.4\n"
+                   "echo 'Preparing a fresh Windows environment; no existing Steam accounts are "
+                   "imported…'; sleep 0.4\n"
+                   "echo 'Downloading the official Windows Steam installer…'; sleep 0.4\n"
+                   "echo 'Putting your game and saves back…'; sleep 0.4");
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
         connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
         model.launch(QStringLiteral("reset"));
         waitIdle(model);
-        QCOMPARE(activities, (QStringList{"Resetting Windows and Steam…", "Keeping your game and saves…",
+        QCOMPARE(activities,
+                 (QStringList{"Resetting Windows and Steam…", "Keeping your game and saves…",
                               "Reinstalling Windows and Steam…", "Preparing your Mac for play…",
                               "Installing Steam…", "Putting your game and saves back…", ""}));
     }
@@ -535,10 +643,13 @@ private slots:
         writeText(server.files() / "SteamSetup.exe", "the official installer");
         const auto root = *dir / "root";
         const auto command = [&](const char* action) {
-            return std::vector<std::string>{
-                bundle->executable().string(), root.string(), action,
-                server.url("Template-1.0.15.tar.xz"), digest(server.files() / "Template-1.0.15.tar.xz"),
-                server.url("SteamSetup.exe"), digest(server.files() / "SteamSetup.exe")};
+            return std::vector<std::string>{bundle->executable().string(),
+                                            root.string(),
+                                            action,
+                                            server.url("Template-1.0.15.tar.xz"),
+                                            digest(server.files() / "Template-1.0.15.tar.xz"),
+                                            server.url("SteamSetup.exe"),
+                                            digest(server.files() / "SteamSetup.exe")};
         };
         writeText(root / "license-accepted", "2026-12-13");
         const auto setup = runProgram(VANTRY_COMMAND_WITH_SOURCES, command("setup"));
@@ -551,7 +662,8 @@ private slots:
         writeText(runtime.prefix() / "system.reg", ""); // what the reset is for
 
         std::string line = "exec '" VANTRY_COMMAND_WITH_SOURCES "'";
-        for (const auto& argument : command("reset")) line += " '" + argument + "'";
+        for (const auto& argument : command("reset"))
+            line += " '" + argument + "'";
         LibraryModel model(entry(root), std::nullopt, seams(script(line)));
         QTRY_COMPARE(model.stage(), QStringLiteral("ready"));
         answer = true;
@@ -559,12 +671,17 @@ private slots:
         QVERIFY(model.busy());
         waitIdle(model);
         QVERIFY2(model.error().isEmpty(), qPrintable(model.details()));
-        QCOMPARE(model.notice(), QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window."));
-        QVERIFY(model.details().endsWith(QStringLiteral("Windows and Steam were reset, keeping the installed games and downloads (steamapps) and the Windows documents, saved games and application data.\n")));
+        QCOMPARE(model.notice(),
+                 QStringLiteral("Windows and Steam were set up again, with your game, your saves "
+                                "and your Steam sign-in. Steam is opening in a separate window."));
+        QVERIFY(model.details().endsWith(QStringLiteral(
+            "Windows and Steam were reset, keeping the installed games and downloads (steamapps) "
+            "and the Windows documents, saved games and application data.\n")));
         QCOMPARE(model.stage(), QStringLiteral("ready"));
         QVERIFY(!model.download().isValid());
         QCOMPARE(readText(runtime.game()), std::string("game build"));
-        QCOMPARE(readText(runtime.prefix() / "system.reg"), std::string("WINE REGISTRY Version 2\n"));
+        QCOMPARE(readText(runtime.prefix() / "system.reg"),
+                 std::string("WINE REGISTRY Version 2\n"));
     }
 #endif
 
@@ -588,40 +705,106 @@ private slots:
     void friendlyErrors_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");
-        const QString generic = "We couldn't finish that step. Check your internet connection and try again. Your completed downloads are kept.";
-        QTest::newRow("old macOS, which also says not been validated") << "ERROR: This build requires macOS 26 or later. Earlier macOS versions have not been validated." << "This version needs macOS 26 or later. Update macOS in System Settings, then try again.";
-        QTest::newRow("Rosetta") << "ERROR: Rosetta is required. Open an Intel app" << "Rosetta is needed to run Steam. Open an Intel app and follow Apple's installation prompt, then try again.";
-        QTest::newRow("helper probe") << "ERROR: The optimization is not compatible with" << "The gaming components aren't compatible with this Mac's current Rosetta version. Please contact support with the details below.";
-        QTest::newRow("unvalidated game") << "ERROR: This game build has not been validated for the optimizations." << "Steam has installed a newer game version. A Vantry update is needed before this game can launch safely.";
-        QTest::newRow("download digest") << "ERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
-        QTest::newRow("operation lock") << "ERROR: Another setup or launch is already in progress. Please wait for it to finish." << "Another setup or launch is in progress. Let it finish, then try again.";
-        QTest::newRow("update lease") << "ERROR: An update or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
-        QTest::newRow("a path holding macOS 26 before the error") << "Data location: /Users/a/macOS 26 games\nERROR: Another setup or launch is already in progress." << "Another setup or launch is in progress. Let it finish, then try again.";
-        QTest::newRow("a progress line holding another before the error") << "Using another mirror\nERROR: The downloaded file differs from the validated version." << "A download has changed since this app was released. Please get an updated Vantry app.";
-        QTest::newRow("a progress line holding another, an error line without a known phrase") << "Using another mirror\nERROR: curl failed (6)." << generic;
-        QTest::newRow("no error line: the whole output") << "Steam exited: another copy is already in progress" << "Another setup or launch is in progress. Let it finish, then try again.";
-        QTest::newRow("live session") << "ERROR: Save and close AoE IV and this app's Steam client" << "Please save your game and exit Steam before preparing this setup again.";
-        QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try again. Your downloads are kept." << generic;
+        const QString generic = "We couldn't finish that step. Check your internet connection and "
+                                "try again. Your completed downloads are kept.";
+        QTest::newRow("old macOS, which also says not been validated")
+            << "ERROR: This build requires macOS 26 or later. Earlier macOS versions have not been "
+               "validated."
+            << "This version needs macOS 26 or later. Update macOS in System Settings, then try "
+               "again.";
+        QTest::newRow("Rosetta") << "ERROR: Rosetta is required. Open an Intel app"
+                                 << "Rosetta is needed to run Steam. Open an Intel app and follow "
+                                    "Apple's installation prompt, then try again.";
+        QTest::newRow("helper probe")
+            << "ERROR: The optimization is not compatible with"
+            << "The gaming components aren't compatible with this Mac's current Rosetta version. "
+               "Please contact support with the details below.";
+        QTest::newRow("unvalidated game")
+            << "ERROR: This game build has not been validated for the optimizations."
+            << "Steam has installed a newer game version. A Vantry update is needed before this "
+               "game can launch safely.";
+        QTest::newRow("download digest")
+            << "ERROR: The downloaded file differs from the validated version."
+            << "A download has changed since this app was released. Please get an updated Vantry "
+               "app.";
+        QTest::newRow("operation lock")
+            << "ERROR: Another setup or launch is already in progress. Please wait for it to "
+               "finish."
+            << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("update lease")
+            << "ERROR: An update or launch is already in progress."
+            << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("a path holding macOS 26 before the error")
+            << "Data location: /Users/a/macOS 26 games\nERROR: Another setup or launch is already "
+               "in progress."
+            << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("a progress line holding another before the error")
+            << "Using another mirror\nERROR: The downloaded file differs from the validated "
+               "version."
+            << "A download has changed since this app was released. Please get an updated Vantry "
+               "app.";
+        QTest::newRow("a progress line holding another, an error line without a known phrase")
+            << "Using another mirror\nERROR: curl failed (6)." << generic;
+        QTest::newRow("no error line: the whole output")
+            << "Steam exited: another copy is already in progress"
+            << "Another setup or launch is in progress. Let it finish, then try again.";
+        QTest::newRow("live session")
+            << "ERROR: Save and close AoE IV and this app's Steam client"
+            << "Please save your game and exit Steam before preparing this setup again.";
+        QTest::newRow("time-out") << "ERROR: This is taking longer than expected. Please try "
+                                     "again. Your downloads are kept."
+                                  << generic;
         QTest::newRow("empty") << "" << generic;
-        const QString space = "Vantry needs about 3 GB free on this disk to set up, and only 1.2 GB are free. Free up some space, then try again.";
-        QTest::newRow("no room, shown as it is") << "Apple Silicon checks passed.\nERROR: " + space + "\n" << space;
-        const QString colon = "Vantry can't use the data folder /a:b: Wine reads the \":\" in its path as a separator. Choose a folder without \":\" in its path.";
+        const QString space = "Vantry needs about 3 GB free on this disk to set up, and only 1.2 "
+                              "GB are free. Free up some space, then try again.";
+        QTest::newRow("no room, shown as it is")
+            << "Apple Silicon checks passed.\nERROR: " + space + "\n"
+            << space;
+        const QString colon = "Vantry can't use the data folder /a:b: Wine reads the \":\" in its "
+                              "path as a separator. Choose a folder without \":\" in its path.";
         QTest::newRow("a data folder Wine cannot use") << "ERROR: " + colon << colon;
-        const QString stuck = "Steam or the game could not be stopped; these of its processes are still running: steam.exe, wineserver. Quit Steam from its own window, then try again.";
-        QTest::newRow("a session that would not stop, shown as it is") << "ERROR: " + stuck << stuck;
-        const QString temporary = "The folder /tmp/vantry-1000 that Vantry keeps Wine's temporary files in belongs to mallory. Ask mallory or an administrator to remove it, then try again.";
-        QTest::newRow("Wine's temporary folder taken, shown as it is") << "ERROR: " + temporary << temporary;
-        const QString cutOff = "Steam's session for Age of Empires IV is still running, but Vantry can no longer reach it: Wine's temporary folder /tmp/vantry-1000 was removed. Use Close Steam session in Settings (or the command \"stop\"), then try again.";
-        QTest::newRow("a session cut off from its server, shown as it is") << "ERROR: " + cutOff << cutOff;
-        const QString home = "Vantry can't use the data folder /home/a: it is your home folder, where the game's files would mix with yours. Choose a folder of its own for the game.";
+        const QString stuck =
+            "Steam or the game could not be stopped; these of its processes are still running: "
+            "steam.exe, wineserver. Quit Steam from its own window, then try again.";
+        QTest::newRow("a session that would not stop, shown as it is")
+            << "ERROR: " + stuck << stuck;
+        const QString temporary =
+            "The folder /tmp/vantry-1000 that Vantry keeps Wine's temporary files in belongs to "
+            "mallory. Ask mallory or an administrator to remove it, then try again.";
+        QTest::newRow("Wine's temporary folder taken, shown as it is")
+            << "ERROR: " + temporary << temporary;
+        const QString cutOff =
+            "Steam's session for Age of Empires IV is still running, but Vantry can no longer "
+            "reach it: Wine's temporary folder /tmp/vantry-1000 was removed. Use Close Steam "
+            "session in Settings (or the command \"stop\"), then try again.";
+        QTest::newRow("a session cut off from its server, shown as it is")
+            << "ERROR: " + cutOff << cutOff;
+        const QString home =
+            "Vantry can't use the data folder /home/a: it is your home folder, where the game's "
+            "files would mix with yours. Choose a folder of its own for the game.";
         QTest::newRow("a refused data folder, shown as it is") << "ERROR: " + home << home;
-        QTest::newRow("the phrase only in a progress line") << "Checking free on this disk\nERROR: curl failed (6)." << generic;
-        const QString putBack = "Vantry could not put drive_c/Program Files (x86)/Steam/steamapps back into the new Windows environment: /d/prefix/drive_c/Program Files (x86)/Steam/steamapps is in the way. Your game and saves are kept in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; move it elsewhere, then choose Get started (or the command \"setup\") to finish the reset.";
-        QTest::newRow("a kept item that cannot go back, shown as it is") << "Putting your game and saves back…\nERROR: " + putBack + "\n" << putBack;
-        const QString unfinished = "Resetting Windows and Steam did not finish. Your game and saves are kept in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; choose Get started (or the command \"setup\") to finish the reset.";
-        QTest::newRow("Steam refused during an unfinished reset, shown as it is") << "ERROR: " + unfinished << unfinished;
-        const QString aside = "Vantry could not set aside /d/prefix/drive_c/users/a/Documents (Invalid cross-device link), so nothing was reset. Your game and saves are where they were.";
-        QTest::newRow("an item that cannot be set aside, shown as it is") << "ERROR: " + aside << aside;
+        QTest::newRow("the phrase only in a progress line")
+            << "Checking free on this disk\nERROR: curl failed (6)." << generic;
+        const QString putBack =
+            "Vantry could not put drive_c/Program Files (x86)/Steam/steamapps back into the new "
+            "Windows environment: /d/prefix/drive_c/Program Files (x86)/Steam/steamapps is in the "
+            "way. Your game and saves are kept in "
+            "/d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; move it elsewhere, then choose "
+            "Get started (or the command \"setup\") to finish the reset.";
+        QTest::newRow("a kept item that cannot go back, shown as it is")
+            << "Putting your game and saves back…\nERROR: " + putBack + "\n"
+            << putBack;
+        const QString unfinished =
+            "Resetting Windows and Steam did not finish. Your game and saves are kept in "
+            "/d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; choose Get started (or the "
+            "command \"setup\") to finish the reset.";
+        QTest::newRow("Steam refused during an unfinished reset, shown as it is")
+            << "ERROR: " + unfinished << unfinished;
+        const QString aside =
+            "Vantry could not set aside /d/prefix/drive_c/users/a/Documents (Invalid cross-device "
+            "link), so nothing was reset. Your game and saves are where they were.";
+        QTest::newRow("an item that cannot be set aside, shown as it is")
+            << "ERROR: " + aside << aside;
     }
     void friendlyErrors() {
         QFETCH(QString, output);

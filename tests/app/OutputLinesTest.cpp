@@ -30,15 +30,17 @@ TEST(OutputLines, ChunksBecomeLines) {
         {"empty chunks change nothing", {"a", "", "b"}, {"ab"}},
         {"a line longer than a row, in one chunk",
          {longLine + "\nend"},
-         {longLine.left(OutputLines::rowLength), longLine.left(OutputLines::rowLength), "xxxxx", "end"}},
+         {longLine.left(OutputLines::rowLength), longLine.left(OutputLines::rowLength), "xxxxx",
+          "end"}},
         {"a flood without line breaks, in small chunks",
          QStringList(OutputLines::rowLength / 500 * 2 + 1, QString(500, QLatin1Char('y'))),
-         {QString(OutputLines::rowLength, QLatin1Char('y')), QString(OutputLines::rowLength, QLatin1Char('y')),
-          QString(500, QLatin1Char('y'))}},
+         {QString(OutputLines::rowLength, QLatin1Char('y')),
+          QString(OutputLines::rowLength, QLatin1Char('y')), QString(500, QLatin1Char('y'))}},
     };
     for (const auto& c : cases) {
         OutputLines lines;
-        for (const auto& chunk : c.chunks) lines.append(chunk);
+        for (const auto& chunk : c.chunks)
+            lines.append(chunk);
         EXPECT_EQ(rowsOf(lines), c.rows) << c.name;
     }
 }

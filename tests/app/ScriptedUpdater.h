@@ -9,7 +9,7 @@
 #include <vector>
 
 class ScriptedUpdater : public hollisk::Updater {
-public:
+  public:
     bool started = false;
     int userChecks = 0;
     bool session = false;
@@ -37,7 +37,7 @@ public:
         std::thread([this] { notify(canCheckObservers_); }).join();
     }
 
-private:
+  private:
     using Observers = std::vector<std::shared_ptr<Observer>>;
     Observation observe(Observers& observers, Observer observer) {
         auto kept = std::make_shared<Observer>(std::move(observer));
@@ -46,7 +46,8 @@ private:
         return kept;
     }
     static void notify(const Observers& observers) {
-        for (const auto& observer : observers) (*observer)();
+        for (const auto& observer : observers)
+            (*observer)();
     }
 
     bool canCheck_ = false;

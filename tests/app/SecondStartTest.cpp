@@ -38,10 +38,12 @@ class SecondStartTest : public QObject {
         other.id = "other";
         other.title = "Other Game";
         const Entry entry{"aoe4", {GameProfile::aoeIV(), other}, GameProfile::aoeIV(), firstRoot()};
-        delegate = std::make_unique<AppDelegate>(entry, std::nullopt, folders.host(),
-                                                 QString::fromStdString(executable),
-                                                 scripted.factory());
-        alerts = std::make_unique<QSignalSpy>(delegate->alertsObject(), SIGNAL(alertRequested(QString, QString, QString, QString, bool, bool)));
+        delegate =
+            std::make_unique<AppDelegate>(entry, std::nullopt, folders.host(),
+                                          QString::fromStdString(executable), scripted.factory());
+        alerts = std::make_unique<QSignalSpy>(
+            delegate->alertsObject(),
+            SIGNAL(alertRequested(QString, QString, QString, QString, bool, bool)));
         auto [role, claimed] = SingleInstance::claim(QString::fromStdString(run().string()));
         QCOMPARE(role, SingleInstance::Role::first);
         instance = std::move(claimed);
@@ -56,7 +58,8 @@ class SecondStartTest : public QObject {
         auto environment = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : bundle->environment())
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(run().string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(run().string()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         later.setProcessEnvironment(environment);
         if (!folder.empty()) later.setWorkingDirectory(QString::fromStdString(folder.string()));
@@ -73,11 +76,14 @@ class SecondStartTest : public QObject {
         [&] { QVERIFY(peer.waitForConnected(5000)); }();
         peer.write(line + '\n');
         peer.flush();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(peer.canReadLine() || peer.state() != QLocalSocket::ConnectedState, 10000); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                peer.canReadLine() || peer.state() != QLocalSocket::ConnectedState, 10000);
+        }();
         return peer.readLine().trimmed();
     }
 
-private slots:
+  private slots:
     void init() {
         bundle = std::make_unique<TestBundle>();
         dir = std::make_unique<TempDir>();
@@ -129,17 +135,21 @@ private slots:
         writeScript(slow, "sleep 6");
         openWindow(slow.string());
         delegate->model().launch(QStringLiteral("check"));
-        const auto end = qScopeGuard([&] { QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 30000); });
+        const auto end =
+            qScopeGuard([&] { QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 30000); });
         QVERIFY(delegate->model().busy());
-        auto [status, said] = startAgain({"--data-root", QString::fromStdString((*dir / "second root").string())});
+        auto [status, said] =
+            startAgain({"--data-root", QString::fromStdString((*dir / "second root").string())});
         QCOMPARE(status, 1);
-        QVERIFY2(said.contains("Vantry is still working on a step. Let it finish"), qPrintable(said));
+        QVERIFY2(said.contains("Vantry is still working on a step. Let it finish"),
+                 qPrintable(said));
         QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
         QCOMPARE(alerts->count(), 1);
         QCOMPARE(alerts->at(0).at(0).toString(), QStringLiteral("Vantry can't switch now"));
         // What it already shows is no switch: the start only brings it forward.
         QVERIFY(delegate->model().busy());
-        std::tie(status, said) = startAgain({"--data-root", QString::fromStdString(firstRoot().string())});
+        std::tie(status, said) =
+            startAgain({"--data-root", QString::fromStdString(firstRoot().string())});
         QCOMPARE(status, 0);
         QCOMPARE(alerts->count(), 1);
     }
@@ -148,7 +158,8 @@ private slots:
         openWindow();
         delegate->model().stop(); // "Close this game's Steam session?", not yet answered
         QCOMPARE(ask(R"(open {"game":"other"})"),
-                 QByteArray("refused Vantry is waiting for your answer to its question. Answer it, then open Vantry again with the game or data folder you want."));
+                 QByteArray("refused Vantry is waiting for your answer to its question. Answer it, "
+                            "then open Vantry again with the game or data folder you want."));
         QCOMPARE(delegate->model().profile().id, std::string("aoe4"));
         delegate->answer(false);
         QCOMPARE(ask(R"(open {"game":"other"})"), QByteArray("ok"));
@@ -163,18 +174,33 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("the whole disk") << QByteArray(R"(open {"game":"aoe4","dataRoot":"/"})") << "it is the whole disk" << true;
-        QTest::newRow("the home folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"HOME"})") << "it is your home folder" << true;
-        QTest::newRow("a relative folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"games/aoe4"})") << "give its full path" << true;
-        QTest::newRow("an empty folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":""})") << "is empty" << true;
-        QTest::newRow("a folder with a colon") << QByteArray(R"(open {"game":"aoe4","dataRoot":"/tmp/a:b"})") << ":" << true;
-        QTest::newRow("inside another game's data folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other/inner"})") << "it overlaps the data folder of Other Game" << true;
-        QTest::newRow("a game not in the catalog") << QByteArray(R"(open {"game":"../aoe4"})") << "Vantry has no game called" << true;
-        QTest::newRow("no game") << QByteArray(R"(open {"dataRoot":"/tmp/x"})") << "could not read" << false;
-        QTest::newRow("a data folder that is no text") << QByteArray(R"(open {"game":"aoe4","dataRoot":7})") << "could not read" << false;
-        QTest::newRow("a data folder with a NUL") << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other\u0000"})") << "could not read" << false;
-        QTest::newRow("a game with a line break") << QByteArray(R"(open {"game":"aoe4\nx"})") << "could not read" << false;
-        QTest::newRow("not JSON") << QByteArray("open --data-root /tmp/x") << "could not read" << false;
+        QTest::newRow("the whole disk") << QByteArray(R"(open {"game":"aoe4","dataRoot":"/"})")
+                                        << "it is the whole disk" << true;
+        QTest::newRow("the home folder") << QByteArray(R"(open {"game":"aoe4","dataRoot":"HOME"})")
+                                         << "it is your home folder" << true;
+        QTest::newRow("a relative folder")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":"games/aoe4"})") << "give its full path"
+            << true;
+        QTest::newRow("an empty folder")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":""})") << "is empty" << true;
+        QTest::newRow("a folder with a colon")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":"/tmp/a:b"})") << ":" << true;
+        QTest::newRow("inside another game's data folder")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other/inner"})")
+            << "it overlaps the data folder of Other Game" << true;
+        QTest::newRow("a game not in the catalog")
+            << QByteArray(R"(open {"game":"../aoe4"})") << "Vantry has no game called" << true;
+        QTest::newRow("no game") << QByteArray(R"(open {"dataRoot":"/tmp/x"})") << "could not read"
+                                 << false;
+        QTest::newRow("a data folder that is no text")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":7})") << "could not read" << false;
+        QTest::newRow("a data folder with a NUL")
+            << QByteArray(R"(open {"game":"aoe4","dataRoot":"DATA/Hollisk/Games/other\u0000"})")
+            << "could not read" << false;
+        QTest::newRow("a game with a line break")
+            << QByteArray(R"(open {"game":"aoe4\nx"})") << "could not read" << false;
+        QTest::newRow("not JSON") << QByteArray("open --data-root /tmp/x") << "could not read"
+                                  << false;
     }
     void requestsAreCheckedAsTheCommandLineChecksThem() {
         QFETCH(QByteArray, line);

@@ -1,5 +1,7 @@
 // The update coordinator with a scripted updater: when checks and installs may happen, the
 // postponed relaunch, the gate and its lease, against real processes and real commands.
+#include "Updates.h"
+
 #include "FakeEngine.h"
 #include "LibraryModel.h"
 #include "PrivateSettings.h"
@@ -7,7 +9,6 @@
 #include "SparkleEvents.h"
 #include "TestSupport.h"
 #include "UpdateLease.h"
-#include "Updates.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -46,12 +47,11 @@ class UpdatesTest : public QObject {
         const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root()};
         model = std::make_unique<LibraryModel>(
             entry, preview,
-            LibraryModel::Seams{host,
-                                executable.isEmpty()
-                                    ? QString::fromStdString(bundle->executable().string())
-                                    : executable,
-                                [](const Question&, std::function<void(bool)>) {},
-                                [](const QString&) {}});
+            LibraryModel::Seams{
+                host,
+                executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
+                                     : executable,
+                [](const Question&, std::function<void(bool)>) {}, [](const QString&) {}});
     }
     std::unique_ptr<Updates> makeUpdates() {
         auto updates = std::make_unique<Updates>(model.get(), scripted.factory());
@@ -78,7 +78,7 @@ class UpdatesTest : public QObject {
         return QString::fromStdString(file.string());
     }
 
-private slots:
+  private slots:
     void init() {
         dir = std::make_unique<TempDir>();
         bundle = std::make_unique<TestBundle>();
@@ -132,7 +132,8 @@ private slots:
         // "Later": no longer merely available, it waits for the quit.
         scripted.delegate->didFindValidUpdate({QStringLiteral("1.4")});
         scripted.delegate->willInstallOnQuit({QStringLiteral("1.4")});
-        QCOMPARE(updates->status(), QStringLiteral("Vantry 1.4 is ready and will be installed when you quit Vantry."));
+        QCOMPARE(updates->status(),
+                 QStringLiteral("Vantry 1.4 is ready and will be installed when you quit Vantry."));
         QVERIFY(!updates->feedMissing());
         updates->check();
         QCOMPARE(scripted.updater->userChecks, 2);
@@ -153,7 +154,9 @@ private slots:
             return made;
         });
         model->setUpdates(&updates);
-        const QString text = QStringLiteral("This build of Vantry has no update feed, so it can't check for updates. Get new versions where you got this one.");
+        const QString text =
+            QStringLiteral("This build of Vantry has no update feed, so it can't check for "
+                           "updates. Get new versions where you got this one.");
         QVERIFY(updates.feedMissing());
         QCOMPARE(updates.status(), text);
         QVERIFY(!updates.canCheck());
@@ -170,19 +173,22 @@ private slots:
         auto updates = makeUpdates();
         SparkleEvents sparkle(*scripted.delegate);
         const UpdateError noUpdate{QString::fromLatin1(SparkleEvents::errorDomain),
-                                   SparkleEvents::noUpdateError, QStringLiteral("You're up to date!")};
+                                   SparkleEvents::noUpdateError,
+                                   QStringLiteral("You're up to date!")};
         for (const auto check : {UpdateCheck::userInitiated, UpdateCheck::background}) {
             sparkle.didNotFindUpdate();
             sparkle.didAbort(noUpdate);
             sparkle.didFinishUpdateCycle(check, noUpdate);
-            QCOMPARE(updates->status(), QStringLiteral("You're using the latest version of Vantry."));
+            QCOMPARE(updates->status(),
+                     QStringLiteral("You're using the latest version of Vantry."));
             QVERIFY(!updates->installing());
             QVERIFY(leaseFree());
         }
         // A check that really failed still says so.
         sparkle.didAbort({QString::fromLatin1(SparkleEvents::errorDomain), 1002,
                           QStringLiteral("An error occurred in retrieving update information.")});
-        QCOMPARE(updates->status(), QStringLiteral("Couldn't check for updates. Please try again later."));
+        QCOMPARE(updates->status(),
+                 QStringLiteral("Couldn't check for updates. Please try again later."));
     }
 
     void sessionsActive_data() {
@@ -259,8 +265,10 @@ private slots:
         QVERIFY2(updates->installing(), "a cycle that ends while installing keeps the gate");
         QVERIFY(!leaseFree());
 
-        scripted.delegate->didAbort({QStringLiteral("SUSparkleErrorDomain"), 4, QStringLiteral("broken")});
-        QCOMPARE(updates->status(), QStringLiteral("Couldn't check for updates. Please try again later."));
+        scripted.delegate->didAbort(
+            {QStringLiteral("SUSparkleErrorDomain"), 4, QStringLiteral("broken")});
+        QCOMPARE(updates->status(),
+                 QStringLiteral("Couldn't check for updates. Please try again later."));
         QVERIFY(!updates->installing());
         QVERIFY(!model->updateInstalling);
         QVERIFY(leaseFree());
@@ -318,7 +326,8 @@ private slots:
         QCOMPARE(refused.status, 1);
         QVERIFY2(refused.out.find(leaseMessage) != std::string::npos, refused.out.c_str());
         QCOMPARE(LibraryModel::friendlyError(QString::fromStdString(refused.out)),
-                 QStringLiteral("Another setup or launch is in progress. Let it finish, then try again."));
+                 QStringLiteral(
+                     "Another setup or launch is in progress. Let it finish, then try again."));
 
         model->launch(QStringLiteral("check"));
         QVERIFY(!model->busy());

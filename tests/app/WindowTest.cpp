@@ -50,8 +50,8 @@ class WindowTest : public QObject {
         Host host = testHost(*dir / "app");
         host.applicationSupport = *dir / "data";
         scripted = {};
-        delegate = std::make_unique<AppDelegate>(entry, preview, host, executable,
-                                                 scripted.factory());
+        delegate =
+            std::make_unique<AppDelegate>(entry, preview, host, executable, scripted.factory());
         engine = std::make_unique<QQmlApplicationEngine>();
         addPlatformSymbols(*engine); // as the program does: AppKit's on a Mac, nothing here
         if (beforeLoad) beforeLoad(*delegate, *engine);
@@ -99,8 +99,9 @@ class WindowTest : public QObject {
     void clickAlertButton(const char* name) {
         auto* button = find(name);
         QVERIFY(button && button->isVisible());
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     }
 
     // The game's environment under the window's data root.
@@ -133,7 +134,8 @@ class WindowTest : public QObject {
     bool fitsItsLabel(QQuickItem* button) const {
         auto* content = button->property("contentItem").value<QQuickItem*>();
         auto* label = button->findChild<QQuickItem*>(QStringLiteral("label"));
-        const double wanted = button->property("leftPadding").toDouble() + content->implicitWidth() +
+        const double wanted = button->property("leftPadding").toDouble() +
+                              content->implicitWidth() +
                               button->property("rightPadding").toDouble();
         const double labelEnd = label->mapToItem(button, QPointF(label->implicitWidth(), 0)).x();
         return std::abs(button->width() - wanted) < 0.5 &&
@@ -151,27 +153,32 @@ class WindowTest : public QObject {
     // Every item of the window called `name`.
     static void findAll(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
         if (item->objectName() == name) found << item;
-        for (auto* child : item->childItems()) findAll(child, name, found);
+        for (auto* child : item->childItems())
+            findAll(child, name, found);
     }
     // The image of the sidebar's brand symbol, as the system draws it.
     QQuickItem* brandSymbolImage() const {
         QList<QQuickItem*> images;
         findAll(window->contentItem(), QStringLiteral("systemSymbol"), images);
         for (auto* image : images)
-            if (image->parentItem()->property("name").toString() == QStringLiteral("gamecontroller.fill"))
+            if (image->parentItem()->property("name").toString() ==
+                QStringLiteral("gamecontroller.fill"))
                 return image;
         return nullptr;
     }
     static double luminance(QColor c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
     }
     static double contrast(QColor a, QColor b) {
         const double la = luminance(a), lb = luminance(b);
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
-private slots:
+  private slots:
     void init() {
         dir = std::make_unique<TempDir>();
         beforeLoad = nullptr;
@@ -202,7 +209,8 @@ private slots:
         QTRY_COMPARE(find("contentColumn")->width(), 1100.0 - 64);
         QCOMPARE(find("contentColumn")->x(), (1600 - 181 - 1100) / 2.0 + 32);
         QCOMPARE(window->position(), QPoint(30, 40));
-        QCOMPARE(alertText("footer"), QStringLiteral("VERSION ") + QCoreApplication::applicationVersion());
+        QCOMPARE(alertText("footer"),
+                 QStringLiteral("VERSION ") + QCoreApplication::applicationVersion());
     }
 
     void previewFooter() {
@@ -219,14 +227,20 @@ private slots:
         QVERIFY(window->isVisible());
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("Setup is still working"));
-        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing. You can minimize the window while you wait."));
+        QCOMPARE(alertText("alertInformative"),
+                 QStringLiteral("Let this step finish before closing. You can minimize the window "
+                                "while you wait."));
 
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         delegate->quit();
         // One message at a time: the second waits until the first is dismissed.
-        QCOMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing. You can minimize the window while you wait."));
+        QCOMPARE(alertText("alertInformative"),
+                 QStringLiteral("Let this step finish before closing. You can minimize the window "
+                                "while you wait."));
         clickAlertButton("alertConfirm");
-        QTRY_COMPARE(alertText("alertInformative"), QStringLiteral("Let this step finish before closing Vantry. You can minimize this window while you wait."));
+        QTRY_COMPARE(alertText("alertInformative"),
+                     QStringLiteral("Let this step finish before closing Vantry. You can minimize "
+                                    "this window while you wait."));
         QVERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertConfirm"), QStringLiteral("Keep working"));
         QVERIFY(window->isVisible());
@@ -266,7 +280,8 @@ private slots:
     void libraryPageByStage() {
         QFETCH(QString, stage);
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
-        fs::copy_file(builtResources() / "aoe4-hero.jpg", *dir / "app/Vantry.app/Contents/Resources/aoe4-hero.jpg");
+        fs::copy_file(builtResources() / "aoe4-hero.jpg",
+                      *dir / "app/Vantry.app/Contents/Resources/aoe4-hero.jpg");
         open(QStringLiteral("/bin/true"), stage);
         QVERIFY(!delegate->model().artwork().isEmpty());
         QTEST(find("hero")->height(), "heroHeight");
@@ -276,16 +291,20 @@ private slots:
         if (!stepLabel.isEmpty()) QCOMPARE(alertText("stepLabel"), stepLabel);
         QCOMPARE(find("downloadText")->isVisible(), stage == QStringLiteral("downloading"));
         if (stage == QStringLiteral("downloading"))
-            QCOMPARE(alertText("downloadText"), QStringLiteral("43% downloaded · Steam may still need to unpack or verify files"));
+            QCOMPARE(
+                alertText("downloadText"),
+                QStringLiteral("43% downloaded · Steam may still need to unpack or verify files"));
         QCOMPARE(find("primary-action")->height(), 46.0);
         QCOMPARE(alertText("gameCount"), QStringLiteral("1 GAME"));
-        window->grabWindow().save(QString::fromStdString((fs::temp_directory_path() / ("vantry-" + stage.toStdString() + ".png")).string()));
+        window->grabWindow().save(QString::fromStdString(
+            (fs::temp_directory_path() / ("vantry-" + stage.toStdString() + ".png")).string()));
     }
 
     void mainButtonPressedState() {
         open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
         auto* button = find("primary-action");
-        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        const QPoint centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
         QTest::mousePress(window, Qt::LeftButton, {}, centre);
         QTRY_COMPARE(button->scale(), 0.985);
         QCOMPARE(button->property("background").value<QQuickItem*>()->opacity(), 0.8);
@@ -293,7 +312,8 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
         QTRY_COMPARE(button->scale(), 1.0);
         QCOMPARE(button->property("background").value<QQuickItem*>()->opacity(), 1.0);
-        QCOMPARE(delegate->model().notice(), QStringLiteral("This is a design preview. No game or Steam process was started."));
+        QCOMPARE(delegate->model().notice(),
+                 QStringLiteral("This is a design preview. No game or Steam process was started."));
     }
 
     void messageCards() {
@@ -312,20 +332,25 @@ private slots:
     void errorLinksStayInsideTheCard_data() {
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("a command's one-line failure") << QStringList{};
-        QTest::newRow("long, then one line") << QStringList{QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), QStringLiteral("No network.")};
-        QTest::newRow("one line, then long") << QStringList{QStringLiteral("No network."), QStringLiteral("word ").repeated(120)};
+        QTest::newRow("long, then one line") << QStringList{
+            QString(400, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")),
+            QStringLiteral("No network.")};
+        QTest::newRow("one line, then long")
+            << QStringList{QStringLiteral("No network."), QStringLiteral("word ").repeated(120)};
     }
     void errorLinksStayInsideTheCard() {
         QFETCH(QStringList, errors);
         const auto file = *dir / "failing.sh";
-        writeScript(file, "echo 'Downloading game components…'; echo 'ERROR: Could not resolve host: example.invalid'; exit 1");
+        writeScript(file, "echo 'Downloading game components…'; echo 'ERROR: Could not resolve "
+                          "host: example.invalid'; exit 1");
         open(QString::fromStdString(file.string()));
         if (errors.isEmpty()) {
             delegate->model().launch(QStringLiteral("check"));
             QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
             QVERIFY(!delegate->model().error().isEmpty());
         }
-        for (const QString& error : errors) delegate->model().setError(error);
+        for (const QString& error : errors)
+            delegate->model().setError(error);
         for (const char* page : {"Library", "Help", "Settings"}) {
             delegate->model().setPage(QString::fromUtf8(page));
             QTRY_VERIFY(shown("errorCard"));
@@ -336,17 +361,21 @@ private slots:
             // Laid out: the links 9 below the text, the card's padding 17 below the links.
             QTRY_VERIFY2(inside(links, card) && inside(text, card) &&
                              std::abs(sceneRect(links).top() - sceneRect(text).bottom() - 9) < 1 &&
-                             std::abs(sceneRect(card).bottom() - sceneRect(links).bottom() - 17) < 1,
+                             std::abs(sceneRect(card).bottom() - sceneRect(links).bottom() - 17) <
+                                 1,
                          qPrintable(QStringLiteral("%1: text %2 high, links at %3, card %4 to %5")
-                                        .arg(QString::fromUtf8(page)).arg(text->height())
-                                        .arg(sceneRect(links).top()).arg(sceneRect(card).top())
+                                        .arg(QString::fromUtf8(page))
+                                        .arg(text->height())
+                                        .arg(sceneRect(links).top())
+                                        .arg(sceneRect(card).top())
                                         .arg(sceneRect(card).bottom())));
         }
     }
 
     // How many points of `item`'s focus ring, just outside its edges, changed between the two
     // frames (a visible change, towards the accent), out of how many were looked at.
-    static std::pair<int, int> ringChange(const QImage& before, const QImage& after, QQuickItem* item) {
+    static std::pair<int, int> ringChange(const QImage& before, const QImage& after,
+                                          QQuickItem* item) {
         const QRect r = sceneRect(item).toRect();
         std::vector<QPoint> points;
         for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; ++x)
@@ -357,7 +386,9 @@ private slots:
         for (const QPoint& p : points) {
             const QColor a = before.pixelColor(p), b = after.pixelColor(p);
             changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                               std::abs(a.blue() - b.blue()) > 60 && b.red() > b.blue() + 20;
+                               std::abs(a.blue() - b.blue()) >
+                           60 &&
+                       b.red() > b.blue() + 20;
         }
         return {changed, int(points.size())};
     }
@@ -368,8 +399,9 @@ private slots:
         open(QStringLiteral("/bin/true"));
         delegate->model().setError(QStringLiteral("No network."));
         QTRY_VERIFY(shown("errorCard"));
-        const char* order[] = {"menuButton", "nav-Library", "nav-Help", "nav-Settings", "primary-action",
-                               "showDetails", "getHelp", "dismissError", "needAHand"};
+        const char* order[] = {"menuButton",   "nav-Library",    "nav-Help",
+                               "nav-Settings", "primary-action", "showDetails",
+                               "getHelp",      "dismissError",   "needAHand"};
         QQuickItem* previous = nullptr;
         QImage before = window->grabWindow();
         for (const char* name : order) {
@@ -382,7 +414,10 @@ private slots:
             const QImage after = window->grabWindow();
             const auto [changed, looked] = ringChange(before, after, item);
             QVERIFY2(changed >= looked * 9 / 10,
-                     qPrintable(QStringLiteral("%1: %2 of %3 ring points drawn").arg(QString::fromUtf8(name)).arg(changed).arg(looked)));
+                     qPrintable(QStringLiteral("%1: %2 of %3 ring points drawn")
+                                    .arg(QString::fromUtf8(name))
+                                    .arg(changed)
+                                    .arg(looked)));
             if (previous) {
                 // The earlier ring is gone: its points are as before it was drawn.
                 const auto [gone, all] = ringChange(after, before, previous);
@@ -414,7 +449,8 @@ private slots:
             const QRect r = sceneRect(item).toRect().adjusted(8, 2, -8, -2);
             QHash<QRgb, int> counts;
             for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ++counts[shot.pixel(x, y)];
             QRgb bar = counts.begin().key();
             for (auto it = counts.begin(); it != counts.end(); ++it)
                 if (it.value() > counts[bar]) bar = it.key();
@@ -424,7 +460,8 @@ private slots:
             return best;
         };
         const double highlighted = measured(about), plain = measured(quit);
-        QVERIFY2(highlighted >= 4.5, qPrintable(QStringLiteral("highlighted %1:1").arg(highlighted)));
+        QVERIFY2(highlighted >= 4.5,
+                 qPrintable(QStringLiteral("highlighted %1:1").arg(highlighted)));
         QVERIFY2(plain >= 4.5, qPrintable(QStringLiteral("not highlighted %1:1").arg(plain)));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!find<QObject>("appMenu")->property("visible").toBool());
@@ -435,29 +472,41 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("card");
-        QTest::newRow("Settings, passed") << "Settings" << "checkCompatibility" << "noticeCard";
-        QTest::newRow("Help, passed") << "Help" << "checkMac" << "noticeCard";
-        QTest::newRow("Settings, failed") << "Settings" << "checkCompatibility" << "errorCard";
+        QTest::newRow("Settings, passed") << "Settings"
+                                          << "checkCompatibility"
+                                          << "noticeCard";
+        QTest::newRow("Help, passed") << "Help"
+                                      << "checkMac"
+                                      << "noticeCard";
+        QTest::newRow("Settings, failed") << "Settings"
+                                          << "checkCompatibility"
+                                          << "errorCard";
     }
     void aCheckAnswersInView() {
         QFETCH(QString, page);
         QFETCH(QString, button);
         QFETCH(QString, card);
         const auto file = *dir / "check.sh";
-        writeScript(file, card == QStringLiteral("errorCard") ? "echo 'ERROR: Rosetta is not installed.'; exit 1" : "echo 'Checking…'");
+        writeScript(file, card == QStringLiteral("errorCard")
+                              ? "echo 'ERROR: Rosetta is not installed.'; exit 1"
+                              : "echo 'Checking…'");
         open(QString::fromStdString(file.string()));
         delegate->model().setPage(page);
         if (page == QStringLiteral("Settings")) {
             auto* header = find("disclosure-Advanced & diagnostics");
-            QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              header->mapToScene(QPointF(20, 8)).toPoint());
         }
         auto* check = shown(qPrintable(button));
         QTRY_VERIFY(check && check->isVisible());
         // Scrolled down to the button, as with the wheel.
         auto* flick = check->parentItem();
-        while (!flick->property("contentY").isValid()) flick = flick->parentItem();
-        const double bottom = check->mapToItem(flick->property("contentItem").value<QQuickItem*>(),
-                                               QPointF(0, check->height())).y();
+        while (!flick->property("contentY").isValid())
+            flick = flick->parentItem();
+        const double bottom = check
+                                  ->mapToItem(flick->property("contentItem").value<QQuickItem*>(),
+                                              QPointF(0, check->height()))
+                                  .y();
         flick->setProperty("contentY", std::max(0.0, bottom + 24 - flick->height()));
         QTRY_VERIFY(inside(check, flick));
         QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(check).center().toPoint());
@@ -465,8 +514,9 @@ private slots:
         QTRY_VERIFY(shown(qPrintable(card)));
         auto* answer = shown(qPrintable(card));
         QTRY_VERIFY2(inside(answer, flick), qPrintable(QStringLiteral("card at %1..%2, view 0..%3")
-                                                          .arg(sceneRect(answer).top()).arg(sceneRect(answer).bottom())
-                                                          .arg(sceneRect(flick).bottom())));
+                                                           .arg(sceneRect(answer).top())
+                                                           .arg(sceneRect(answer).bottom())
+                                                           .arg(sceneRect(flick).bottom())));
     }
 
     // At 0 % the download bar is still there to see: its track's outline stands out from the
@@ -474,7 +524,8 @@ private slots:
     void emptyDownloadBarIsVisible() {
         writeStage(QStringLiteral("ready"));
         writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
-                  "\"AppState\" { \"StateFlags\" \"1026\" \"BytesDownloaded\" \"0\" \"BytesToDownload\" \"1000\" }\n");
+                  "\"AppState\" { \"StateFlags\" \"1026\" \"BytesDownloaded\" \"0\" "
+                  "\"BytesToDownload\" \"1000\" }\n");
         fs::remove(runtime().game());
         open(QStringLiteral("/bin/true"));
         QTRY_COMPARE(delegate->model().stage(), QStringLiteral("downloading"));
@@ -487,12 +538,15 @@ private slots:
         const QColor card = shot.pixelColor(r.center().x(), r.top() - 4);
         const QColor edge = shot.pixelColor(r.center().x(), r.top());
         const double ratio = contrast(edge, card);
-        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("track %1 on card %2: %3:1").arg(edge.name(), card.name()).arg(ratio)));
+        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("track %1 on card %2: %3:1")
+                                            .arg(edge.name(), card.name())
+                                            .arg(ratio)));
     }
 
     // Tab from where the focus is until it reaches `item`; false when it never does.
     bool tabTo(QQuickItem* item) {
-        for (int i = 0; i < 40 && window->activeFocusItem() != item; ++i) QTest::keyClick(window, Qt::Key_Tab);
+        for (int i = 0; i < 40 && window->activeFocusItem() != item; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
         return window->activeFocusItem() == item;
     }
 
@@ -503,22 +557,30 @@ private slots:
         open(QStringLiteral("/bin/true"));
         QAccessible::setActive(true);
         delegate->model().setPage(QStringLiteral("Help"));
-        const char* questions[] = {"Steam is blank or hasn't appeared", "I can't find my game in Steam",
-                                   "Steam finished, but Play now isn't showing", "My game updated and won't launch"};
+        const char* questions[] = {
+            "Steam is blank or hasn't appeared", "I can't find my game in Steam",
+            "Steam finished, but Play now isn't showing", "My game updated and won't launch"};
         for (const char* question : questions) {
-            auto* header = shown(qPrintable(QStringLiteral("disclosure-") + QString::fromUtf8(question)));
+            auto* header =
+                shown(qPrintable(QStringLiteral("disclosure-") + QString::fromUtf8(question)));
             QVERIFY2(header && tabTo(header), question);
             QVERIFY(header->property("visualFocus").toBool());
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(header);
             QVERIFY(accessible);
             QCOMPARE(accessible->role(), QAccessible::Button);
             QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(question));
-            QVERIFY2(accessible->state().expandable && accessible->state().focusable && accessible->state().focused,
-                     qPrintable(QStringLiteral("%1 %2 %3").arg(accessible->state().expandable).arg(accessible->state().focusable).arg(accessible->state().focused)));
+            QVERIFY2(accessible->state().expandable && accessible->state().focusable &&
+                         accessible->state().focused,
+                     qPrintable(QStringLiteral("%1 %2 %3")
+                                    .arg(accessible->state().expandable)
+                                    .arg(accessible->state().focusable)
+                                    .arg(accessible->state().focused)));
             QVERIFY(!accessible->state().expanded);
             auto* entry = header->parentItem();
-            const struct { int key; bool expanded; } presses[] = {
-                {Qt::Key_Space, true}, {Qt::Key_Return, false}, {Qt::Key_Enter, true}};
+            const struct {
+                int key;
+                bool expanded;
+            } presses[] = {{Qt::Key_Space, true}, {Qt::Key_Return, false}, {Qt::Key_Enter, true}};
             for (const auto& press : presses) {
                 QTest::keyClick(window, Qt::Key(press.key));
                 QCOMPARE(entry->property("expanded").toBool(), press.expanded);
@@ -561,14 +623,18 @@ private slots:
             std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
                 if (!item->isVisible()) return;
                 if (item->inherits("QQuickControl") && item->activeFocusOnTab()) all << item;
-                for (auto* child : item->childItems()) walk(child);
+                for (auto* child : item->childItems())
+                    walk(child);
             };
             walk(window->contentItem());
             QVERIFY(all.size() > 5);
             for (auto* control : all) {
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-                QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
-                         qPrintable(QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(page), control->metaObject()->className(), control->objectName())));
+                QVERIFY2(
+                    accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                    qPrintable(QStringLiteral("%1: %2 %3")
+                                   .arg(QString::fromUtf8(page), control->metaObject()->className(),
+                                        control->objectName())));
             }
         }
     }
@@ -582,7 +648,8 @@ private slots:
         delegate->model().primary(); // stage setup without the licence: the sheet opens
         QTRY_VERIFY(sheet->property("visible").toBool());
         QCOMPARE(sheet->property("width").toDouble(), 650.0);
-        QVERIFY(alertText("licenseText").contains(QStringLiteral("developing, testing or evaluating")));
+        QVERIFY(
+            alertText("licenseText").contains(QStringLiteral("developing, testing or evaluating")));
         QVERIFY(find("agree")->isEnabled());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -598,7 +665,8 @@ private slots:
     }
     void licenceSheetWithoutItsDocument() {
         QFETCH(QString, placed);
-        const auto licence = *dir / "app/Vantry.app/Contents/Resources/Licenses/Apple-GPTK-License.rtf";
+        const auto licence =
+            *dir / "app/Vantry.app/Contents/Resources/Licenses/Apple-GPTK-License.rtf";
         fs::create_directories(licence.parent_path());
         if (placed == QStringLiteral("file")) writeText(licence, "Plain words, no RTF header.\n");
         if (placed == QStringLiteral("folder")) fs::create_directories(licence);
@@ -606,7 +674,8 @@ private slots:
         delegate->model().setShowLicense(true);
         auto* sheet = find<QObject>("licenseSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
-        QCOMPARE(alertText("licenseText"), QStringLiteral("The license could not be opened. Please reinstall Vantry."));
+        QCOMPARE(alertText("licenseText"),
+                 QStringLiteral("The license could not be opened. Please reinstall Vantry."));
         QVERIFY(!find("agree")->isEnabled());
     }
 
@@ -617,10 +686,12 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("focus");
         QTest::newRow("licence, Return") << "licence" << int(Qt::Key_Return) << "";
-        QTest::newRow("licence, Enter, in the text") << "licence" << int(Qt::Key_Enter) << "licenseText";
+        QTest::newRow("licence, Enter, in the text")
+            << "licence" << int(Qt::Key_Enter) << "licenseText";
         QTest::newRow("licence, Return, on Not now") << "licence" << int(Qt::Key_Return) << "tab";
         QTest::newRow("diagnostics, Return") << "diagnostics" << int(Qt::Key_Return) << "";
-        QTest::newRow("diagnostics, Enter, on Open log folder") << "diagnostics" << int(Qt::Key_Enter) << "tab";
+        QTest::newRow("diagnostics, Enter, on Open log folder")
+            << "diagnostics" << int(Qt::Key_Enter) << "tab";
     }
     void sheetKeys() {
         QFETCH(QString, sheet);
@@ -632,18 +703,22 @@ private slots:
                  fs::copy_options::recursive);
         open(QStringLiteral("/bin/true"));
         auto* popup = find<QObject>(licence ? "licenseSheet" : "diagnosticsSheet");
-        if (licence) delegate->model().primary(); // stage setup: the sheet asks first
-        else delegate->model().setShowDiagnostics(true);
+        if (licence)
+            delegate->model().primary(); // stage setup: the sheet asks first
+        else
+            delegate->model().setShowDiagnostics(true);
         QTRY_VERIFY(popup->property("opened").toBool());
         if (focus == QStringLiteral("tab")) {
             // Tab on to the first button of the sheet, which is not the default one.
-            for (int i = 0; i < 4 && !window->activeFocusItem()->inherits("QQuickAbstractButton"); ++i)
+            for (int i = 0; i < 4 && !window->activeFocusItem()->inherits("QQuickAbstractButton");
+                 ++i)
                 QTest::keyClick(window, Qt::Key_Tab);
             QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
             QVERIFY(window->activeFocusItem()->objectName() != (licence ? "agree" : "done"));
         } else if (!focus.isEmpty()) {
             auto* item = find(qPrintable(focus));
-            QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(40, 40)).toPoint());
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(40, 40)).toPoint());
             QTRY_COMPARE(window->activeFocusItem(), item);
         }
         QTest::keyClick(window, Qt::Key(key));
@@ -688,10 +763,14 @@ private slots:
     void pageSwitch_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Library") << "Library" << "libraryPage";
-        QTest::newRow("Help") << "Help" << "helpPage";
-        QTest::newRow("Settings") << "Settings" << "settingsPage";
-        QTest::newRow("anything else") << "Elsewhere" << "settingsPage";
+        QTest::newRow("Library") << "Library"
+                                 << "libraryPage";
+        QTest::newRow("Help") << "Help"
+                              << "helpPage";
+        QTest::newRow("Settings") << "Settings"
+                                  << "settingsPage";
+        QTest::newRow("anything else") << "Elsewhere"
+                                       << "settingsPage";
     }
     void pageSwitch() {
         QFETCH(QString, page);
@@ -700,9 +779,11 @@ private slots:
         delegate->model().setPage(page);
         for (const char* name : {"libraryPage", "helpPage", "settingsPage"})
             QCOMPARE(find(name)->isVisible(), shown == QString::fromUtf8(name));
-        QCOMPARE(find("nav-Library")->property("selected").toBool(), page == QStringLiteral("Library"));
+        QCOMPARE(find("nav-Library")->property("selected").toBool(),
+                 page == QStringLiteral("Library"));
         QCOMPARE(find("nav-Help")->property("selected").toBool(), page == QStringLiteral("Help"));
-        window->grabWindow().save(QString::fromStdString((fs::temp_directory_path() / ("vantry-page-" + page.toStdString() + ".png")).string()));
+        window->grabWindow().save(QString::fromStdString(
+            (fs::temp_directory_path() / ("vantry-page-" + page.toStdString() + ".png")).string()));
     }
 
     void settingsButtonsFollowTheState() {
@@ -745,25 +826,33 @@ private slots:
         QVERIFY(reset->isEnabled());
         // Scrolled into view, as with the wheel: the page is taller than the window.
         auto* page = reset->parentItem();
-        while (!page->property("contentY").isValid()) page = page->parentItem();
-        const double bottom = reset->mapToItem(page->property("contentItem").value<QQuickItem*>(),
-                                               QPointF(0, reset->height())).y();
+        while (!page->property("contentY").isValid())
+            page = page->parentItem();
+        const double bottom = reset
+                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
+                                              QPointF(0, reset->height()))
+                                  .y();
         page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
         QTRY_VERIFY(inside(reset, window->contentItem()));
         QCOMPARE(reset->property("text").toString(), QStringLiteral("Reset Windows and Steam…"));
         const auto press = [&] {
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
+            QTest::mouseClick(
+                window, Qt::LeftButton, {},
+                reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
             QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         };
         press();
-        QCOMPARE(alertText("alertMessage"), QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
-        QCOMPARE(alertText("alertInformative"), QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is installed again; this takes a few minutes."));
+        QCOMPARE(alertText("alertMessage"),
+                 QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
+        QCOMPARE(alertText("alertInformative"),
+                 QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. "
+                                "Steam is installed again; this takes a few minutes."));
         QCOMPARE(alertText("alertCancel"), QStringLiteral("Cancel"));
         QCOMPARE(alertText("alertConfirm"), QStringLiteral("Reset"));
         QVERIFY(find("alertCancel")->property("prominent").toBool());
         QVERIFY(!find("alertConfirm")->property("prominent").toBool());
-        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() < sceneRect(find("alertCancel")).left());
+        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() <
+                    sceneRect(find("alertCancel")).left());
         // Return answers with the default: Cancel, nothing starts.
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
@@ -775,19 +864,24 @@ private slots:
         QVERIFY(!reset->isEnabled());
         delegate->model().setPage(QStringLiteral("Library"));
         auto* button = find("primary-action");
-        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Keeping your game and saves…"));
-        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Putting your game and saves back…"));
+        QTRY_COMPARE(button->property("text").toString(),
+                     QStringLiteral("Keeping your game and saves…"));
+        QTRY_COMPARE(button->property("text").toString(),
+                     QStringLiteral("Putting your game and saves back…"));
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QCOMPARE(delegate->model().stage(), QStringLiteral("ready"));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Play now"));
-        QCOMPARE(alertText("noticeText"), QStringLiteral("Windows and Steam were set up again, with your game, your saves and your Steam sign-in. Steam is opening in a separate window."));
+        QCOMPARE(alertText("noticeText"),
+                 QStringLiteral("Windows and Steam were set up again, with your game, your saves "
+                                "and your Steam sign-in. Steam is opening in a separate window."));
     }
 
     void updatesCard() {
         open(QStringLiteral("/bin/true"));
         delegate->model().setPage(QStringLiteral("Settings"));
         QVERIFY(find("updatesCard")->isVisible());
-        QCOMPARE(alertText("updateStatus"), QStringLiteral("Checks securely for new versions of Vantry."));
+        QCOMPARE(alertText("updateStatus"),
+                 QStringLiteral("Checks securely for new versions of Vantry."));
         auto* check = find("checkForUpdates");
         QVERIFY2(!check->isEnabled(), "the updater cannot check yet");
         scripted.updater->setCanCheckElsewhere(true);
@@ -796,7 +890,10 @@ private slots:
         QCOMPARE(scripted.updater->userChecks, 1);
 
         auto* automatic = find("automaticUpdates");
-        QTest::mouseClick(window, Qt::LeftButton, {}, automatic->mapToScene(QPointF(automatic->width() / 2, automatic->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            automatic->mapToScene(QPointF(automatic->width() / 2, automatic->height() / 2))
+                .toPoint());
         QTRY_VERIFY(scripted.updater->automaticallyChecksForUpdates());
         QTRY_VERIFY(automatic->property("checked").toBool());
 
@@ -820,13 +917,18 @@ private slots:
         open(QStringLiteral("/bin/true"));
         auto game = liveGame();
         QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
-        QCOMPARE(delegate->model().notice(), QStringLiteral("Update ready. Save and close your game and Steam; Vantry will then update."));
+        QCOMPARE(delegate->model().notice(),
+                 QStringLiteral(
+                     "Update ready. Save and close your game and Steam; Vantry will then update."));
 
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         delegate->quit();
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("Finish playing before updating"));
-        QCOMPARE(alertText("alertInformative"), QStringLiteral("Save and close your game and Steam. Vantry will keep the update ready for you."));
+        QCOMPARE(
+            alertText("alertInformative"),
+            QStringLiteral(
+                "Save and close your game and Steam. Vantry will keep the update ready for you."));
         window->close();
         QVERIFY(window->isVisible());
         QCOMPARE(quit.count(), 0);
@@ -839,7 +941,9 @@ private slots:
 
     void updaterMessagesUseTheAlert() {
         open(QStringLiteral("/bin/true"));
-        scripted.present(Prompt::note(QStringLiteral("You're up to date"), QStringLiteral("Vantry 1.0.0 is the newest version available.")));
+        scripted.present(
+            Prompt::note(QStringLiteral("You're up to date"),
+                         QStringLiteral("Vantry 1.0.0 is the newest version available.")));
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("You're up to date"));
     }
@@ -848,9 +952,10 @@ private slots:
         open(QStringLiteral("/bin/true"));
         delegate->model().setShowDiagnostics(true);
         std::vector<bool> answers;
-        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."), QStringLiteral("later text"),
-                          QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
-                          [&](bool now) { answers.push_back(now); }, true});
+        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."),
+                          QStringLiteral("later text"), QStringLiteral("Install and Relaunch"),
+                          QStringLiteral("Later"), [&](bool now) { answers.push_back(now); },
+                          true});
         QTest::qWait(200);
         QVERIFY2(!find<QObject>("alert")->property("visible").toBool(), "never over an open sheet");
 
@@ -875,8 +980,10 @@ private slots:
     void feedTextsAreShownAsText() {
         open(QStringLiteral("/bin/true"));
         scripted.delegate->didFindValidUpdate({QStringLiteral("<b>1.2</b>")});
-        QCOMPARE(find<QQuickItem>("updateStatus")->property("textFormat").toInt(), int(Qt::PlainText));
-        scripted.present(Prompt::note(QStringLiteral("Vantry <b>1.2</b>"), QStringLiteral("<i>notes</i>")));
+        QCOMPARE(find<QQuickItem>("updateStatus")->property("textFormat").toInt(),
+                 int(Qt::PlainText));
+        scripted.present(
+            Prompt::note(QStringLiteral("Vantry <b>1.2</b>"), QStringLiteral("<i>notes</i>")));
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         for (const char* name : {"alertMessage", "alertInformative"})
             QCOMPARE(find<QQuickItem>(name)->property("textFormat").toInt(), int(Qt::PlainText));
@@ -898,7 +1005,8 @@ private slots:
         QCOMPARE(delegate->model().page(), QStringLiteral("Library"));
         delegate->model().launch(QStringLiteral("check"));
         QVERIFY(!row->isEnabled());
-        QTest::mouseClick(window, Qt::LeftButton, {}, find("game-aoe4")->mapToScene(QPointF(20, 10)).toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          find("game-aoe4")->mapToScene(QPointF(20, 10)).toPoint());
         QCOMPARE(delegate->model().profile().id, std::string("other"));
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
     }
@@ -910,7 +1018,9 @@ private slots:
         QVERIFY(!failing.rootObjects().isEmpty());
         auto* alertWindow = qobject_cast<QQuickWindow*>(failing.rootObjects().first());
         auto text = [&](const char* name) {
-            return alertWindow->findChild<QObject*>(QString::fromUtf8(name))->property("text").toString();
+            return alertWindow->findChild<QObject*>(QString::fromUtf8(name))
+                ->property("text")
+                .toString();
         };
         QTRY_COMPARE(text("alertMessage"), QStringLiteral("Vantry couldn't open"));
         QCOMPARE(text("alertInformative"), QStringLiteral("This game profile is invalid."));
@@ -926,8 +1036,11 @@ private slots:
         const struct {
             const char* stage;
             const char* label;
-        } steps[] = {{"signIn", "Open Steam to sign in"}, {"setup", "Get started"},
-                     {"ready", "Play now"}, {"running", "Open Steam"}, {"setup", "Get started"}};
+        } steps[] = {{"signIn", "Open Steam to sign in"},
+                     {"setup", "Get started"},
+                     {"ready", "Play now"},
+                     {"running", "Open Steam"},
+                     {"setup", "Get started"}};
         std::unique_ptr<Background> game;
         for (const auto& step : steps) {
             if (QByteArray(step.stage) == "running") game = liveGame();
@@ -960,18 +1073,24 @@ private slots:
         QVERIFY(spinner && spinner->isVisible());
         QCOMPARE(button->opacity(), 1.0);
         const QImage image = window->grabWindow();
-        const QPoint plain = button->mapToScene(QPointF(button->width() - 8, button->height() / 2)).toPoint();
+        const QPoint plain =
+            button->mapToScene(QPointF(button->width() - 8, button->height() / 2)).toPoint();
         const QColor background = image.pixelColor(plain);
-        const QColor label = button->findChild<QQuickItem*>(QStringLiteral("label"))->property("color").value<QColor>();
+        const QColor label = button->findChild<QQuickItem*>(QStringLiteral("label"))
+                                 ->property("color")
+                                 .value<QColor>();
         const double ratio = contrast(label, background);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio)));
-        const QRect area = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toRect();
+        const QRect area =
+            spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toRect();
         int drawn = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                drawn += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                             std::abs(c.blue() - background.blue()) > 90;
+                drawn += std::abs(c.red() - background.red()) +
+                             std::abs(c.green() - background.green()) +
+                             std::abs(c.blue() - background.blue()) >
+                         90;
             }
         QVERIFY2(drawn >= 20, qPrintable(QStringLiteral("%1 spinner pixels").arg(drawn)));
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
@@ -983,14 +1102,16 @@ private slots:
     void textsAreLiteralAndStayInsideTheirCards() {
         GameProfile marked = GameProfile::aoeIV();
         marked.title = "<i>Ages</i> " + std::string(300, 'W');
-        const auto longRoot = *dir / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
+        const auto longRoot =
+            *dir / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
         open(QStringLiteral("/bin/true"), std::nullopt, {marked}, longRoot);
         auto* title = find("heroTitle");
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         QVERIFY(title->property("truncated").toBool());
         QVERIFY(inside(title, find("hero")));
 
-        const QString markup = QStringLiteral("<b>1.2</b> ") + QString(600, QLatin1Char('x')) + QStringLiteral(" end");
+        const QString markup =
+            QStringLiteral("<b>1.2</b> ") + QString(600, QLatin1Char('x')) + QStringLiteral(" end");
         delegate->model().setError(markup);
         delegate->model().setNotice(QStringLiteral("<a href='x'>link</a>"));
         auto* error = find("errorText");
@@ -1005,7 +1126,8 @@ private slots:
 
         delegate->model().setPage(QStringLiteral("Settings"));
         auto* advanced = find<QQuickItem>("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {}, advanced->mapToScene(QPointF(20, 8)).toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          advanced->mapToScene(QPointF(20, 8)).toPoint());
         auto* path = find("dataRoot");
         QTRY_VERIFY(path->isVisible());
         QCOMPARE(path->property("text").toString(), QString::fromStdString(longRoot.string()));
@@ -1040,7 +1162,8 @@ private slots:
         QVERIFY(!find("alertConfirm")->property("prominent").toBool());
         QVERIFY(find("alertConfirm")->property("destructive").toBool());
         // The default Cancel is the trailing button, "Close session" before it.
-        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() < sceneRect(find("alertCancel")).left());
+        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() <
+                    sceneRect(find("alertCancel")).left());
         delegate->about();
         QTest::qWait(100);
         QCOMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
@@ -1066,9 +1189,10 @@ private slots:
         QFETCH(bool, confirmIsDefault);
         open(QStringLiteral("/bin/true"));
         std::vector<bool> answers;
-        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."), QStringLiteral("later text"),
-                          QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
-                          [&](bool now) { answers.push_back(now); }, confirmIsDefault});
+        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."),
+                          QStringLiteral("later text"), QStringLiteral("Install and Relaunch"),
+                          QStringLiteral("Later"), [&](bool now) { answers.push_back(now); },
+                          confirmIsDefault});
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         auto* trailing = find(confirmIsDefault ? "alertConfirm" : "alertCancel");
         auto* leading = find(confirmIsDefault ? "alertCancel" : "alertConfirm");
@@ -1095,8 +1219,9 @@ private slots:
         std::vector<Shown> shown;
         bool answer = false;
         beforeLoad = [&](AppDelegate& appDelegate, QQmlEngine&) {
-            appDelegate.presentAlertsWith([&](const QString& message, const QString&, const QString& confirm,
-                                              const QString& cancel, bool confirmIsDefault, bool destructive) {
+            appDelegate.presentAlertsWith([&](const QString& message, const QString&,
+                                              const QString& confirm, const QString& cancel,
+                                              bool confirmIsDefault, bool destructive) {
                 shown.push_back({message, confirm, cancel, confirmIsDefault, destructive});
                 return answer;
             });
@@ -1135,12 +1260,14 @@ private slots:
         if constexpr (native::available) {
             // AppKit's game controller at 22 points, drawn in gold.
             QVERIFY(image->isVisible() && !glyph->isVisible());
-            QVERIFY2(image->width() >= 11 && image->width() <= 44 && image->height() >= 11 &&
-                         image->height() <= 44,
-                     qPrintable(QStringLiteral("%1 x %2").arg(image->width()).arg(image->height())));
+            QVERIFY2(
+                image->width() >= 11 && image->width() <= 44 && image->height() >= 11 &&
+                    image->height() <= 44,
+                qPrintable(QStringLiteral("%1 x %2").arg(image->width()).arg(image->height())));
             const QImage shot = window->grabWindow();
             const QRect area = QRectF(sceneRect(image).topLeft() * shot.devicePixelRatio(),
-                                      sceneRect(image).size() * shot.devicePixelRatio()).toRect();
+                                      sceneRect(image).size() * shot.devicePixelRatio())
+                                   .toRect();
             int gold = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
@@ -1159,22 +1286,27 @@ private slots:
 
         std::vector<std::tuple<QString, double, double>> drawn;
         beforeLoad = [&](AppDelegate&, QQmlEngine& engine) {
-            engine.addImageProvider(QStringLiteral("symbols"), new SymbolImages([&](const QString& name, double points, double scale) {
-                drawn.emplace_back(name, points, scale);
-                QImage mask(int(std::ceil(points * 1.2 * scale)), int(std::ceil(points * scale)),
-                            QImage::Format_ARGB32_Premultiplied);
-                mask.fill(Qt::transparent);
-                QPainter painter(&mask);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(Qt::black);
-                painter.drawEllipse(mask.rect());
-                return mask;
-            }));
+            engine.addImageProvider(
+                QStringLiteral("symbols"),
+                new SymbolImages([&](const QString& name, double points, double scale) {
+                    drawn.emplace_back(name, points, scale);
+                    QImage mask(int(std::ceil(points * 1.2 * scale)),
+                                int(std::ceil(points * scale)),
+                                QImage::Format_ARGB32_Premultiplied);
+                    mask.fill(Qt::transparent);
+                    QPainter painter(&mask);
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(Qt::black);
+                    painter.drawEllipse(mask.rect());
+                    return mask;
+                }));
         };
         open(QStringLiteral("/bin/true"));
         image = brandSymbolImage();
         QVERIFY(image && image->isVisible());
-        QVERIFY(std::find(drawn.begin(), drawn.end(), std::tuple(QStringLiteral("gamecontroller.fill"), 22.0, 1.0)) != drawn.end());
+        QVERIFY(std::find(drawn.begin(), drawn.end(),
+                          std::tuple(QStringLiteral("gamecontroller.fill"), 22.0, 1.0)) !=
+                drawn.end());
         // The symbol's own size, 27 by 22 at 22 points, and nothing of the icon font.
         QCOMPARE(QSizeF(image->width(), image->height()), QSizeF(27, 22));
         QCOMPARE(image->parentItem()->implicitWidth(), 27.0);
@@ -1190,9 +1322,12 @@ private slots:
                  qPrintable(middle.name()));
         QCOMPARE(shot.pixelColor(area.topLeft()), shot.pixelColor(area.topLeft() - QPoint(2, 0)));
         // Every symbol the views name was asked for, none of them unknown to the system's set.
-        for (const char* name : {"square.grid.2x2.fill", "questionmark.circle", "slider.horizontal.3",
-                                 "arrow.down.circle", "sparkles"})
-            QVERIFY2(std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) { return std::get<0>(d) == QString::fromUtf8(name); }), name);
+        for (const char* name : {"square.grid.2x2.fill", "questionmark.circle",
+                                 "slider.horizontal.3", "arrow.down.circle", "sparkles"})
+            QVERIFY2(std::any_of(
+                         drawn.begin(), drawn.end(),
+                         [&](const auto& d) { return std::get<0>(d) == QString::fromUtf8(name); }),
+                     name);
     }
 
     // What the views ask of the symbols' images: the colour (with its alpha) from the address,
@@ -1201,12 +1336,14 @@ private slots:
         double askedScale = 0;
         SymbolImages images([&](const QString& name, double points, double scale) {
             askedScale = scale;
-            QImage mask(int(points * scale), int(points * scale), QImage::Format_ARGB32_Premultiplied);
+            QImage mask(int(points * scale), int(points * scale),
+                        QImage::Format_ARGB32_Premultiplied);
             mask.fill(name == QStringLiteral("play.fill") ? Qt::black : Qt::transparent);
             return name == QStringLiteral("unknown") ? QImage() : mask;
         });
         QSize size;
-        const QImage image = images.requestImage(QStringLiteral("80ff0000/20/play.fill"), &size, QSize(40, 40));
+        const QImage image =
+            images.requestImage(QStringLiteral("80ff0000/20/play.fill"), &size, QSize(40, 40));
         QCOMPARE(askedScale, 2.0);
         QCOMPARE(size, QSize(40, 40));
         QCOMPARE(image.size(), QSize(40, 40));
@@ -1214,16 +1351,21 @@ private slots:
         QCOMPARE(pixel.red(), 255);
         QCOMPARE(pixel.green(), 0);
         QVERIFY(std::abs(pixel.alpha() - 0x80) <= 1);
-        QCOMPARE(images.requestImage(QStringLiteral("e8bd6e/16/xmark"), &size, QSize()).size(), QSize(16, 16));
+        QCOMPARE(images.requestImage(QStringLiteral("e8bd6e/16/xmark"), &size, QSize()).size(),
+                 QSize(16, 16));
         QCOMPARE(askedScale, 1.0);
-        for (const char* bad : {"zz/20/play.fill", "ff0000/0/play.fill", "ff0000/20/", "ff0000/20/unknown"})
-            QVERIFY2(images.requestImage(QString::fromUtf8(bad), &size, QSize(20, 20)).isNull(), bad);
+        for (const char* bad :
+             {"zz/20/play.fill", "ff0000/0/play.fill", "ff0000/20/", "ff0000/20/unknown"})
+            QVERIFY2(images.requestImage(QString::fromUtf8(bad), &size, QSize(20, 20)).isNull(),
+                     bad);
     }
 
     // Output that arrives while the diagnostics sheet is open is added to what it shows.
     void diagnosticsFollowTheWorkingCommand() {
         const auto file = *dir / "chatty.sh";
-        writeScript(file, "for i in 1 2 3 4 5; do echo \"line $i\"; sleep 0.1; done; echo 'ERROR: done'; exit 1");
+        writeScript(
+            file,
+            "for i in 1 2 3 4 5; do echo \"line $i\"; sleep 0.1; done; echo 'ERROR: done'; exit 1");
         open(QString::fromStdString(file.string()));
         delegate->model().setShowDiagnostics(true);
         delegate->model().launch(QStringLiteral("check"));
@@ -1233,7 +1375,8 @@ private slots:
         QTRY_COMPARE(rows->property("count").toInt(), 6);
         QVERIFY(!find("detailsPlaceholder")->isVisible());
         // The text starts at the heading's edge.
-        QCOMPARE(rows->mapToScene(QPointF(0, 0)).x(), find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
+        QCOMPARE(rows->mapToScene(QPointF(0, 0)).x(),
+                 find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
         QMetaObject::invokeMethod(find("copyDetails"), "clicked");
         QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details());
     }
@@ -1274,7 +1417,8 @@ private slots:
         // Its width stays the same whichever item is selected: the dot keeps its place.
         QCOMPARE(help->width(), 140.0);
         const auto image = window->grabWindow();
-        image.save(QString::fromStdString((fs::temp_directory_path() / "vantry-window.png").string()));
+        image.save(
+            QString::fromStdString((fs::temp_directory_path() / "vantry-window.png").string()));
     }
 
     // The fonts travel inside the program (resources/fonts, compiled in): each file is there,
@@ -1283,15 +1427,33 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("style");
-        QTest::newRow("Inter") << "Inter-Regular.otf" << "Inter" << "Regular";
-        QTest::newRow("Inter Medium") << "Inter-Medium.otf" << "Inter" << "Medium";
-        QTest::newRow("Inter SemiBold") << "Inter-SemiBold.otf" << "Inter" << "Semi Bold";
-        QTest::newRow("Inter Bold") << "Inter-Bold.otf" << "Inter" << "Bold";
-        QTest::newRow("DejaVu Serif") << "DejaVuSerif.ttf" << "DejaVu Serif" << "Book";
-        QTest::newRow("DejaVu Serif Bold") << "DejaVuSerif-Bold.ttf" << "DejaVu Serif" << "Bold";
-        QTest::newRow("JetBrains Mono") << "JetBrainsMono-Regular.ttf" << "JetBrains Mono" << "Regular";
-        QTest::newRow("JetBrains Mono Medium") << "JetBrainsMono-Medium.ttf" << "JetBrains Mono" << "Medium";
-        QTest::newRow("symbols") << "MaterialIcons-Regular.ttf" << "Material Icons" << "Regular";
+        QTest::newRow("Inter") << "Inter-Regular.otf"
+                               << "Inter"
+                               << "Regular";
+        QTest::newRow("Inter Medium") << "Inter-Medium.otf"
+                                      << "Inter"
+                                      << "Medium";
+        QTest::newRow("Inter SemiBold") << "Inter-SemiBold.otf"
+                                        << "Inter"
+                                        << "Semi Bold";
+        QTest::newRow("Inter Bold") << "Inter-Bold.otf"
+                                    << "Inter"
+                                    << "Bold";
+        QTest::newRow("DejaVu Serif") << "DejaVuSerif.ttf"
+                                      << "DejaVu Serif"
+                                      << "Book";
+        QTest::newRow("DejaVu Serif Bold") << "DejaVuSerif-Bold.ttf"
+                                           << "DejaVu Serif"
+                                           << "Bold";
+        QTest::newRow("JetBrains Mono") << "JetBrainsMono-Regular.ttf"
+                                        << "JetBrains Mono"
+                                        << "Regular";
+        QTest::newRow("JetBrains Mono Medium") << "JetBrainsMono-Medium.ttf"
+                                               << "JetBrains Mono"
+                                               << "Medium";
+        QTest::newRow("symbols") << "MaterialIcons-Regular.ttf"
+                                 << "Material Icons"
+                                 << "Regular";
     }
     void bundledFonts() {
         QFETCH(QString, file);
@@ -1321,10 +1483,11 @@ QStringList& windowWarnings() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg) windowWarnings() << text;
-        standard(type, context, text);
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg) windowWarnings() << text;
+            standard(type, context, text);
+        });
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vantry"));
     QCoreApplication::setApplicationName(QStringLiteral("Hollisk"));

@@ -13,7 +13,7 @@ namespace {
 const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
 
 class Check : public ::testing::Test {
-protected:
+  protected:
     TestBundle bundle;
     fs::path root = bundle.scratch() / "root";
     hollisk::Runtime runtime{root, bundle.resources(), hollisk::GameProfile::aoeIV(),
@@ -30,8 +30,9 @@ protected:
 
 TEST_F(Check, FreshDataRoot) {
     const auto outcome = check();
-    EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
-                               "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
+    EXPECT_EQ(outcome.out,
+              hostLine + "Data location: " + root.string() +
+                  "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "operation.lock"}));
 }
@@ -59,9 +60,11 @@ TEST_F(Check, GameMatchingItsProfilesDigest) {
     auto profile = hollisk::GameProfile::aoeIV();
     profile.optimization = "none";
     profile.validatedSHA256 = hollisk::digest(runtime.game());
-    writeText(bundle.resources() / "games.json", nlohmann::json::array({profileJSON(profile)}).dump());
+    writeText(bundle.resources() / "games.json",
+              nlohmann::json::array({profileJSON(profile)}).dump());
     const auto outcome = check();
-    EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n")) << outcome.out;
+    EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n"))
+        << outcome.out;
 }
 
 TEST_F(Check, FailingVersionEndsTheReportAfterTheDataLocation) {
@@ -85,7 +88,8 @@ TEST_F(Check, TwoCommandsRacingOnOneDataRoot) {
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(first.wait(), 0);
     // The second data root next to it was never blocked.
-    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "other"}).status, 0);
+    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "other"}).status,
+              0);
 }
 
 TEST_F(Check, StopWithoutAServerPrintsNothing) {
@@ -105,9 +109,10 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
     auto other = hollisk::GameProfile::aoeIV();
     other.id = "other";
     other.title = "Other Game";
-    writeText(bundle.resources() / "games.json",
-              nlohmann::json::array({profileJSON(hollisk::GameProfile::aoeIV()), profileJSON(other)})
-                  .dump());
+    writeText(
+        bundle.resources() / "games.json",
+        nlohmann::json::array({profileJSON(hollisk::GameProfile::aoeIV()), profileJSON(other)})
+            .dump());
     const auto app = bundle.contents().parent_path();
     struct Case {
         const char* name;
@@ -123,9 +128,11 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
          "it is your home folder, where the game's files would mix with yours. Choose a folder "
          "of its own for the game."},
         {"the folder holding the app", app.parent_path(),
-         "it holds Vantry itself (" + app.string() + "). Choose a folder outside the app's folder."},
+         "it holds Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
         {"the app itself", app,
-         "it holds Vantry itself (" + app.string() + "). Choose a folder outside the app's folder."},
+         "it holds Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
         {"another game's data folder", bundle.defaultRoot("other"),
          "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
              "). Choose a folder of its own for each game."},
@@ -147,7 +154,8 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
     }
     EXPECT_FALSE(fs::exists(bundle.defaultRoot("other"))) << "nothing was created";
     // A folder beside them is fine.
-    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "mine"}).status, 0);
+    EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "mine"}).status,
+              0);
 }
 
 TEST_F(Check, StopNeverEndsItselfOrWhatStartedIt) {
@@ -157,11 +165,13 @@ TEST_F(Check, StopNeverEndsItselfOrWhatStartedIt) {
     fs::create_directories(bin);
     fs::copy_file(VANTRY_COMMAND_WITH_SOURCES, bin / "command");
     fs::copy_file("/bin/sh", bin / "sh");
-    const auto outcome = runProgram(
-        bin / "sh",
-        {"-c", "\"$0\" \"$1\" \"$2\" stop https://x.invalid/a 0 https://x.invalid/b 0; echo \"status $?\"",
-         (bin / "command").string(), bundle.executable().string(), root.string()},
-        bundle.environment());
+    const auto outcome =
+        runProgram(bin / "sh",
+                   {"-c",
+                    "\"$0\" \"$1\" \"$2\" stop https://x.invalid/a 0 https://x.invalid/b 0; echo "
+                    "\"status $?\"",
+                    (bin / "command").string(), bundle.executable().string(), root.string()},
+                   bundle.environment());
     EXPECT_EQ(outcome.out, "status 0\n");
     EXPECT_EQ(outcome.status, 0);
 }

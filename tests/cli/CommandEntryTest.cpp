@@ -40,10 +40,14 @@ TEST(CommandEntry, GameSelection) {
         {"unknown game with a command", {"--game", "nope", "--command", "x"}, "Unknown game\n", {}},
         {"unknown game without a command", {"--game", "nope"}, "Unknown game\n", {}},
         {"ids compare exactly", {"--command", "x", "--game", "AOE4"}, "Unknown game\n", {}},
-        {"--game last means the default", {"--command", "x", "--game"},
-         "ERROR: Unknown action.\n", bundle.defaultRoot("aoe4")},
-        {"--game chooses the data root", {"--game", "other", "--command", "x"},
-         "ERROR: Unknown action.\n", bundle.defaultRoot("other")},
+        {"--game last means the default",
+         {"--command", "x", "--game"},
+         "ERROR: Unknown action.\n",
+         bundle.defaultRoot("aoe4")},
+        {"--game chooses the data root",
+         {"--game", "other", "--command", "x"},
+         "ERROR: Unknown action.\n",
+         bundle.defaultRoot("other")},
     };
     for (const auto& c : cases) {
         fs::remove_all(bundle.data());
@@ -66,7 +70,7 @@ TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
         EXPECT_EQ(outcome.err, "") << action;
         EXPECT_EQ(outcome.status, 1) << action;
     }
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((root / "operation.lock").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 0);
@@ -165,7 +169,8 @@ TEST(CommandEntry, OneCommandPerDataRoot) {
     auto busy = holdLock(root / "operation.lock", "ex");
 
     // Another spelling of the same folder finds the same lock.
-    for (const auto& spelling : {root.string(), root.string() + "/", (root / "../root/.").string()}) {
+    for (const auto& spelling :
+         {root.string(), root.string() + "/", (root / "../root/.").string()}) {
         const auto outcome = bundle.run({"--command", "x", "--data-root", spelling});
         EXPECT_EQ(outcome.out, lockBusy) << spelling;
         EXPECT_EQ(outcome.status, 1) << spelling;
@@ -180,9 +185,9 @@ TEST(CommandEntry, LocksAreReleasedWhenTheCommandEnds) {
     TestBundle bundle;
     const auto root = bundle.scratch() / "root";
     bundle.run({"--command", "x", "--data-root", root});
-    EXPECT_EQ(runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"})
-                  .status,
-              0);
+    EXPECT_EQ(
+        runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"}).status,
+        0);
     EXPECT_EQ(runProgram(childProgram(), {"try-flock", bundle.leaseFile().string(), "ex"}).status,
               0);
 }

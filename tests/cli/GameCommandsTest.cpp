@@ -20,10 +20,11 @@ const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility che
 const std::string engineLines =
     "Updating game components. Steam, games and saves will stay in place…\n"
     "Game components updated. The previous engine has been retained for recovery.\n";
-const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+const std::string steamLine =
+    "Steam launch requested. Initial client updates can take a few minutes.\n";
 
 class GameCommands : public ::testing::Test {
-protected:
+  protected:
     TestBundle bundle;
     fs::path root = bundle.scratch() / "root";
     hollisk::Runtime runtime{root, bundle.resources(), hollisk::GameProfile::aoeIV(),
@@ -42,14 +43,16 @@ protected:
     void packageAndSteamInPlace() const {
         writeText(runtime.renderer() / "wine/x86_64-unix/d3d12.so", "d3d12");
         for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
-            writeText(runtime.renderer() / "wine/x86_64-windows" / (std::string(name) + ".dll"), name);
+            writeText(runtime.renderer() / "wine/x86_64-windows" / (std::string(name) + ".dll"),
+                      name);
         writeText(runtime.steam(), "");
     }
     void catalogWithGameDigest() const {
         auto profile = hollisk::GameProfile::aoeIV();
         profile.optimization = "none";
         profile.validatedSHA256 = hollisk::digest(runtime.game());
-        writeText(bundle.resources() / "games.json", nlohmann::json::array({profileJSON(profile)}).dump());
+        writeText(bundle.resources() / "games.json",
+                  nlohmann::json::array({profileJSON(profile)}).dump());
     }
     std::vector<std::string> steamCalls(size_t expected) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -58,7 +61,8 @@ protected:
             lines.clear();
             if (fs::exists(root / "steam-calls")) {
                 std::istringstream text(readText(root / "steam-calls"));
-                for (std::string line; std::getline(text, line);) lines.push_back(line);
+                for (std::string line; std::getline(text, line);)
+                    lines.push_back(line);
             }
             if (lines.size() >= expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -79,7 +83,7 @@ TEST_F(GameCommands, SetupWithoutTheLicenceWritesNothingButTheLock) {
     after.push_back("operation.lock");
     std::sort(after.begin(), after.end());
     EXPECT_EQ(listFolder(root), after);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat((root / "operation.lock").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -94,13 +98,14 @@ TEST_F(GameCommands, SetupPreparesAndOpensSteam) {
     writeText(root / "license-accepted", "2026-12-13");
     const auto outcome = command("setup", {"--hud"});
     EXPECT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_EQ(outcome.out,
-              hostLine + engineLines +
-                  "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
-                  "The independent runtime is ready.\n"
-                  "Steam is installed. Sign in with your own account and install Age of Empires IV "
-                  "in the default Steam library.\n" +
-                  hostLine + steamLine);
+    EXPECT_EQ(
+        outcome.out,
+        hostLine + engineLines +
+            "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
+            "The independent runtime is ready.\n"
+            "Steam is installed. Sign in with your own account and install Age of Empires IV "
+            "in the default Steam library.\n" +
+            hostLine + steamLine);
     EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
     EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":true})");
     const auto calls = steamCalls(1);
@@ -183,19 +188,21 @@ TEST_F(GameCommands, PrepareOnADiskWithoutRoomSaysSoAndDownloadsNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
     const auto disk = bundle.scratch() / "small-disk";
     fs::create_directories(disk);
-    const auto outcome = runProgram("/usr/bin/unshare",
+    const auto outcome = runProgram(
+        "/usr/bin/unshare",
         {"-m", "/bin/sh", "-c",
          "mount -t tmpfs -o size=16m vantry-test \"$1\" || exit 9\n"
          "\"$2\" --command prepare --data-root \"$1/root\"; echo \"status $?\"; ls -A \"$1/root\"",
          "sh", disk.string(), bundle.executable().string()},
         bundle.environment());
-    EXPECT_EQ(outcome.out,
-              hostLine +
-                  "ERROR: Vantry needs about 3 GB free on this disk to set up, and only 16.8 MB are "
-                  "free. Free up some space, then try again.\n"
-                  "status 1\n"
-                  "logs\n"
-                  "operation.lock\n")
+    EXPECT_EQ(
+        outcome.out,
+        hostLine +
+            "ERROR: Vantry needs about 3 GB free on this disk to set up, and only 16.8 MB are "
+            "free. Free up some space, then try again.\n"
+            "status 1\n"
+            "logs\n"
+            "operation.lock\n")
         << outcome.err;
 }
 
@@ -208,10 +215,12 @@ TEST_F(GameCommands, AResetThatCannotPutBackForWantOfSpaceSaysWhereTheGameWaits)
     fs::create_directories(disk);
     const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
     const std::string save = keep + "/drive_c/users/player/Documents/save.txt";
-    const auto journal =
-        hollisk::ResetJournal{keep, hollisk::ResetJournal::Step::restoring,
-                              {"drive_c/users/player/Documents"}}.encode();
-    const auto outcome = runProgram("/usr/bin/unshare",
+    const auto journal = hollisk::ResetJournal{keep,
+                                               hollisk::ResetJournal::Step::restoring,
+                                               {"drive_c/users/player/Documents"}}
+                             .encode();
+    const auto outcome = runProgram(
+        "/usr/bin/unshare",
         {"-m", "/bin/sh", "-c",
          "mount -t tmpfs -o size=16m,nr_inodes=64 vantry-test \"$1\" || exit 9\n"
          "root=\"$1/root\"; mkdir -p \"$root/logs\" \"$root/prefix\" \"$(dirname \"$root/$3\")\"\n"
@@ -234,7 +243,8 @@ TEST_F(GameCommands, AResetThatCannotPutBackForWantOfSpaceSaysWhereTheGameWaits)
                   "finish the reset.\n"
                   "status 1\n"
                   "my save\n"
-                  "logs\noperation.lock\nprefix\nreset-journal.json\n" + keep + "\n")
+                  "logs\noperation.lock\nprefix\nreset-journal.json\n" +
+                  keep + "\n")
         << outcome.err << " (status " << outcome.status << ")";
 }
 
@@ -243,8 +253,8 @@ TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
     writeText(root / "runtime-ready", "runtime-v1\n");
     auto environment = bundle.environment();
     environment["FAKE_STEAM_SECONDS"] = "30";
-    const auto outcome = runProgram(bundle.executable(),
-                                    {"--command", "steam", "--data-root", root.string()}, environment);
+    const auto outcome = runProgram(
+        bundle.executable(), {"--command", "steam", "--data-root", root.string()}, environment);
     ASSERT_EQ(outcome.status, 0) << outcome.out;
 
     const auto calls = steamCalls(1);
@@ -252,8 +262,9 @@ TEST_F(GameCommands, SteamOutlivesTheCommandAndHoldsNothingOfIt) {
     const pid_t steam = std::stoi(calls[0].substr(0, calls[0].find('|')));
     EXPECT_EQ(::kill(steam, 0), 0) << "Steam still runs after the command ended";
     EXPECT_EQ(::getsid(steam), steam) << "in a session of its own";
-    EXPECT_EQ(runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"}).status,
-              0)
+    EXPECT_EQ(
+        runProgram(childProgram(), {"try-flock", (root / "operation.lock").string(), "ex"}).status,
+        0)
         << "the data root is free for the next command";
 #ifdef __linux__
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(steam) + "/fd")) {

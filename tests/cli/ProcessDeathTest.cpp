@@ -39,9 +39,10 @@ TEST(ProcessDeath, RunnerChildrenEndWithTheirCommandHoweverItEnds) {
         writeScript(bundle.contents() / "Helpers/Ostrel",
                     "echo $$ > '" + pidFile.string() + ".tmp'; mv '" + pidFile.string() +
                         ".tmp' '" + pidFile.string() + "'; exec sleep 60");
-        Background command(bundle.executable(),
-                           {"--command", "check", "--data-root", (bundle.scratch() / "root").string()},
-                           bundle.environment());
+        Background command(
+            bundle.executable(),
+            {"--command", "check", "--data-root", (bundle.scratch() / "root").string()},
+            bundle.environment());
         const auto probe = readPid(pidFile, std::chrono::seconds(10));
         ASSERT_TRUE(probe);
         ASSERT_TRUE(processAlive(*probe));
@@ -62,15 +63,19 @@ TEST(ProcessDeath, AReaderThatGoesAwayNeverStopsTheCommand) {
     ::close(channel[0]); // the reader is gone before the first line is written
 
     std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
-    for (const auto& [name, value] : bundle.environment()) entries.push_back(name + "=" + value);
+    for (char** entry = environ; *entry; ++entry)
+        entries.emplace_back(*entry);
+    for (const auto& [name, value] : bundle.environment())
+        entries.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::vector<std::string> arguments = {bundle.executable().string(), "--command", "check",
                                           "--data-root", root.string()};
     std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t files;

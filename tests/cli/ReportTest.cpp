@@ -30,23 +30,27 @@ std::string treeOf(const fs::path& root) {
         struct stat status {};
         ::lstat(entry->path().c_str(), &status);
         std::error_code ignored;
-        const auto written = S_ISLNK(status.st_mode)
-                                 ? std::int64_t(status.st_mtime)
-                                 : std::int64_t(fs::last_write_time(entry->path(), ignored)
-                                                    .time_since_epoch().count());
+        const auto written =
+            S_ISLNK(status.st_mode)
+                ? std::int64_t(status.st_mtime)
+                : std::int64_t(
+                      fs::last_write_time(entry->path(), ignored).time_since_epoch().count());
         lines.push_back(entry->path().lexically_relative(root).string() + " " +
                         std::to_string(status.st_mode) + " " + std::to_string(status.st_size) +
                         " " + std::to_string(written));
     }
     std::ranges::sort(lines);
-    for (const auto& line : lines) tree += line + "\n";
+    for (const auto& line : lines)
+        tree += line + "\n";
     return tree;
 }
 
 // A report unpacked: its files by their path inside the report's folder.
 struct Unpacked {
     std::map<std::string, std::string> files;
-    std::string summary() const { return files.contains("summary.txt") ? files.at("summary.txt") : ""; }
+    std::string summary() const {
+        return files.contains("summary.txt") ? files.at("summary.txt") : "";
+    }
     std::vector<std::string> logs() const {
         std::vector<std::string> names;
         for (const auto& [name, content] : files)
@@ -55,7 +59,8 @@ struct Unpacked {
     }
     bool anyHolds(const std::string& text) const {
         return std::ranges::any_of(files, [&](const auto& file) {
-            return file.second.find(text) != std::string::npos || file.first.find(text) != std::string::npos;
+            return file.second.find(text) != std::string::npos ||
+                   file.first.find(text) != std::string::npos;
         });
     }
 };
@@ -67,18 +72,21 @@ Unpacked takeReport(const TestBundle& bundle, const Outcome& outcome) {
     const auto reports = listFolder(downloads);
     EXPECT_EQ(reports.size(), 1u) << outcome.out;
     if (reports.size() != 1) return {};
-    EXPECT_TRUE(reports[0].starts_with("Vantry Report ") && reports[0].ends_with(".zip")) << reports[0];
+    EXPECT_TRUE(reports[0].starts_with("Vantry Report ") && reports[0].ends_with(".zip"))
+        << reports[0];
     EXPECT_EQ(outcome.out, "Collecting a report of this game's setup…\nThe report is in " +
                                (downloads / reports[0]).string() + "\n");
     const auto unpacked = bundle.scratch() / "unpacked";
     fs::remove_all(unpacked);
-    const auto unzip = runProgram("/usr/bin/unzip", {"-q", (downloads / reports[0]).string(), "-d", unpacked.string()});
+    const auto unzip = runProgram(
+        "/usr/bin/unzip", {"-q", (downloads / reports[0]).string(), "-d", unpacked.string()});
     EXPECT_EQ(unzip.status, 0) << unzip.err;
     Unpacked report;
     const auto folder = unpacked / reports[0].substr(0, reports[0].size() - 4);
     EXPECT_EQ(listFolder(unpacked), std::vector<std::string>{folder.filename().string()});
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) report.files[entry.path().lexically_relative(folder).string()] = readText(entry.path());
+        if (entry.is_regular_file())
+            report.files[entry.path().lexically_relative(folder).string()] = readText(entry.path());
     fs::remove_all(unpacked);
     fs::remove_all(downloads);
     // Put together in the temporary folder (the bundle's TMPDIR), and gone from there.
@@ -107,7 +115,7 @@ const std::vector<std::string> tenNewest = {
     "command-107.log", "command-108.log", "command-109.log", "command-110.log", "command-111.log"};
 
 class Report : public ::testing::Test {
-protected:
+  protected:
     Report() {
         FakeEngine engine(bundle.resources());
         engine.setWine(fakeWine);
@@ -116,7 +124,9 @@ protected:
         return hollisk::Runtime(root, bundle.resources(), hollisk::GameProfile::aoeIV(),
                                 testHost(bundle.scratch()));
     }
-    Outcome report() const { return bundle.run({"--command", "report", "--data-root", root.string()}); }
+    Outcome report() const {
+        return bundle.run({"--command", "report", "--data-root", root.string()});
+    }
 
     TestBundle bundle;
     fs::path root = bundle.home() / "Vantry data";
@@ -158,7 +168,8 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
         const auto outcome = report();
         ASSERT_EQ(outcome.status, 0) << c.name << ": " << outcome.out;
         const auto report = takeReport(bundle, outcome);
-        EXPECT_EQ(treeOf(root), before) << c.name << ": the report writes nothing into the data folder";
+        EXPECT_EQ(treeOf(root), before)
+            << c.name << ": the report writes nothing into the data folder";
 
         EXPECT_FALSE(report.anyHolds(bundle.home().string())) << c.name;
         EXPECT_FALSE(report.anyHolds(wineSpelling(bundle.home()))) << c.name;
@@ -166,7 +177,8 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
         for (const char* steamOwn : {"secret", "loginusers", "ssfn", "userdata", "config/"})
             EXPECT_FALSE(report.anyHolds(steamOwn)) << c.name << ": " << steamOwn;
         EXPECT_EQ(report.logs().size(), c.logs.size() + (c.logs.empty() ? 0 : 1)) << c.name;
-        for (const auto& log : c.logs) EXPECT_TRUE(report.files.contains("logs/" + log)) << c.name << ": " << log;
+        for (const auto& log : c.logs)
+            EXPECT_TRUE(report.files.contains("logs/" + log)) << c.name << ": " << log;
         if (!c.logs.empty()) {
             EXPECT_EQ(report.files.at("logs/" + c.logs[0]),
                       "working in ~/Games\nWine: Z:~\\Games C:\\users\\<user>\\AppData\n");
@@ -179,7 +191,8 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
         EXPECT_TRUE(summary.starts_with("Vantry ")) << summary;
     }
     // Every other unknown action is still unknown.
-    EXPECT_EQ(bundle.run({"--command", "Report", "--data-root", root.string()}).out, "ERROR: Unknown action.\n");
+    EXPECT_EQ(bundle.run({"--command", "Report", "--data-root", root.string()}).out,
+              "ERROR: Unknown action.\n");
 }
 
 TEST_F(Report, TakesTheTenNewestLogsOfEarlierCommandsNotItsOwn) {
@@ -232,8 +245,7 @@ TEST_F(Report, ReadsOnlyRegularFilesAndNeverThroughALink) {
         {"a command log hard-linked to the key",
          [&] { fs::create_hard_link(key, root / "logs/command-999.log"); },
          "logs/command-999.log: a file with another name elsewhere (a hard link)"},
-        {"a folder as a log",
-         [&] { fs::create_directories(root / "logs/command-999.log/inner"); },
+        {"a folder as a log", [&] { fs::create_directories(root / "logs/command-999.log/inner"); },
          "logs/command-999.log: a folder"},
     };
     for (const auto& c : cases) {
@@ -247,7 +259,8 @@ TEST_F(Report, ReadsOnlyRegularFilesAndNeverThroughALink) {
         const auto summary = report.summary();
         const auto notRead = summary.find("\nNot read:\n");
         ASSERT_NE(notRead, std::string::npos) << c.name << ":\n" << summary;
-        EXPECT_NE(summary.find("\n" + c.notRead, notRead), std::string::npos) << c.name << ":\n" << summary;
+        EXPECT_NE(summary.find("\n" + c.notRead, notRead), std::string::npos) << c.name << ":\n"
+                                                                              << summary;
         if (std::string(c.name) != "the logs folder linked elsewhere") {
             EXPECT_EQ(report.logs(), std::vector<std::string>{"command-100.log"}) << c.name;
         }
@@ -262,8 +275,8 @@ TEST_F(Report, ABrokenOrBusyDataFolderStillGetsItsReport) {
     };
     std::unique_ptr<Background> holder;
     const Case cases[] = {
-        {"a file where the logs folder belongs",
-         [&] { writeText(root / "logs", "not a folder"); }, "\nNot read:\nlogs: a file, not a folder\n"},
+        {"a file where the logs folder belongs", [&] { writeText(root / "logs", "not a folder"); },
+         "\nNot read:\nlogs: a file, not a folder\n"},
         {"the operation lock held by another process",
          [&] {
              writeLogs(root / "logs", 1, "a real log\n");
@@ -275,7 +288,8 @@ TEST_F(Report, ABrokenOrBusyDataFolderStillGetsItsReport) {
              writeLogs(root / "logs", 1, "a real log\n");
              holder = holdLock(bundle.leaseFile(), "ex");
          },
-         "\nOperation lock: none (no command has taken it yet)\nUpdate lock: held by another process\n"},
+         "\nOperation lock: none (no command has taken it yet)\nUpdate lock: held by another "
+         "process\n"},
         {"a data folder nothing can be read in",
          [&] {
              fs::create_directories(root);
@@ -285,7 +299,8 @@ TEST_F(Report, ABrokenOrBusyDataFolderStillGetsItsReport) {
     };
     for (const auto& c : cases) {
         // Root reads through permission bits: the unreadable folder shows nothing then.
-        if (::geteuid() == 0 && std::string(c.name) == "a data folder nothing can be read in") continue;
+        if (::geteuid() == 0 && std::string(c.name) == "a data folder nothing can be read in")
+            continue;
         std::error_code ignored;
         fs::permissions(root, fs::perms::owner_all, ignored);
         fs::remove_all(root);
@@ -295,7 +310,8 @@ TEST_F(Report, ABrokenOrBusyDataFolderStillGetsItsReport) {
         holder.reset();
         ASSERT_EQ(outcome.status, 0) << c.name << ": " << outcome.out;
         const auto report = takeReport(bundle, outcome);
-        EXPECT_NE(report.summary().find(c.summaryHas), std::string::npos) << c.name << ":\n" << report.summary();
+        EXPECT_NE(report.summary().find(c.summaryHas), std::string::npos) << c.name << ":\n"
+                                                                          << report.summary();
         fs::permissions(root, fs::perms::owner_all, ignored);
         EXPECT_EQ(treeOf(root), before) << c.name;
     }
@@ -325,16 +341,18 @@ TEST_F(Report, AReadOnlyDataFolderOrAFullDiskStillGetsItsReport) {
          "mkdir \"$1/root/x\" 2>/dev/null && exit 9\n"},
     };
     for (const auto& c : cases) {
-        const auto outcome = runProgram("/usr/bin/unshare",
+        const auto outcome = runProgram(
+            "/usr/bin/unshare",
             {"-m", "/bin/sh", "-c",
              std::string(c.mount) +
                  "before=$(ls -lAR --full-time \"$1/root\")\n"
                  "\"$2\" --command report --data-root \"$1/root\" > \"$3\"; echo \"status $?\"\n"
                  "[ \"$before\" = \"$(ls -lAR --full-time \"$1/root\")\" ] && echo unchanged\n",
-             "sh", disk.string(), bundle.executable().string(), (bundle.scratch() / "out").string()},
+             "sh", disk.string(), bundle.executable().string(),
+             (bundle.scratch() / "out").string()},
             bundle.environment());
-        ASSERT_EQ(outcome.out, "status 0\nunchanged\n") << c.name << ": " << outcome.err
-                                                        << readText(bundle.scratch() / "out");
+        ASSERT_EQ(outcome.out, "status 0\nunchanged\n")
+            << c.name << ": " << outcome.err << readText(bundle.scratch() / "out");
         const auto report = takeReport(bundle, Outcome{0, readText(bundle.scratch() / "out"), ""});
         EXPECT_EQ(report.logs(), std::vector<std::string>{"command-1.log"}) << c.name;
         EXPECT_EQ(report.files.at("logs/command-1.log"), "a real log\n") << c.name;
@@ -377,7 +395,8 @@ TEST_F(Report, ALogCutToItsTailStartsAtAWholeLine) {
     const std::string cutLine = said + home + "/Library/steam.cfg\n";
     const size_t cutAt = said.size() + 3; // inside the home path
     std::string after;
-    while (after.size() + (cutLine.size() - cutAt) < (1u << 20) - 64) after += "Steam went on.\n";
+    while (after.size() + (cutLine.size() - cutAt) < (1u << 20) - 64)
+        after += "Steam went on.\n";
     after.append((1u << 20) - (cutLine.size() - cutAt) - after.size() - 1, '.');
     after += "\n";
     writeText(runtime().logs() / "steam-session.log", "Earlier.\n" + cutLine + after);

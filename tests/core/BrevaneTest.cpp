@@ -13,7 +13,7 @@ const std::string expectedGame =
     "drive_c/Program Files (x86)/Steam/steamapps/common/Age of Empires IV/RelicCardinal.exe";
 
 class Brevane : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path helpers = dir / "Helpers";
     fs::path prefix = dir / "root/prefix";
@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         fs::create_directories(helpers);
         fs::copy_file(VANTRY_TEST_BREVANE, helpers / "Brevane");
-        writeText(helpers / "Ostrel", "#!/bin/sh\nprintf 'Ostrel:%s|%s\\n' \"$*\" \"$WINEPREFIX\"\n");
+        writeText(helpers / "Ostrel",
+                  "#!/bin/sh\nprintf 'Ostrel:%s|%s\\n' \"$*\" \"$WINEPREFIX\"\n");
         fs::permissions(helpers / "Ostrel", fs::perms::owner_all);
         writeText(game, "validated game");
     }
@@ -30,8 +31,10 @@ protected:
                    const fs::path& workingFolder = "/") const {
         // The environment must lack WINEPREFIX entirely for one case, so go through env(1).
         std::vector<std::string> command = {"-C", workingFolder.string()};
-        if (!winePrefix) command.push_back("--unset=WINEPREFIX");
-        else command.push_back("WINEPREFIX=" + winePrefix->string());
+        if (!winePrefix)
+            command.push_back("--unset=WINEPREFIX");
+        else
+            command.push_back("WINEPREFIX=" + winePrefix->string());
         command.push_back((helpers / "Brevane").string());
         command.insert(command.end(), arguments.begin(), arguments.end());
         return runProgram("/usr/bin/env", command);
@@ -55,22 +58,25 @@ TEST_F(Brevane, VerifiedGameHandsOverWithArgumentsUnchanged) {
         fs::path workingFolder = "/";
     };
     const Case cases[] = {
-        {"Windows form with backslashes", "C:\\Program Files (x86)\\Steam\\steamapps\\common\\"
-                                          "Age of Empires IV\\RelicCardinal.exe", prefix},
+        {"Windows form with backslashes",
+         "C:\\Program Files (x86)\\Steam\\steamapps\\common\\"
+         "Age of Empires IV\\RelicCardinal.exe",
+         prefix},
         {"lower-case drive", "c:/" + expectedGame.substr(8), prefix},
         {"absolute path", game.string(), prefix},
         {"prefix through a link", game.string(), dir / "linked-prefix"},
         {"path through the linked prefix", (dir / "linked-prefix" / expectedGame).string(), prefix},
-        {"relative to the working folder", "Steam/steamapps/common/Age of Empires IV/RelicCardinal.exe",
-         prefix, prefix / "drive_c/Program Files (x86)"},
+        {"relative to the working folder",
+         "Steam/steamapps/common/Age of Empires IV/RelicCardinal.exe", prefix,
+         prefix / "drive_c/Program Files (x86)"},
     };
     for (const auto& c : cases) {
         const auto outcome =
             bridge({"--cooperative", "engine-arg", c.program, "-extra", "two words"}, c.winePrefix,
                    c.workingFolder);
         EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
-        EXPECT_EQ(outcome.out, "Ostrel:--cooperative engine-arg " + c.program + " -extra two words|" +
-                                   c.winePrefix->string() + "\n")
+        EXPECT_EQ(outcome.out, "Ostrel:--cooperative engine-arg " + c.program +
+                                   " -extra two words|" + c.winePrefix->string() + "\n")
             << c.name;
     }
 }
@@ -87,31 +93,57 @@ TEST_F(Brevane, Refusals) {
         std::string err;
     };
     const Case cases[] = {
-        {"three arguments, the program missing", {"--cooperative", "x"}, true, [] {},
+        {"three arguments, the program missing",
+         {"--cooperative", "x"},
+         true,
+         [] {},
          missingContext},
         {"no prefix", {"--cooperative", "x", game.string()}, false, [] {}, missingContext},
         {"another library",
-         {"--cooperative", "x", "c:\\SteamLibrary\\steamapps\\common\\Age of Empires IV\\RelicCardinal.exe"},
-         true, [] {}, otherLibrary},
-        {"climbing out of drive_c", {"--cooperative", "x", "c:/../../etc/passwd"}, true, [] {},
+         {"--cooperative", "x",
+          "c:\\SteamLibrary\\steamapps\\common\\Age of Empires IV\\RelicCardinal.exe"},
+         true,
+         [] {},
          otherLibrary},
-        {"another letter case", {"--cooperative", "x", "c:/program files (x86)/Steam/steamapps/"
-                                                       "common/Age of Empires IV/RelicCardinal.exe"},
-         true, [] {}, otherLibrary},
-        {"changed game", {"--cooperative", "x", game.string()}, true,
-         [&] { writeText(game, "updated game"); }, notValidated},
-        {"empty game", {"--cooperative", "x", game.string()}, true, [&] { writeText(game, ""); },
+        {"climbing out of drive_c",
+         {"--cooperative", "x", "c:/../../etc/passwd"},
+         true,
+         [] {},
+         otherLibrary},
+        {"another letter case",
+         {"--cooperative", "x",
+          "c:/program files (x86)/Steam/steamapps/"
+          "common/Age of Empires IV/RelicCardinal.exe"},
+         true,
+         [] {},
+         otherLibrary},
+        {"changed game",
+         {"--cooperative", "x", game.string()},
+         true,
+         [&] { writeText(game, "updated game"); },
          notValidated},
-        {"missing game", {"--cooperative", "x", game.string()}, true, [&] { fs::remove(game); },
+        {"empty game",
+         {"--cooperative", "x", game.string()},
+         true,
+         [&] { writeText(game, ""); },
+         notValidated},
+        {"missing game",
+         {"--cooperative", "x", game.string()},
+         true,
+         [&] { fs::remove(game); },
          "Vantry: Could not verify the installed game: No such file or directory\n"},
-        {"game replaced by a FIFO, never waited on", {"--cooperative", "x", game.string()}, true,
-         [&] { fs::remove(game), ::mkfifo(game.c_str(), 0600); }, notValidated},
+        {"game replaced by a FIFO, never waited on",
+         {"--cooperative", "x", game.string()},
+         true,
+         [&] { fs::remove(game), ::mkfifo(game.c_str(), 0600); },
+         notValidated},
     };
     for (const auto& c : cases) {
         fs::remove(game);
         writeText(game, "validated game");
         c.arrange();
-        const auto outcome = bridge(c.arguments, c.withPrefix ? std::optional(prefix) : std::nullopt);
+        const auto outcome =
+            bridge(c.arguments, c.withPrefix ? std::optional(prefix) : std::nullopt);
         EXPECT_EQ(outcome.status, 78) << c.name;
         EXPECT_EQ(outcome.err, c.err) << c.name;
         EXPECT_EQ(outcome.out, "") << c.name << ": Ostrel must not start";
@@ -123,7 +155,8 @@ TEST_F(Brevane, WithoutCooperativeTheHelperStartsAtOnce) {
                                   std::vector<std::string>{"--probe", "c:/anything"}}) {
         const auto outcome = bridge(arguments, std::nullopt);
         std::string joined;
-        for (const auto& a : arguments) joined += (joined.empty() ? "" : " ") + a;
+        for (const auto& a : arguments)
+            joined += (joined.empty() ? "" : " ") + a;
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "Ostrel:" + joined + "|\n");
     }

@@ -20,7 +20,8 @@ TEST(CommandLine, ArgumentLookup) {
         {"exact match only", {"--Game", "x", "--game=y"}, "--game", std::nullopt},
         {"any order", {"--hud", "--data-root", "/r", "--command", "stop"}, "--command", "stop"},
     };
-    for (const auto& c : cases) EXPECT_EQ(argument(c.arguments, c.flag), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(argument(c.arguments, c.flag), c.expected) << c.name;
 }
 
 TEST(CommandLine, FlagAnywhere) {

@@ -1,4 +1,5 @@
 #include "Digest.h"
+
 #include "TestSupport.h"
 
 #include <future>
@@ -29,10 +30,11 @@ TEST(Digest, EmptyFileIsTheDigestOfNoBytes) {
 
 TEST(Digest, MatchesAnIndependentToolAroundTheBlockSize) {
     TempDir dir;
-    for (size_t size : {size_t{1}, size_t{1048575}, size_t{1048576}, size_t{1048577},
-                        size_t{3 * 1048576 + 17}}) {
+    for (size_t size :
+         {size_t{1}, size_t{1048575}, size_t{1048576}, size_t{1048577}, size_t{3 * 1048576 + 17}}) {
         std::string content(size, '\0');
-        for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7919) % 251);
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>((i * 7919) % 251);
         const auto file = dir / ("file-" + std::to_string(size));
         writeText(file, content);
         const auto value = digest(file);

@@ -18,5 +18,6 @@ TEST(DisplaySize, DecimalUnitsWithOneDecimal) {
         {41'300'000'000, "41.3 GB"},
         {3'500'000'000'000, "3.5 TB"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(displaySize(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(displaySize(bytes), text) << bytes;
 }

@@ -14,7 +14,7 @@ const std::string differs = "The downloaded file differs from the validated vers
                             "stopped without executing it. A newer launcher may be needed.";
 
 class Download : public ::testing::Test {
-protected:
+  protected:
     HttpsServer server;
     TempDir dir;
     Runtime runtime{dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path())};
@@ -77,7 +77,8 @@ TEST_F(Download, RefusedTransfers) {
         {"wrong content", "SteamSetup.exe", differs},
     };
     for (const auto& c : cases) {
-        const auto failure = failureOf(c.path, c.path == "SteamSetup.exe" ? std::string(64, 'b') : sha);
+        const auto failure =
+            failureOf(c.path, c.path == "SteamSetup.exe" ? std::string(64, 'b') : sha);
         EXPECT_TRUE(failure.starts_with(c.failureStart)) << c.name << ": " << failure;
         EXPECT_FALSE(fs::exists(destination)) << c.name;
     }

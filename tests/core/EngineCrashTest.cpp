@@ -38,7 +38,8 @@ TEST(EngineCrash, KilledAtRandomInstantsNeverLeavesAHalfSwitchedEngine) {
     // How long one undisturbed switch takes here, so kill instants span all of it.
     installPrevious(dir / "calibration");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runProgram(engineSwitchProgram(), {shipped.resources, dir / "calibration"}).status, 0);
+    ASSERT_EQ(runProgram(engineSwitchProgram(), {shipped.resources, dir / "calibration"}).status,
+              0);
     const auto full = std::chrono::steady_clock::now() - start;
 
     const unsigned seed = std::random_device{}();

@@ -12,15 +12,17 @@ using namespace testing_support;
 
 namespace {
 
-const std::string updating = "Updating game components. Steam, games and saves will stay in place…\n";
+const std::string updating =
+    "Updating game components. Steam, games and saves will stay in place…\n";
 const std::string updated =
     "Game components updated. The previous engine has been retained for recovery.\n";
 const std::string failedVerification =
     "The new game components failed verification. Your previous engine is unchanged.";
-const std::string incomplete = "The staged engine is incomplete. Your previous engine is unchanged.";
+const std::string incomplete =
+    "The staged engine is incomplete. Your previous engine is unchanged.";
 
 class EngineInstall : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     FakeEngine shipped{dir / "resources"};
     fs::path rootPath = dir / "root";
@@ -92,7 +94,8 @@ TEST_F(EngineInstall, BrokenTargetIsSetAsideAndBuiltAgain) {
         std::function<void(const fs::path& target)> damage;
     };
     const Case cases[] = {
-        {"a file changed", [](const fs::path& t) { writeText(t / "lib/wine/data-0.bin", "tampered"); }},
+        {"a file changed",
+         [](const fs::path& t) { writeText(t / "lib/wine/data-0.bin", "tampered"); }},
         {"a file missing", [](const fs::path& t) { fs::remove(t / "lib/wine/data-0.bin"); }},
     };
     for (const auto& c : cases) {
@@ -113,7 +116,8 @@ TEST_F(EngineInstall, BrokenTargetIsSetAsideAndBuiltAgain) {
             if (name.starts_with("damaged-engine-9-9-")) aside.push_back(name);
         ASSERT_EQ(aside.size(), 1u) << c.name;
         EXPECT_TRUE(fs::exists(rootPath / aside[0] / "kept-from-before")) << "kept, not deleted";
-        EXPECT_EQ(result.out, updating + "Earlier game components were incomplete; they were kept as " +
+        EXPECT_EQ(result.out, updating +
+                                  "Earlier game components were incomplete; they were kept as " +
                                   aside[0] + " and are being replaced.\n" + updated)
             << c.name;
         EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
@@ -136,55 +140,74 @@ TEST_F(EngineInstall, FailuresLeaveThePreviousEngineSelected) {
         bool printsUpdating = true;
     };
     const Case cases[] = {
-        {"wrong digest", [](FakeEngine& e, const fs::path&) {
+        {"wrong digest",
+         [](FakeEngine& e, const fs::path&) {
              e.manifest.files["lib/wine/data-0.bin"] = std::string(64, '0');
-         }, failedVerification},
-        {"uppercase digest never matches", [](FakeEngine& e, const fs::path&) {
+         },
+         failedVerification},
+        {"uppercase digest never matches",
+         [](FakeEngine& e, const fs::path&) {
              auto& sha = e.manifest.files["lib/wine/data-0.bin"];
              std::ranges::transform(sha, sha.begin(), ::toupper);
-         }, failedVerification},
+         },
+         failedVerification},
         {"link pointing outside staging, even with the right content",
          [](FakeEngine& e, const fs::path& outside) {
              fs::copy_file(e.engine() / "lib/wine/data-0.bin", outside);
              fs::remove(e.engine() / "lib/wine/data-0.bin");
              fs::create_symlink(outside, e.engine() / "lib/wine/data-0.bin");
-         }, failedVerification},
-        {"file listed but not shipped", [](FakeEngine& e, const fs::path&) {
-             fs::remove(e.engine() / "lib/wine/data-0.bin");
-         }, "filesystem error: Could not read the file: No such file or directory"},
-        {"startup check", [](FakeEngine& e, const fs::path&) {
+         },
+         failedVerification},
+        {"file listed but not shipped",
+         [](FakeEngine& e, const fs::path&) { fs::remove(e.engine() / "lib/wine/data-0.bin"); },
+         "filesystem error: Could not read the file: No such file or directory"},
+        {"startup check",
+         [](FakeEngine& e, const fs::path&) {
              writeScript(e.engine() / "lib/wine/wine", "echo 'hello'");
              e.rehash();
-         }, "The new engine didn't pass its startup check. Your previous engine is unchanged."},
-        {"loader that fails", [](FakeEngine& e, const fs::path&) {
+         },
+         "The new engine didn't pass its startup check. Your previous engine is unchanged."},
+        {"loader that fails",
+         [](FakeEngine& e, const fs::path&) {
              writeScript(e.engine() / "lib/wine/wine", "echo broken; exit 5");
              e.rehash();
-         }, "wine failed (5). broken\n"},
-        {"server that fails its version", [](FakeEngine& e, const fs::path&) {
+         },
+         "wine failed (5). broken\n"},
+        {"server that fails its version",
+         [](FakeEngine& e, const fs::path&) {
              writeScript(e.engine() / "lib/wine/wineserver", "exit 4");
              e.rehash();
-         }, "wineserver failed (4). "},
-        {"link target absolute", [](FakeEngine& e, const fs::path&) {
+         },
+         "wineserver failed (4). "},
+        {"link target absolute",
+         [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/wine/x.so": "/etc/passwd"})");
-         }, "Invalid runtime dependency manifest."},
-        {"link path climbing out", [](FakeEngine& e, const fs::path&) {
+         },
+         "Invalid runtime dependency manifest."},
+        {"link path climbing out",
+         [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/../../x.so": "renderer/x.so"})");
-         }, "Invalid runtime dependency manifest."},
-        {"link path cut short by a NUL", [](FakeEngine& e, const fs::path&) {
+         },
+         "Invalid runtime dependency manifest."},
+        {"link path cut short by a NUL",
+         [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/wine/x.so\u0000/..": "renderer/x.so"})");
-         }, "Invalid runtime dependency manifest."},
-        {"missing dependency", [](FakeEngine& e, const fs::path&) {
+         },
+         "Invalid runtime dependency manifest."},
+        {"missing dependency",
+         [](FakeEngine& e, const fs::path&) {
              e.writeLinks(R"({"lib/wine/x.so": "renderer/./x.so"})");
-         }, "Missing dependency: renderer/./x.so"},
-        {"link map not an object of strings", [](FakeEngine& e, const fs::path&) {
-             e.writeLinks(R"({"lib/wine/x.so": 3})");
-         }, "[json.exception.type_error.302] type must be string, but is number"},
-        {"manifest version unsafe", [](FakeEngine& e, const fs::path&) {
-             e.manifest.version = "9.9";
-         }, "Invalid engine update manifest.", false},
-        {"manifest path climbing out", [](FakeEngine& e, const fs::path&) {
-             e.manifest.files["../x"] = std::string(64, 'a');
-         }, "Invalid engine update path or hash.", false},
+         },
+         "Missing dependency: renderer/./x.so"},
+        {"link map not an object of strings",
+         [](FakeEngine& e, const fs::path&) { e.writeLinks(R"({"lib/wine/x.so": 3})"); },
+         "[json.exception.type_error.302] type must be string, but is number"},
+        {"manifest version unsafe",
+         [](FakeEngine& e, const fs::path&) { e.manifest.version = "9.9"; },
+         "Invalid engine update manifest.", false},
+        {"manifest path climbing out",
+         [](FakeEngine& e, const fs::path&) { e.manifest.files["../x"] = std::string(64, 'a'); },
+         "Invalid engine update path or hash.", false},
     };
     for (const auto& c : cases) {
         TempDir caseDir;
@@ -249,9 +272,10 @@ TEST(EngineDigest, Kinds) {
     // A code-signing tool that verifies when the file ".verify" beside it says so, and "removes
     // the signature" by rewriting the copy.
     const auto codesign = dir / "codesign";
-    writeScript(codesign, "case \"$1\" in\n"
-                          "  --verify) [ \"$(cat \"$0.verify\")\" = ok ] || { echo invalid; exit 1; } ;;\n"
-                          "  --remove-signature) printf unsigned > \"$2\" ;;\nesac");
+    writeScript(codesign,
+                "case \"$1\" in\n"
+                "  --verify) [ \"$(cat \"$0.verify\")\" = ok ] || { echo invalid; exit 1; } ;;\n"
+                "  --remove-signature) printf unsigned > \"$2\" ;;\nesac");
     Host host = testHost(dir.path());
     host.codesign = codesign;
     const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), host);
@@ -296,9 +320,12 @@ TEST(EngineDigest, Kinds) {
         } catch (const Failure& failure) {
             result = failure.description();
         }
-        if (c.expected == "plain") EXPECT_EQ(result, digest(file)) << c.name;
-        else if (c.expected == "stripped") EXPECT_EQ(result, strippedSHA) << c.name;
-        else EXPECT_TRUE(result.starts_with(c.expected)) << c.name << ": " << result;
+        if (c.expected == "plain")
+            EXPECT_EQ(result, digest(file)) << c.name;
+        else if (c.expected == "stripped")
+            EXPECT_EQ(result, strippedSHA) << c.name;
+        else
+            EXPECT_TRUE(result.starts_with(c.expected)) << c.name << ": " << result;
         EXPECT_EQ(readText(file), c.content) << c.name << ": the original is untouched";
         EXPECT_EQ(listFolder(scratch), std::vector<std::string>{}) << c.name;
     }

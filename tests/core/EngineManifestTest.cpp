@@ -1,4 +1,5 @@
 #include "EngineManifest.h"
+
 #include "Failure.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ TEST(EngineManifest, Validation) {
         {"known hash format", [](EngineManifest& m) { m.hashFormat = "unsigned-macho-sha256-v1"; },
          ""},
         {"other hash format", [](EngineManifest& m) { m.hashFormat = "sha1"; }, unsupported},
-        {"format checked first",
-         [](EngineManifest& m) { m.hashFormat = "x", m.version = ""; }, unsupported},
+        {"format checked first", [](EngineManifest& m) { m.hashFormat = "x", m.version = ""; },
+         unsupported},
         {"empty version", [](EngineManifest& m) { m.version = ""; }, invalidManifest},
         {"dotted version", [](EngineManifest& m) { m.version = "8.0"; }, invalidManifest},
         {"no files", [](EngineManifest& m) { m.files.clear(); }, invalidManifest},
@@ -82,15 +83,16 @@ TEST(EngineManifest, Validation) {
 }
 
 TEST(EngineManifest, Decoding) {
-    const auto manifest = nlohmann::json::parse(
-        R"({"version":"8-0","files":{"bin/wine":"ab"},"hashFormat":null,"other":true})")
-                              .get<EngineManifest>();
+    const auto manifest =
+        nlohmann::json::parse(
+            R"({"version":"8-0","files":{"bin/wine":"ab"},"hashFormat":null,"other":true})")
+            .get<EngineManifest>();
     EXPECT_EQ(manifest.version, "8-0");
     EXPECT_EQ(manifest.files.at("bin/wine"), "ab");
     EXPECT_FALSE(manifest.hashFormat);
 
-    for (const char* text : {R"({"files":{}})", R"({"version":"1","files":{"a":1}})",
-                             R"({"version":"1","files":[]})"})
+    for (const char* text :
+         {R"({"files":{}})", R"({"version":"1","files":{"a":1}})", R"({"version":"1","files":[]})"})
         EXPECT_THROW(nlohmann::json::parse(text).get<EngineManifest>(), nlohmann::json::exception)
             << text;
 }

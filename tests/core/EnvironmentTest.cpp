@@ -11,11 +11,22 @@ using namespace testing_support;
 
 namespace {
 
-const std::set<std::string> fixedNames = {
-    "WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG", "WINEDLLPATH", "ROSETTA_ADVERTISE_AVX",
-    "WINEMSYNC", "WINEESYNC", "MTL_HUD_ENABLED", "D3DM_ENABLE_METALFX", "MVK_CONFIG_LOG_LEVEL",
-    "DYLD_FALLBACK_LIBRARY_PATH", "GST_PLUGIN_PATH", "GST_REGISTRY", "WINEDLLOVERRIDES",
-    "HARBEN_STEAM_SINGLEPROCESS"};
+const std::set<std::string> fixedNames = {"WINEPREFIX",
+                                          "WINESERVER",
+                                          "WINELOADER",
+                                          "WINEDEBUG",
+                                          "WINEDLLPATH",
+                                          "ROSETTA_ADVERTISE_AVX",
+                                          "WINEMSYNC",
+                                          "WINEESYNC",
+                                          "MTL_HUD_ENABLED",
+                                          "D3DM_ENABLE_METALFX",
+                                          "MVK_CONFIG_LOG_LEVEL",
+                                          "DYLD_FALLBACK_LIBRARY_PATH",
+                                          "GST_PLUGIN_PATH",
+                                          "GST_REGISTRY",
+                                          "WINEDLLOVERRIDES",
+                                          "HARBEN_STEAM_SINGLEPROCESS"};
 const std::set<std::string> optimizationNames = {"HARBEN_SOFTFAULT_GAME", "HARBEN_CODE_CACHE_GAME",
                                                  "HARBEN_SIDECAR_PATH"};
 
@@ -58,7 +69,8 @@ TEST(Environment, FixedValuesFollowTheSelectedEngine) {
         {"HARBEN_CODE_CACHE_GAME", "1"},
         {"HARBEN_SIDECAR_PATH", (dir / "Vantry.app/Contents/Helpers/Brevane").string()},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(env.at(name), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(env.at(name), value) << name;
     EXPECT_EQ(runtime.environment(false, true).at("MTL_HUD_ENABLED"), "0");
 }
 
@@ -91,12 +103,23 @@ TEST(Environment, OptimizationVariablesOnlyForTheValidatedGame) {
 
 TEST(Environment, InheritedVariablesAreFilteredByPrefix) {
     ScopedEnvironment inherited({
-        {"WINEDEBUG", "+all"},       {"WINEARCH", "win32"},          {"WINEPATH", "C:\\x"},
-        {"CX_ROOT", "/cx"},          {"DYLD_INSERT_LIBRARIES", "x"}, {"ROSETTA_DEBUG", "1"},
-        {"MTL_DEBUG_LAYER", "1"},    {"D3DM_X", "1"},                {"GST_DEBUG", "5"},
-        {"HARBEN_OTHER", "1"},       {"AOE_SOFTFAULT_X", "1"},       {"X87_MODE", "1"},
-        {"MVK_CONFIG_LOG_LEVEL", "4"}, {"MVK_OTHER", "kept"},        {"dyld_lower", "kept"},
-        {"VANTRY_TEST_KEPT", "kept"}, {"WINE", "bare"},
+        {"WINEDEBUG", "+all"},
+        {"WINEARCH", "win32"},
+        {"WINEPATH", "C:\\x"},
+        {"CX_ROOT", "/cx"},
+        {"DYLD_INSERT_LIBRARIES", "x"},
+        {"ROSETTA_DEBUG", "1"},
+        {"MTL_DEBUG_LAYER", "1"},
+        {"D3DM_X", "1"},
+        {"GST_DEBUG", "5"},
+        {"HARBEN_OTHER", "1"},
+        {"AOE_SOFTFAULT_X", "1"},
+        {"X87_MODE", "1"},
+        {"MVK_CONFIG_LOG_LEVEL", "4"},
+        {"MVK_OTHER", "kept"},
+        {"dyld_lower", "kept"},
+        {"VANTRY_TEST_KEPT", "kept"},
+        {"WINE", "bare"},
     });
     TempDir dir;
     const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
@@ -140,23 +163,39 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
                                  "Ask nobody or an administrator to remove it, then try again.";
     const Case cases[] = {
         {"created when missing", [](const fs::path&) {}, true},
-        {"ours and private", [](const fs::path& f) { fs::create_directory(f); fs::permissions(f, fs::perms::owner_all); }, true},
-        {"open to others", [](const fs::path& f) { fs::create_directory(f); fs::permissions(f, fs::perms::all); }, false},
-        {"a link to a private folder", [](const fs::path& f) {
+        {"ours and private",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::owner_all);
+         },
+         true},
+        {"open to others",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::all);
+         },
+         false},
+        {"a link to a private folder",
+         [](const fs::path& f) {
              fs::create_directory(f.string() + "-real");
              fs::permissions(f.string() + "-real", fs::perms::owner_all);
              fs::create_directory_symlink(f.string() + "-real", f);
-         }, false},
+         },
+         false},
         {"a file", [](const fs::path& f) { writeText(f, "x"); }, false},
-        {"another user's", [](const fs::path& f) {
+        {"another user's",
+         [](const fs::path& f) {
              fs::create_directory(f);
              fs::permissions(f, fs::perms::owner_all);
              if (::chown(f.c_str(), 65534, ::getegid()) != 0) fs::remove(f);
-         }, false, askOwner},
-        {"another user's link, which only they can remove from a shared folder", [](const fs::path& f) {
+         },
+         false, askOwner},
+        {"another user's link, which only they can remove from a shared folder",
+         [](const fs::path& f) {
              fs::create_directory_symlink("/nonexistent", f);
              if (::lchown(f.c_str(), 65534, ::getegid()) != 0) fs::remove(f);
-         }, false, askOwner},
+         },
+         false, askOwner},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -184,7 +223,8 @@ TEST(Environment, TheTemporaryFolderMustBeOursAlone) {
 TEST(Environment, ADataRootWithAColonIsRefused) {
     // Any ":" in the data root would split WINEDLLPATH and the library path lists.
     TempDir dir;
-    const Runtime runtime(dir / "games:aoe4", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    const Runtime runtime(dir / "games:aoe4", dir.path(), GameProfile::aoeIV(),
+                          testHost(dir.path()));
     try {
         runtime.environment();
         FAIL() << "built an environment whose path lists split the data root";

@@ -1,5 +1,6 @@
-#include "Failure.h"
 #include "GameProfile.h"
+
+#include "Failure.h"
 #include "TestSupport.h"
 
 #include <functional>
@@ -79,8 +80,8 @@ TEST(GameProfile, Validation) {
          [](GameProfile& p) { p.installFolder = "Caf\xC3\xA9"; }, ""},
         {"optimization empty", [](GameProfile& p) { p.optimization = ""; }, invalid},
         {"optimization capitalised", [](GameProfile& p) { p.optimization = "None"; }, invalid},
-        {"optimization without identity",
-         [](GameProfile& p) { p.optimization = "aoe4-cache-v1"; }, needsValidated},
+        {"optimization without identity", [](GameProfile& p) { p.optimization = "aoe4-cache-v1"; },
+         needsValidated},
     };
     for (const auto& c : cases) {
         GameProfile profile = plainGame();
@@ -133,8 +134,8 @@ TEST(GameProfile, LoadingTheCatalog) {
     const Case cases[] = {
         {"one profile", nlohmann::json::array({aoe}).dump(), "", 1},
         {"order kept", nlohmann::json::array({other, aoe}).dump(), "", 2},
-        {"ids differing only in letter case",
-         nlohmann::json::array({other, aoe, otherCase}).dump(), duplicate, 0},
+        {"ids differing only in letter case", nlohmann::json::array({other, aoe, otherCase}).dump(),
+         duplicate, 0},
         {"null digest with no optimization", nlohmann::json::array({nullDigest}).dump(), "", 1},
         {"unknown keys ignored", R"([{"extra":1,)" + aoe.dump().substr(1) + "]", "", 1},
         {"empty array", "[]", duplicate, 0},

@@ -18,64 +18,72 @@ void expectAll(const std::filesystem::path& home, std::initializer_list<Case> ca
 } // namespace
 
 TEST(HomeRedaction, ThePosixHomeOnlyAsAWholePath) {
-    expectAll("/home/u", {
-        {"/home/u", "~"},
-        {"/home/u/Games/aoe4", "~/Games/aoe4"},
-        {"Data location: /home/u/.local/share/Hollisk", "Data location: ~/.local/share/Hollisk"},
-        {"HOME=/home/u PATH=/usr/bin:/home/u/bin", "HOME=~ PATH=/usr/bin:~/bin"},
-        {"'/home/u' \"/home/u\" (/home/u)", "'~' \"~\" (~)"},
-        {"Logs: /home/u.", "Logs: ~."},
-        {"file:///home/u/a //home/u", "file://~/a /~"},
-        {"/home/u /home/u", "~ ~"},
-        // Other folders that merely share its beginning or end.
-        {"/home/uX", "/home/uX"},
-        {"/home/u.bak/x /home/u-old /home/u_2 /home/ué", "/home/u.bak/x /home/u-old /home/u_2 /home/ué"},
-        {"/x/home/u/file", "/x/home/u/file"},
-        {"./home/u relative/home/u", "./home/u relative/home/u"},
-        {"/HOME/U/file", "/HOME/U/file"}, // a POSIX path is not Wine's: case counts
-        {"", ""},
-    });
+    expectAll("/home/u",
+              {
+                  {"/home/u", "~"},
+                  {"/home/u/Games/aoe4", "~/Games/aoe4"},
+                  {"Data location: /home/u/.local/share/Hollisk",
+                   "Data location: ~/.local/share/Hollisk"},
+                  {"HOME=/home/u PATH=/usr/bin:/home/u/bin", "HOME=~ PATH=/usr/bin:~/bin"},
+                  {"'/home/u' \"/home/u\" (/home/u)", "'~' \"~\" (~)"},
+                  {"Logs: /home/u.", "Logs: ~."},
+                  {"file:///home/u/a //home/u", "file://~/a /~"},
+                  {"/home/u /home/u", "~ ~"},
+                  // Other folders that merely share its beginning or end.
+                  {"/home/uX", "/home/uX"},
+                  {"/home/u.bak/x /home/u-old /home/u_2 /home/ué",
+                   "/home/u.bak/x /home/u-old /home/u_2 /home/ué"},
+                  {"/x/home/u/file", "/x/home/u/file"},
+                  {"./home/u relative/home/u", "./home/u relative/home/u"},
+                  {"/HOME/U/file", "/HOME/U/file"}, // a POSIX path is not Wine's: case counts
+                  {"", ""},
+              });
 }
 
 TEST(HomeRedaction, WinesSpellingsOfTheHome) {
-    expectAll("/home/u", {
-        {R"(Z:\home\u\Documents)", R"(Z:~\Documents)"},
-        {"Z:/home/u/Documents", "Z:~/Documents"},
-        {R"(z:\HOME\U)", "z:~"},
-        {R"(Z:/home\u/x)", "Z:~/x"},
-        {R"("Z:\\home\\u\\Games")", R"("Z:~\\Games")"},
-        {R"(path=Z:\home\u;Z:\home\u\bin)", R"(path=Z:~;Z:~\bin)"},
-        {R"(Z:\home\uX Z:\home\u.bak)", R"(Z:\home\uX Z:\home\u.bak)"},
-        {R"(XZ:\home\u Z:\x\home\u)", R"(XZ:\home\u Z:\x\home\u)"},
-        {R"(Y:\home\u)", R"(Y:\home\u)"},
-        // Windows' long-path and NT spellings, and Wine's for a path on no drive.
-        {R"(\\?\Z:\home\u\x.dll)", R"(\\?\Z:~\x.dll)"},
-        {R"(\??\Z:\home\u)", R"(\??\Z:~)"},
-        {R"("\\??\\Z:\\home\\u")", R"("\\??\\Z:~")"},
-        {"//?/Z:/home/u/x", "//?/Z:~/x"},
-        {R"(\\?\unix\home\u\x)", R"(\\?\unix~\x)"},
-        {R"(\\?\C:\users\alice\x)", R"(\\?\C:\users\<user>\x)"},
-        {R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)", R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)"},
-    });
+    expectAll("/home/u",
+              {
+                  {R"(Z:\home\u\Documents)", R"(Z:~\Documents)"},
+                  {"Z:/home/u/Documents", "Z:~/Documents"},
+                  {R"(z:\HOME\U)", "z:~"},
+                  {R"(Z:/home\u/x)", "Z:~/x"},
+                  {R"("Z:\\home\\u\\Games")", R"("Z:~\\Games")"},
+                  {R"(path=Z:\home\u;Z:\home\u\bin)", R"(path=Z:~;Z:~\bin)"},
+                  {R"(Z:\home\uX Z:\home\u.bak)", R"(Z:\home\uX Z:\home\u.bak)"},
+                  {R"(XZ:\home\u Z:\x\home\u)", R"(XZ:\home\u Z:\x\home\u)"},
+                  {R"(Y:\home\u)", R"(Y:\home\u)"},
+                  // Windows' long-path and NT spellings, and Wine's for a path on no drive.
+                  {R"(\\?\Z:\home\u\x.dll)", R"(\\?\Z:~\x.dll)"},
+                  {R"(\??\Z:\home\u)", R"(\??\Z:~)"},
+                  {R"("\\??\\Z:\\home\\u")", R"("\\??\\Z:~")"},
+                  {"//?/Z:/home/u/x", "//?/Z:~/x"},
+                  {R"(\\?\unix\home\u\x)", R"(\\?\unix~\x)"},
+                  {R"(\\?\C:\users\alice\x)", R"(\\?\C:\users\<user>\x)"},
+                  {R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)",
+                   R"(x?\Z:\home\u \unix\home\u \\?\unix\home\uX)"},
+              });
 }
 
 TEST(HomeRedaction, TheWindowsUserFolderWhateverItsName) {
-    expectAll("/home/u", {
-        {R"(C:\users\u\AppData\Local)", R"(C:\users\<user>\AppData\Local)"},
-        {"C:/Users/alice/Documents", "C:/Users/<user>/Documents"},
-        {R"(c:\USERS\steamuser)", R"(c:\USERS\<user>)"},
-        {R"(C:\\users\\bob\\Saved Games)", R"(C:\\users\\<user>\\Saved Games)"},
-        {"saved to C:\\users\\u.", "saved to C:\\users\\<user>."},
-        {"/data/prefix/drive_c/users/u/Documents", "/data/prefix/drive_c/users/<user>/Documents"},
-        {"/home/u/p/drive_c/users/u", "~/p/drive_c/users/<user>"},
-        {R"(Z:\home\u\p\drive_c\users\u)", R"(Z:~\p\drive_c\users\<user>)"},
-        // Folders that name nobody, and what is no user folder.
-        {R"(C:\users\Public\Desktop)", R"(C:\users\Public\Desktop)"},
-        {"C:/users/default", "C:/users/default"},
-        {R"(C:\users\ C:\users)", R"(C:\users\ C:\users)"},
-        {R"(D:\users\u XC:\users\u C:\usersX\u)", R"(D:\users\u XC:\users\u C:\usersX\u)"},
-        {"/x/mydrive_c/users/u", "/x/mydrive_c/users/u"},
-    });
+    expectAll(
+        "/home/u",
+        {
+            {R"(C:\users\u\AppData\Local)", R"(C:\users\<user>\AppData\Local)"},
+            {"C:/Users/alice/Documents", "C:/Users/<user>/Documents"},
+            {R"(c:\USERS\steamuser)", R"(c:\USERS\<user>)"},
+            {R"(C:\\users\\bob\\Saved Games)", R"(C:\\users\\<user>\\Saved Games)"},
+            {"saved to C:\\users\\u.", "saved to C:\\users\\<user>."},
+            {"/data/prefix/drive_c/users/u/Documents",
+             "/data/prefix/drive_c/users/<user>/Documents"},
+            {"/home/u/p/drive_c/users/u", "~/p/drive_c/users/<user>"},
+            {R"(Z:\home\u\p\drive_c\users\u)", R"(Z:~\p\drive_c\users\<user>)"},
+            // Folders that name nobody, and what is no user folder.
+            {R"(C:\users\Public\Desktop)", R"(C:\users\Public\Desktop)"},
+            {"C:/users/default", "C:/users/default"},
+            {R"(C:\users\ C:\users)", R"(C:\users\ C:\users)"},
+            {R"(D:\users\u XC:\users\u C:\usersX\u)", R"(D:\users\u XC:\users\u C:\usersX\u)"},
+            {"/x/mydrive_c/users/u", "/x/mydrive_c/users/u"},
+        });
 }
 
 TEST(HomeRedaction, AHomeWithNothingToHide) {

@@ -1,4 +1,5 @@
 #include "LibrarySnapshot.h"
+
 #include "Runtime.h"
 #include "TestSupport.h"
 
@@ -30,12 +31,12 @@ TEST(LibrarySnapshot, ValueLookup) {
         {"skips an occurrence without a value", "StateFlags",
          "\"StateFlags\" { } \"StateFlags\" \"2\"", "2"},
         {"unterminated value", "StateFlags", "\"StateFlags\" \"4", std::nullopt},
-        {"special characters in the key stand for themselves", "a.b(c)*", "\"a.b(c)*\" \"x\"",
-         "x"},
+        {"special characters in the key stand for themselves", "a.b(c)*", "\"a.b(c)*\" \"x\"", "x"},
         {"dot does not match any character", "a.b", "\"axb\" \"x\"", std::nullopt},
         {"value spans lines", "K", "\"K\" \"one\ntwo\"", "one\ntwo"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LibrarySnapshot::value(c.key, c.text), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(LibrarySnapshot::value(c.key, c.text), c.expected) << c.name;
 }
 
 TEST(LibrarySnapshot, HugeGarbledManifestIsReadWithoutTrouble) {
@@ -65,20 +66,45 @@ TEST(LibrarySnapshot, StageDecisions) {
         {"no manifest, signed in", true, true, false, true, std::nullopt, {S::install, {}}},
         {"no manifest", true, true, false, false, std::nullopt, {S::signIn, {}}},
         {"installed", true, true, true, false, acf("4", "5", "100"), {S::ready, {}}},
-        {"flags 4 without the game", true, true, false, true, acf("4", "5", "100"),
+        {"flags 4 without the game",
+         true,
+         true,
+         false,
+         true,
+         acf("4", "5", "100"),
          {S::install, {}}},
         {"downloading", true, true, false, false, acf("1026", "25", "100"), {S::downloading, 0.25}},
-        {"more than the total", true, true, false, false, acf("2", "300", "100"),
+        {"more than the total",
+         true,
+         true,
+         false,
+         false,
+         acf("2", "300", "100"),
          {S::downloading, 1.0}},
-        {"negative progress", true, true, false, false, acf("2", "-5", "100"),
+        {"negative progress",
+         true,
+         true,
+         false,
+         false,
+         acf("2", "-5", "100"),
          {S::downloading, 0.0}},
         {"nothing to download", true, true, false, true, acf("2", "5", "0"), {S::install, {}}},
         {"letters for flags", true, true, true, true, acf("four", "0", "0"), {S::install, {}}},
         {"flags 4 with a sign", true, true, true, false, acf("+4", "0", "0"), {S::ready, {}}},
         {"flags with spaces", true, true, true, false, acf(" 4", "0", "0"), {S::signIn, {}}},
-        {"non-finite counts are 0", true, true, false, false, acf("2", "nan", "inf"),
+        {"non-finite counts are 0",
+         true,
+         true,
+         false,
+         false,
+         acf("2", "nan", "inf"),
          {S::signIn, {}}},
-        {"hexadecimal counts are 0", true, true, false, false, acf("2", "1", "0x10"),
+        {"hexadecimal counts are 0",
+         true,
+         true,
+         false,
+         false,
+         acf("2", "1", "0x10"),
          {S::signIn, {}}},
         {"exponent form", true, true, false, false, acf("2", "5e1", "1e2"), {S::downloading, 0.5}},
         {"empty values", true, true, false, true, acf("", "", ""), {S::install, {}}},
@@ -106,18 +132,30 @@ TEST(LibrarySnapshot, OnlyASmallRegularManifestIsRead) {
     // a reader blocked on it would stop the window from ever refreshing again.
     const std::string downloading = "\"StateFlags\" \"1026\" \"BytesDownloaded\" \"1\" "
                                     "\"BytesToDownload\" \"4\"\n";
-    const auto padded = [&](size_t size) { return downloading + std::string(size - downloading.size(), ' '); };
+    const auto padded = [&](size_t size) {
+        return downloading + std::string(size - downloading.size(), ' ');
+    };
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
         LibrarySnapshot expected;
     };
     const Case cases[] = {
-        {"regular", [&](const fs::path& f) { writeText(f, downloading); }, {GameStage::downloading, 0.25}},
-        {"1 MiB", [&](const fs::path& f) { writeText(f, padded(1 << 20)); }, {GameStage::downloading, 0.25}},
-        {"past 1 MiB", [&](const fs::path& f) { writeText(f, padded((1 << 20) + 1)); }, {GameStage::signIn, {}}},
-        {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, {GameStage::signIn, {}}},
-        {"endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, {GameStage::signIn, {}}},
+        {"regular",
+         [&](const fs::path& f) { writeText(f, downloading); },
+         {GameStage::downloading, 0.25}},
+        {"1 MiB",
+         [&](const fs::path& f) { writeText(f, padded(1 << 20)); },
+         {GameStage::downloading, 0.25}},
+        {"past 1 MiB",
+         [&](const fs::path& f) { writeText(f, padded((1 << 20) + 1)); },
+         {GameStage::signIn, {}}},
+        {"FIFO",
+         [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         {GameStage::signIn, {}}},
+        {"endless device",
+         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         {GameStage::signIn, {}}},
         {"folder", [](const fs::path& f) { fs::create_directory(f); }, {GameStage::signIn, {}}},
     };
     for (const auto& c : cases) {
@@ -128,7 +166,8 @@ TEST(LibrarySnapshot, OnlyASmallRegularManifestIsRead) {
         const auto manifest = runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf";
         fs::create_directories(manifest.parent_path());
         c.make(manifest);
-        auto snapshot = std::async(std::launch::async, [&] { return LibrarySnapshot::inspect(runtime); });
+        auto snapshot =
+            std::async(std::launch::async, [&] { return LibrarySnapshot::inspect(runtime); });
         if (snapshot.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << c.name << ": the reader waits on the file";
             writeText(manifest, ""); // a writer releases a reader blocked on the FIFO

@@ -25,7 +25,7 @@ const std::string wineboot = "C:\\windows\\system32\\wineboot.exe --init\n";
 const std::string winecfg = "C:\\windows\\system32\\winecfg.exe -v win10\n";
 
 class Prepare : public ::testing::Test {
-public:
+  public:
     HttpsServer server;
     TempDir dir;
     FakeEngine shipped{dir / "resources"};
@@ -121,9 +121,9 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
         {"package that tar cannot read",
          [](Prepare& t) { writeText(t.server.files() / "Template-1.0.15.tar.xz", "not xz"); },
          "tar failed (2). ", hostLine + downloading},
-        {"winecfg that fails",
-         [](Prepare&) { ::setenv("FAKE_WINECFG_FAIL", "1", 1); },
-         "wine failed (4). winecfg broke\n\nLogs: ", hostLine + downloading + engineLines + preparing},
+        {"winecfg that fails", [](Prepare&) { ::setenv("FAKE_WINECFG_FAIL", "1", 1); },
+         "wine failed (4). winecfg broke\n\nLogs: ",
+         hostLine + downloading + engineLines + preparing},
         {"wineboot that fails",
          [](Prepare& t) {
              t.shipped.setWine("case \"$1\" in *wineboot.exe) echo 'no boot'; exit 7 ;; esac\n"
@@ -152,8 +152,9 @@ TEST_F(Prepare, PrefixThatNeverAppears) {
     // for during 90 seconds first).
     writeText(root / "prefix/system.reg", "registry without a system folder");
     const auto result = prepare();
-    EXPECT_EQ(result.failure,
-              "Wine did not finish creating the Windows environment. Check the setup logs and retry.");
+    EXPECT_EQ(
+        result.failure,
+        "Wine did not finish creating the Windows environment. Check the setup logs and retry.");
 }
 
 TEST_F(Prepare, RefusedWhileASessionRuns) {
@@ -188,9 +189,9 @@ with tarfile.open(out, "w:xz") as t:
     add(t, "Template-1.0.15.app/link", link=outside)
     add(t, "Template-1.0.15.app/link/through-link.txt")
 )");
-    ASSERT_EQ(runProgram("/usr/bin/python3", {script.string(),
-                                              (server.files() / "Template-1.0.15.tar.xz").string(),
-                                              outside.string()})
+    ASSERT_EQ(runProgram("/usr/bin/python3",
+                         {script.string(), (server.files() / "Template-1.0.15.tar.xz").string(),
+                          outside.string()})
                   .status,
               0);
     const auto result = prepare();

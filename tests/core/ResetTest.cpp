@@ -22,7 +22,8 @@ const std::string preparing =
     "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n";
 const std::string readyLine = "The independent runtime is ready.\n";
 const std::string installerLine = "Downloading the official Windows Steam installer…\n";
-const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+const std::string steamLine =
+    "Steam launch requested. Initial client updates can take a few minutes.\n";
 const std::string keepingLine = "Keeping your game and saves…\n";
 const std::string reinstallingLine = "Reinstalling Windows and Steam…\n";
 const std::string puttingBackLine = "Putting your game and saves back…\n";
@@ -37,9 +38,10 @@ const std::string steamFolder(ResetJournal::steamFolder);
 
 // The fake loader, which also notes, whenever Steam starts, whether the kept library is there.
 const std::string wineNotingSteam =
-    std::string("case \"$1\" in --version|C:*) ;; *) [ \"$2\" = /S ] || { [ -e "
-                "\"$WINEPREFIX/drive_c/Program Files (x86)/Steam/steamapps/appmanifest_1466860.acf\" ] "
-                "&& echo kept || echo missing; } >> \"$(dirname \"$WINEPREFIX\")/steam-saw\" ;; esac\n") +
+    std::string(
+        "case \"$1\" in --version|C:*) ;; *) [ \"$2\" = /S ] || { [ -e "
+        "\"$WINEPREFIX/drive_c/Program Files (x86)/Steam/steamapps/appmanifest_1466860.acf\" ] "
+        "&& echo kept || echo missing; } >> \"$(dirname \"$WINEPREFIX\")/steam-saw\" ;; esac\n") +
     fakeWine;
 
 // What a player has in the prefix, as paths inside it and their content.
@@ -73,7 +75,7 @@ const std::vector<std::string> items = {
 const std::string clientFile = steamFolder + "/package/steam_client.manifest";
 
 class Reset : public ::testing::Test {
-public:
+  public:
     HttpsServer server;
     TempDir dir;
     FakeEngine shipped{dir / "resources"};
@@ -88,9 +90,9 @@ public:
         writeText(root / "license-accepted", "2026-12-13");
     }
     Runtime runtime() const {
-        const Sources sources{server.url("Template-1.0.15.tar.xz"),
-                              digest(server.files() / "Template-1.0.15.tar.xz"),
-                              server.url("SteamSetup.exe"), digest(server.files() / "SteamSetup.exe")};
+        const Sources sources{
+            server.url("Template-1.0.15.tar.xz"), digest(server.files() / "Template-1.0.15.tar.xz"),
+            server.url("SteamSetup.exe"), digest(server.files() / "SteamSetup.exe")};
         return Runtime(root, shipped.resources, GameProfile::aoeIV(), host, sources);
     }
     fs::path prefix() const { return runtime().prefix(); }
@@ -103,7 +105,8 @@ public:
         });
         ASSERT_EQ(made.failure, "");
         ASSERT_EQ(steamSaw(1), "missing\n"); // a fresh Steam, before any game
-        for (const auto& [item, content] : planted) writeText(prefix() / item, content);
+        for (const auto& [item, content] : planted)
+            writeText(prefix() / item, content);
         writeText(prefix() / clientFile, "client");
         writeText(prefix() / "system.reg", "");
         writeText(runtime().steam(), "broken");
@@ -128,7 +131,8 @@ public:
     size_t boots() const {
         const auto calls = readText(root / "wine-calls");
         size_t count = 0;
-        for (size_t at = 0; (at = calls.find("wineboot", at)) != std::string::npos; ++at) ++count;
+        for (size_t at = 0; (at = calls.find("wineboot", at)) != std::string::npos; ++at)
+            ++count;
         return count;
     }
     std::vector<std::string> keepFolders() const {
@@ -160,7 +164,8 @@ public:
 // Moves the first `count` items back, as a put-back stopped half-way leaves them.
 void putBackFirst(const fs::path& root, const fs::path& prefix, const ResetJournal& journal,
                   size_t count) {
-    for (size_t i = 0; i < count; ++i) fs::rename(root / journal.keep / items[i], prefix / items[i]);
+    for (size_t i = 0; i < count; ++i)
+        fs::rename(root / journal.keep / items[i], prefix / items[i]);
 }
 
 } // namespace
@@ -196,7 +201,7 @@ TEST_F(Reset, AnInterruptedResetIsUndoneOrFinishedFirst) {
     struct Case {
         const char* name;
         Step step;
-        size_t aside;                                      // items set aside when it stopped
+        size_t aside;                                          // items set aside when it stopped
         std::function<void(Reset&, const ResetJournal&)> more; // what else it had done
         const char* action;
         std::string first; // the line after the host check's
@@ -208,8 +213,8 @@ TEST_F(Reset, AnInterruptedResetIsUndoneOrFinishedFirst) {
          false},
         {"half set aside", Step::keeping, 4, none, "prepare", undoingLine, false},
         {"half set aside, then reset again", Step::keeping, 4, none, "reset", undoingLine, true},
-        {"everything set aside, the step not yet moved on", Step::keeping, 9, none,
-         "setup", undoingLine, false},
+        {"everything set aside, the step not yet moved on", Step::keeping, 9, none, "setup",
+         undoingLine, false},
         {"everything aside, the old prefix whole", Step::rebuilding, 9, none, "prepare",
          finishingLine, true},
         {"the old prefix half removed", Step::rebuilding, 9,
@@ -233,8 +238,8 @@ TEST_F(Reset, AnInterruptedResetIsUndoneOrFinishedFirst) {
          [](Reset& t, const ResetJournal&) { fs::remove(t.runtime().steam()); }, "prepare",
          finishingLine, true},
         {"half put back", Step::restoring, 9,
-         [](Reset& t, const ResetJournal& j) { putBackFirst(t.root, t.prefix(), j, 5); },
-         "prepare", finishingLine, false},
+         [](Reset& t, const ResetJournal& j) { putBackFirst(t.root, t.prefix(), j, 5); }, "prepare",
+         finishingLine, false},
         {"all put back, the keep folder's empty folders left", Step::restoring, 9,
          [](Reset& t, const ResetJournal& j) { putBackFirst(t.root, t.prefix(), j, 9); }, "setup",
          finishingLine, false},
@@ -283,9 +288,9 @@ TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
     setUpAndPlay();
     struct Case {
         const char* name;
-        std::string obstacle;  // a file planted inside the prefix
-        std::string inTheWay;  // what the error names, inside the prefix
-        std::string item;      // the first item that cannot go back
+        std::string obstacle; // a file planted inside the prefix
+        std::string inTheWay; // what the error names, inside the prefix
+        std::string item;     // the first item that cannot go back
     };
     const Case cases[] = {
         // Steam started meanwhile and made a library of its own.
@@ -310,7 +315,8 @@ TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
                       "to finish the reset.");
         EXPECT_EQ(readText(prefix() / c.obstacle), "someone else's");
         EXPECT_TRUE(fs::exists(keep / c.item));
-        EXPECT_EQ(ResetJournal::read(runtime().resetJournal())->step, ResetJournal::Step::restoring);
+        EXPECT_EQ(ResetJournal::read(runtime().resetJournal())->step,
+                  ResetJournal::Step::restoring);
         // Steam stays closed, and the window offers to set up, until the reset is finished.
         EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::setup);
         const auto opened = attempt([&] { runtime().openSteam(false, false); });
@@ -337,7 +343,8 @@ TEST_F(Reset, WhatCannotBeSetAsideGoesBackAndNothingIsReset) {
     const std::string deepItem = "drive_c/users/" + user + "/Documents";
     const size_t length = PATH_MAX - 256;
     auto deep = dir / "deep";
-    while (length - deep.string().size() > 256) deep /= std::string(199, 'd');
+    while (length - deep.string().size() > 256)
+        deep /= std::string(199, 'd');
     deep /= std::string(length - deep.string().size() - 1, 'e');
     ASSERT_EQ(deep.string().size(), length);
     root = deep;
@@ -435,21 +442,26 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
         bool read;
     };
     const Case cases[] = {
-        {"every kind of item", journal(keep, "rebuilding",
-                                       steam + "/steamapps\"," + steam + "/userdata\"," + steam +
-                                           "/config/loginusers.vdf\"," + steam +
-                                           "/config/config.vdf\"," + steam + "/ssfn123\"," +
-                                           R"("drive_c/users/Zoë/Documents","drive_c/users/a/AppData","drive_c/users/a/Saved Games")"),
+        {"every kind of item",
+         journal(
+             keep, "rebuilding",
+             steam + "/steamapps\"," + steam + "/userdata\"," + steam +
+                 "/config/loginusers.vdf\"," + steam + "/config/config.vdf\"," + steam +
+                 "/ssfn123\"," +
+                 R"("drive_c/users/Zoë/Documents","drive_c/users/a/AppData","drive_c/users/a/Saved Games")"),
          true},
         {"no items", journal(keep, "keeping", ""), true},
         {"restoring", journal(keep, "restoring", ""), true},
         {"not JSON", "{", false},
         {"an array", "[]", false},
         {"another step", journal(keep, "removing", ""), false},
-        {"a fourth key", R"({"keep":")" + keep + R"(","step":"keeping","items":[],"more":1})", false},
+        {"a fourth key", R"({"keep":")" + keep + R"(","step":"keeping","items":[],"more":1})",
+         false},
         {"a keep folder outside", journal("../" + keep, "keeping", ""), false},
-        {"a keep folder of another name", journal("kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", "keeping", ""), false},
-        {"a lower-case keep folder", journal("reset-kept-0b7a2d4c-1e2f-4a3b-9c8d-7e6f5a4b3c2d", "keeping", ""), false},
+        {"a keep folder of another name",
+         journal("kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", "keeping", ""), false},
+        {"a lower-case keep folder",
+         journal("reset-kept-0b7a2d4c-1e2f-4a3b-9c8d-7e6f5a4b3c2d", "keeping", ""), false},
         {"a keep folder with more", journal(keep + "/x", "keeping", ""), false},
         {"an item outside", journal(keep, "keeping", R"("../../etc")"), false},
         {"an absolute item", journal(keep, "keeping", R"("/etc/passwd")"), false},
@@ -458,11 +470,15 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
         {"a name that only begins like Steam's", journal(keep, "keeping", steam + "apps\""), false},
         {"a sentry file with a folder", journal(keep, "keeping", steam + "/ssfn/../../x\""), false},
         {"a user of ..", journal(keep, "keeping", R"("drive_c/users/../Documents")"), false},
-        {"a user of .. and more", journal(keep, "keeping", R"("drive_c/users/../../../Documents")"), false},
-        {"a deeper user folder", journal(keep, "keeping", R"("drive_c/users/a/b/Documents")"), false},
+        {"a user of .. and more", journal(keep, "keeping", R"("drive_c/users/../../../Documents")"),
+         false},
+        {"a deeper user folder", journal(keep, "keeping", R"("drive_c/users/a/b/Documents")"),
+         false},
         {"another user folder", journal(keep, "keeping", R"("drive_c/users/a/Desktop")"), false},
-        {"a control character", journal(keep, "keeping", R"("drive_c/users/a\u0001/Documents")"), false},
-        {"an item twice", journal(keep, "keeping", steam + "/userdata\"," + steam + "/userdata\""), false},
+        {"a control character", journal(keep, "keeping", R"("drive_c/users/a\u0001/Documents")"),
+         false},
+        {"an item twice", journal(keep, "keeping", steam + "/userdata\"," + steam + "/userdata\""),
+         false},
         {"an item not a text", journal(keep, "keeping", "1"), false},
     };
     for (const auto& c : cases) {
@@ -473,7 +489,8 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
             EXPECT_EQ(ResetJournal::decode(decoded.encode()).encode(), decoded.encode()) << c.name;
         } catch (const Failure& failure) {
             read = false;
-            EXPECT_EQ(failure.description(), "The record of a reset of Windows and Steam is malformed.");
+            EXPECT_EQ(failure.description(),
+                      "The record of a reset of Windows and Steam is malformed.");
         }
         EXPECT_EQ(read, c.read) << c.name;
     }
@@ -496,5 +513,6 @@ TEST(ResetJournal, TheLastLineNamesWhatWasKept) {
          "games and application data."},
         {items, keptLine.substr(0, keptLine.size() - 1)},
     };
-    for (const auto& c : cases) EXPECT_EQ(ResetJournal::keptLine(c.items), c.line);
+    for (const auto& c : cases)
+        EXPECT_EQ(ResetJournal::keptLine(c.items), c.line);
 }

@@ -11,10 +11,9 @@ using namespace testing_support;
 namespace {
 
 class Run : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
-    Runtime runtime{dir / "root", dir.path(), GameProfile::aoeIV(),
-                    testHost(dir.path())};
+    Runtime runtime{dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path())};
 
     std::vector<std::string> logs() const { return listFolder(runtime.logs()); }
 
@@ -53,15 +52,20 @@ TEST_F(Run, FailureTexts) {
     };
     const Case cases[] = {
         {"silent status 3", {"exit", "3"}, {0}, "vantry_child failed (3). " + logsLine},
-        {"output before status 22", {"print", "x", "exit", "22"}, {0},
+        {"output before status 22",
+         {"print", "x", "exit", "22"},
+         {0},
          "vantry_child failed (22). x" + logsLine},
         {"allowed status", {"print", "fine", "exit", "1"}, {0, 1}, ""},
         {"status 0 not allowed", {"exit", "0"}, {2}, "vantry_child failed (0). " + logsLine},
         {"ended by a signal", {"signal", "15"}, {0}, "vantry_child failed (15). " + logsLine},
-        {"invalid UTF-8 shows no output", {"invalid-utf8", "exit", "4"}, {0},
+        {"invalid UTF-8 shows no output",
+         {"invalid-utf8", "exit", "4"},
+         {0},
          "vantry_child failed (4). " + logsLine},
     };
-    for (const auto& c : cases) EXPECT_EQ(failureOf(c.steps, c.allow), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(failureOf(c.steps, c.allow), c.expected) << c.name;
     EXPECT_EQ(logs().size(), std::size(cases)) << "one log per call, successful or not";
 }
 

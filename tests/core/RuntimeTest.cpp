@@ -1,4 +1,5 @@
 #include "Runtime.h"
+
 #include "TestSupport.h"
 
 #include <future>
@@ -34,8 +35,7 @@ TEST(Runtime, RootIsStandardisedTextually) {
 }
 
 TEST(Runtime, RelativeRootIsTakenFromTheWorkingFolder) {
-    const Runtime runtime(fs::path("a/../b"), fs::path("/r"), GameProfile::aoeIV(),
-                          testHost("/t"));
+    const Runtime runtime(fs::path("a/../b"), fs::path("/r"), GameProfile::aoeIV(), testHost("/t"));
     EXPECT_EQ(runtime.root(), fs::current_path() / "b");
 }
 

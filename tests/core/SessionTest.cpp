@@ -29,8 +29,8 @@ std::unique_ptr<Background> processAt(const fs::path& program, const std::string
     steps.insert(steps.end(), {"println", "up", "sleep", "60"});
     std::unique_ptr<Background> process;
     if (otherUser) {
-        steps.insert(steps.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                     program.string()});
+        steps.insert(steps.begin(),
+                     {"--reuid=65534", "--regid=65534", "--clear-groups", program.string()});
         process = std::make_unique<Background>("/usr/bin/setpriv", steps);
     } else {
         process = std::make_unique<Background>(program, steps);
@@ -41,14 +41,16 @@ std::unique_ptr<Background> processAt(const fs::path& program, const std::string
 
 // Lets other users reach a program inside the test's private temporary folder.
 void openToOthers(const fs::path& from, const fs::path& to) {
-    for (auto folder = to.parent_path(); folder != from.parent_path(); folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    for (auto folder = to.parent_path(); folder != from.parent_path();
+         folder = folder.parent_path())
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
 }
 
 // A wineserver that records its calls beside itself and does what the files "w" and "k" say.
 class FakeServer : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     Runtime runtime{dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path())};
     fs::path bin = runtime.engine() / "bin";
@@ -61,9 +63,7 @@ protected:
         writeText(bin / "w", onWait);
         writeText(bin / "k", std::to_string(killStatus));
     }
-    std::string calls() {
-        return fs::exists(bin / "calls") ? readText(bin / "calls") : "";
-    }
+    std::string calls() { return fs::exists(bin / "calls") ? readText(bin / "calls") : ""; }
 };
 
 } // namespace
@@ -79,17 +79,29 @@ TEST(Session, WhatCountsAndWhatStopEnds) {
         bool endedByStop;
     };
     const Case cases[] = {
-        {"Steam under the engine", "root/engine/lib/wine/wine-preloader", steamProgram, false, false, true, true},
-        {"the game under an older engine", "root/engine-9.0/lib/wine/wine-preloader", "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Age of Empires IV\\RelicCardinal.exe", false, false, true, true},
-        {"an installer that ignores SIGTERM", "root/engine/lib/wine/wine-preloader", "Z:\\root\\downloads\\SteamSetup.exe", false, true, true, true},
+        {"Steam under the engine", "root/engine/lib/wine/wine-preloader", steamProgram, false,
+         false, true, true},
+        {"the game under an older engine", "root/engine-9.0/lib/wine/wine-preloader",
+         "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Age of Empires IV\\RelicCardinal.exe",
+         false, false, true, true},
+        {"an installer that ignores SIGTERM", "root/engine/lib/wine/wine-preloader",
+         "Z:\\root\\downloads\\SteamSetup.exe", false, true, true, true},
         {"the server alone", "root/engine/lib/wine/wineserver", "", false, false, false, true},
-        {"Wine's services alone", "root/engine/lib/wine/wine-preloader", servicesProgram, false, false, false, true},
-        {"a look-alike of Wine's services outside the Windows folder", "root/engine/lib/wine/wine-preloader", "C:\\games\\services.exe", false, false, true, true},
-        {"a program elsewhere under the data root", "root/tools/sleep", steamProgram, false, false, false, false},
-        {"a nested data root's engine", "root/inner/engine/lib/wine/wine-preloader", steamProgram, false, false, false, false},
-        {"a sibling whose name begins the same", "root-other/engine/lib/wine/wine-preloader", steamProgram, false, false, false, false},
-        {"the engine folder's name without a dash", "root/engineering/bin/tool", steamProgram, false, false, false, false},
-        {"another user's process under the engine", "root/engine/lib/wine/wine-preloader", steamProgram, true, false, false, false},
+        {"Wine's services alone", "root/engine/lib/wine/wine-preloader", servicesProgram, false,
+         false, false, true},
+        {"a look-alike of Wine's services outside the Windows folder",
+         "root/engine/lib/wine/wine-preloader", "C:\\games\\services.exe", false, false, true,
+         true},
+        {"a program elsewhere under the data root", "root/tools/sleep", steamProgram, false, false,
+         false, false},
+        {"a nested data root's engine", "root/inner/engine/lib/wine/wine-preloader", steamProgram,
+         false, false, false, false},
+        {"a sibling whose name begins the same", "root-other/engine/lib/wine/wine-preloader",
+         steamProgram, false, false, false, false},
+        {"the engine folder's name without a dash", "root/engineering/bin/tool", steamProgram,
+         false, false, false, false},
+        {"another user's process under the engine", "root/engine/lib/wine/wine-preloader",
+         steamProgram, true, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,12 +197,18 @@ TEST(SessionTracking, HousekeepingIsWineOwnProgramsOnly) {
     const Case cases[] = {
         {"/r/engine/lib/wine/wineserver", {"/r/engine/lib/wine/wineserver"}, true},
         {"/r/engine/lib/wine/wine-preloader", {"C:\\windows\\system32\\services.exe"}, true},
-        {"/r/engine/lib/wine/wine-preloader", {"C:\\windows\\system32\\explorer.exe", "/desktop"}, true},
+        {"/r/engine/lib/wine/wine-preloader",
+         {"C:\\windows\\system32\\explorer.exe", "/desktop"},
+         true},
         {"/r/engine/lib/wine/wine-preloader", {"C:\\WINDOWS\\SYSTEM32\\WINEDEVICE.EXE"}, true},
         {"/r/engine/lib/wine/wine-preloader", {"C:/windows/system32/plugplay.exe"}, true},
         // Just started by the loader, before Wine shows the Windows program first.
-        {"/r/engine/lib/wine/wine-preloader", {"/r/engine/lib/wine/wine", "C:\\windows\\system32\\wineboot.exe", "--init"}, true},
-        {"/r/engine/lib/wine/wine-preloader", {"C:\\Program Files (x86)\\Steam\\steam.exe", "-applaunch", "1466860"}, false},
+        {"/r/engine/lib/wine/wine-preloader",
+         {"/r/engine/lib/wine/wine", "C:\\windows\\system32\\wineboot.exe", "--init"},
+         true},
+        {"/r/engine/lib/wine/wine-preloader",
+         {"C:\\Program Files (x86)\\Steam\\steam.exe", "-applaunch", "1466860"},
+         false},
         {"/r/engine/lib/wine/wine-preloader", {"C:\\Steam\\explorer.exe"}, false},
         {"/r/engine/lib/wine/wine-preloader", {"/r/engine/lib/wine/wine"}, false},
         {"/r/engine/lib/wine/wine-preloader", {}, false},

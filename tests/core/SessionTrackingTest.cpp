@@ -1,5 +1,6 @@
-#include "Runtime.h"
 #include "SessionTracking.h"
+
+#include "Runtime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@ using namespace testing_support;
 namespace {
 
 std::string start(const std::string& pid, const std::string& exe = "RelicCardinal.exe") {
-    return "[2026-01-01 10:00:00] AppID 1466860 adding PID " + pid + " as a tracked process \"C:\\"
-           "Age of Empires IV\\" + exe + "\"\n";
+    return "[2026-01-01 10:00:00] AppID 1466860 adding PID " + pid +
+           " as a tracked process \"C:\\"
+           "Age of Empires IV\\" +
+           exe + "\"\n";
 }
 std::string end(const std::string& pid) {
     return "[2026-01-01 10:05:00] AppID 1466860 no longer tracking PID " + pid + ", exit code 0\n";
@@ -48,8 +51,8 @@ TEST(SessionTracking, ProcessLogRules) {
         {"second start replaces the first", start("1") + start("2") + end("1"), true},
         {"second start then its end", start("1") + start("2") + end("2"), false},
         {"other application", "AppID 999 adding PID 5 RelicCardinal.exe\n", false},
-        {"PID at the end of the line", "AppID 1466860 adding PID 77 RelicCardinal.exe adding PID 88",
-         true},
+        {"PID at the end of the line",
+         "AppID 1466860 adding PID 77 RelicCardinal.exe adding PID 88", true},
         {"restart after removal", start("1") + removal + start("3"), true},
         {"no trailing line feed", start("5").substr(0, start("5").size() - 1), true},
         {"blank lines skipped", "\n\n" + start("5") + "\n\n", true},

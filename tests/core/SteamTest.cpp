@@ -15,7 +15,8 @@ using namespace testing_support;
 namespace {
 
 const std::string hostLine = "Apple Silicon, macOS and Rosetta compatibility checks passed.\n";
-const std::string steamLine = "Steam launch requested. Initial client updates can take a few minutes.\n";
+const std::string steamLine =
+    "Steam launch requested. Initial client updates can take a few minutes.\n";
 const std::string launchLine = "AoE IV launch requested. Steam may show a confirmation dialog.\n";
 const std::string checking = "Checking the installed game version…\n";
 const std::string hudLine = "Steam is already open. The HUD change takes effect after exiting "
@@ -26,7 +27,7 @@ struct Call {
 };
 
 class Steam : public ::testing::Test {
-public:
+  public:
     TempDir dir;
     FakeEngine shipped{dir / "resources"};
     Host host = testHost(dir.path());
@@ -55,7 +56,8 @@ public:
             lines.clear();
             if (fs::exists(root / "steam-calls")) {
                 std::istringstream text(readText(root / "steam-calls"));
-                for (std::string line; std::getline(text, line);) lines.push_back(line);
+                for (std::string line; std::getline(text, line);)
+                    lines.push_back(line);
             }
             if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -64,7 +66,8 @@ public:
         for (const auto& line : lines) {
             std::vector<std::string> fields;
             std::istringstream parts(line);
-            for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+            for (std::string field; std::getline(parts, field, '|');)
+                fields.push_back(field);
             ::waitpid(std::stoi(fields.at(0)), nullptr, 0);
             result.push_back({fields.at(1), fields.at(2), fields.at(3)});
         }
@@ -98,7 +101,8 @@ TEST_F(Steam, CommandLines) {
     for (const auto& c : cases) {
         fs::remove(root / "steam-calls");
         fs::remove(root / "steam-session.json");
-        const auto result = attempt([&](const Runtime& r) { r.openSteam(c.play, c.hud, c.install); });
+        const auto result =
+            attempt([&](const Runtime& r) { r.openSteam(c.play, c.hud, c.install); });
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_TRUE(result.out.starts_with(hostLine)) << c.name;
         EXPECT_TRUE(result.out.ends_with(c.out)) << c.name << ": " << result.out;

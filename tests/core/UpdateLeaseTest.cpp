@@ -1,6 +1,7 @@
+#include "UpdateLease.h"
+
 #include "Failure.h"
 #include "TestSupport.h"
-#include "UpdateLease.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,10 +11,11 @@ using namespace testing_support;
 
 namespace {
 
-const std::string busy = "An update or launch is already in progress. Please wait for it to finish.";
+const std::string busy =
+    "An update or launch is already in progress. Please wait for it to finish.";
 
 class Lease : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path file = dir / "Application Support/Hollisk/update-session.lock";
 
@@ -35,7 +37,7 @@ protected:
 
 TEST_F(Lease, CreatesItsFolderAndAPrivateFile) {
     { UpdateLease lease(false, file); }
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -77,8 +79,8 @@ TEST_F(Lease, AChildStartedWhileHeldDoesNotKeepIt) {
     std::unique_ptr<Background> child;
     {
         UpdateLease lease(true, file);
-        child = std::make_unique<Background>(childProgram(),
-                                             std::vector<std::string>{"println", "up", "sleep", "60"});
+        child = std::make_unique<Background>(
+            childProgram(), std::vector<std::string>{"println", "up", "sleep", "60"});
         EXPECT_EQ(child->readLine(), "up");
     }
     EXPECT_TRUE(otherProcessCanTake("ex")) << "the child inherited the lock";

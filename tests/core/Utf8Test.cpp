@@ -20,7 +20,8 @@ TEST(Utf8, Validity) {
         {"past U+10FFFF", "\xF4\x90\x80\x80", false},
         {"invalid byte", "ok \xFF\xFE", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isValidUTF8(c.text), c.valid) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidUTF8(c.text), c.valid) << c.name;
 }
 
 TEST(Utf8, LastCharactersCountsCodePointsNotBytes) {
@@ -48,5 +49,6 @@ TEST(Utf8, CompleteLengthHoldsBackOnlyAnUnfinishedLastCharacter) {
         {"stray continuation bytes", "a\x80\x80\x80\x80", 5},
         {"invalid byte at the end", "a\xFF", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(completeLength(c.bytes), c.complete) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(completeLength(c.bytes), c.complete) << c.name;
 }

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
         } else {
             files.push_back(named);
         }
-        for (const auto& file : files) replay(file), ++count;
+        for (const auto& file : files)
+            replay(file), ++count;
     }
     std::printf("%zu inputs replayed\n", count);
     return count > 0 ? 0 : 1;

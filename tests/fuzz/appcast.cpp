@@ -1,8 +1,8 @@
 // The update feed: its items, the version order and the choice of the newest update.
-#include "FuzzCheck.h"
-
 #include "Appcast.h"
+
 #include "Failure.h"
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -1,7 +1,6 @@
 // An update bundle's Info.plist: the version that decides whether an update is installed.
-#include "FuzzCheck.h"
-
 #include "BundleVersion.h"
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto version = hollisk::BundleVersion::fromPropertyList(

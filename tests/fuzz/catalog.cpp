@@ -1,7 +1,6 @@
 // The catalog "games.json": decoded and validated as at start-up.
-#include "FuzzCheck.h"
-
 #include "Failure.h"
+#include "FuzzCheck.h"
 #include "GameProfile.h"
 
 #include <nlohmann/json.hpp>
@@ -9,10 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         for (const auto& profile : hollisk::GameProfile::decodeCatalog(fuzz::text(data, size))) {
-            for (const auto* name : {&profile.installFolder, &profile.executable, &profile.artwork}) {
+            for (const auto* name :
+                 {&profile.installFolder, &profile.executable, &profile.artwork}) {
                 fuzz::require(*name != ".." && name->find('/') == std::string::npos,
                               "a catalog name is one path component");
-                for (const unsigned char c : *name) fuzz::require(c >= 0x20, "no control character");
+                for (const unsigned char c : *name)
+                    fuzz::require(c >= 0x20, "no control character");
             }
         }
     } catch (const nlohmann::json::exception&) {

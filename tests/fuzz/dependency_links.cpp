@@ -1,15 +1,15 @@
 // "dependency-links.json": the links an engine gets to the graphics package.
-#include "FuzzCheck.h"
-
 #include "DependencyLinks.h"
 #include "Failure.h"
+#include "FuzzCheck.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        for (const auto& [link, dependency] : hollisk::decodeDependencyLinks(fuzz::text(data, size)))
+        for (const auto& [link, dependency] :
+             hollisk::decodeDependencyLinks(fuzz::text(data, size)))
             for (const auto* path : {&link, &dependency}) {
                 fuzz::require(!path->starts_with('/'), "a relative path");
                 for (const auto& piece : std::filesystem::path(*path))

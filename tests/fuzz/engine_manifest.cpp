@@ -1,22 +1,23 @@
 // "engine-manifest.json": decoded and validated before an engine is built from it.
-#include "FuzzCheck.h"
-
 #include "EngineManifest.h"
 #include "Failure.h"
+#include "FuzzCheck.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto manifest = nlohmann::json::parse(fuzz::text(data, size)).get<hollisk::EngineManifest>();
+        const auto manifest =
+            nlohmann::json::parse(fuzz::text(data, size)).get<hollisk::EngineManifest>();
         manifest.validate();
         fuzz::require(hollisk::EngineManifest::safeComponent(manifest.version), "a safe version");
         for (const auto& [path, sha] : manifest.files) {
             fuzz::require(!path.empty() && !path.starts_with('/'), "a relative path");
             for (const auto& piece : std::filesystem::path(path))
                 fuzz::require(piece != ".." && piece != "." && !piece.empty(), "no odd piece");
-            for (const unsigned char c : path) fuzz::require(c >= 0x20 && c != 0x7F, "no control character");
+            for (const unsigned char c : path)
+                fuzz::require(c >= 0x20 && c != 0x7F, "no control character");
             fuzz::require(sha.size() == 64, "a SHA-256 digest");
         }
     } catch (const nlohmann::json::exception&) {

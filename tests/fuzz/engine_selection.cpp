@@ -1,8 +1,7 @@
 // "engine-selection.json": a bad selection is never an error, only the default engine.
-#include "FuzzCheck.h"
-
 #include "EngineManifest.h"
 #include "EngineSelection.h"
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (const auto selection = hollisk::EngineSelection::decode(fuzz::text(data, size))) {

@@ -1,6 +1,5 @@
 // The launch bridge's reading of the program the engine names.
 #include "FuzzCheck.h"
-
 #include "LaunchPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,5 @@
 // Steam's game-process log, decoded and read as the session tracking does.
 #include "FuzzCheck.h"
-
 #include "GameProfile.h"
 #include "SessionTracking.h"
 #include "Utf8.h"

@@ -1,8 +1,7 @@
 // "reset-journal.json": only what a reset writes is read, and what is read names nothing outside
 // the data root's keep folder and the prefix, so no path built from it can lead elsewhere.
-#include "FuzzCheck.h"
-
 #include "Failure.h"
+#include "FuzzCheck.h"
 #include "ResetJournal.h"
 #include "Split.h"
 

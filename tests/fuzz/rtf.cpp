@@ -1,6 +1,5 @@
 // The licence reader: any RTF gives well-formed UTF-8 or nothing.
 #include "FuzzCheck.h"
-
 #include "RtfReader.h"
 #include "Utf8.h"
 

@@ -1,8 +1,8 @@
 // The UTF-8 helpers: validation, decoding with replacement, the last characters of a text, and
 // where text read in pieces may be cut.
-#include "FuzzCheck.h"
-
 #include "Utf8.h"
+
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bytes = fuzz::text(data, size);
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(!valid || decoded == bytes, "well-formed text decodes to itself");
     for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(7), size}) {
         const auto last = hollisk::lastCharacters(decoded, count);
-        fuzz::require(std::string_view(decoded).ends_with(last), "the last characters end the text");
+        fuzz::require(std::string_view(decoded).ends_with(last),
+                      "the last characters end the text");
         fuzz::require(hollisk::isValidUTF8(last), "the last characters are whole characters");
     }
     // Read in two pieces cut anywhere, well-formed text decodes whole: the complete part of the
@@ -23,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::size_t cut : {size / 2, size / 3, size > 0 ? size - 1 : 0}) {
             const std::string_view first = std::string_view(bytes).substr(0, cut);
             const auto kept = hollisk::completeLength(first);
-            fuzz::require(hollisk::isValidUTF8(first.substr(0, kept)), "the complete part is whole characters");
+            fuzz::require(hollisk::isValidUTF8(first.substr(0, kept)),
+                          "the complete part is whole characters");
             std::string rest(first.substr(kept));
             rest.append(bytes.substr(cut));
-            fuzz::require(hollisk::isValidUTF8(rest), "the held-back bytes and the rest are whole characters");
+            fuzz::require(hollisk::isValidUTF8(rest),
+                          "the held-back bytes and the rest are whole characters");
         }
     }
     return 0;

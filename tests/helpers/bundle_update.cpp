@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
         const std::atomic<bool> never{false};
         std::error_code ignored;
         std::filesystem::remove_all(staging, ignored);
-        const auto staged = hollisk::unpackUpdate(argv[1], staging, bundle.filename().string(), never);
+        const auto staged =
+            hollisk::unpackUpdate(argv[1], staging, bundle.filename().string(), never);
         hollisk::replaceAndRelaunch(bundle, staged, {});
         std::filesystem::remove_all(staging, ignored);
         return 0;

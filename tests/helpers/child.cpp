@@ -52,20 +52,27 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) std::exit(92);
             return std::string(argv[++i]);
         };
-        if (step == "print") write(1, next());
-        else if (step == "println") write(1, next() + "\n");
-        else if (step == "stderr") write(2, next());
+        if (step == "print")
+            write(1, next());
+        else if (step == "println")
+            write(1, next() + "\n");
+        else if (step == "stderr")
+            write(2, next());
         else if (step == "bytes") {
             const long count = std::stol(next());
             std::string text;
-            for (long n = 0; n < count; ++n) text.push_back(static_cast<char>('0' + n % 10));
+            for (long n = 0; n < count; ++n)
+                text.push_back(static_cast<char>('0' + n % 10));
             write(1, text);
-        } else if (step == "invalid-utf8") write(1, "ok \xff\xfe");
-        else if (step == "pid") write(1, std::to_string(::getpid()) + "\n");
+        } else if (step == "invalid-utf8")
+            write(1, "ok \xff\xfe");
+        else if (step == "pid")
+            write(1, std::to_string(::getpid()) + "\n");
         else if (step == "env") {
             const char* value = std::getenv(next().c_str());
             write(1, std::string(value ? value : "<unset>") + "\n");
-        } else if (step == "ignore-term") std::signal(SIGTERM, SIG_IGN);
+        } else if (step == "ignore-term")
+            std::signal(SIGTERM, SIG_IGN);
         else if (step == "sleep")
             std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(next())));
         else if (step == "flock") {
@@ -78,8 +85,10 @@ int main(int argc, char** argv) {
         } else if (step == "signal") {
             std::signal(std::stoi(next()), SIG_DFL);
             ::raise(std::stoi(argv[i]));
-        } else if (step == "exit") return std::stoi(next());
-        else if (step == "as") next();
+        } else if (step == "exit")
+            return std::stoi(next());
+        else if (step == "as")
+            next();
         else {
             std::fprintf(stderr, "unknown step %s\n", step.c_str());
             return 93;

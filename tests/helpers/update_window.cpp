@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     entry.selectedID = "aoe4";
     entry.profiles = GameProfile::load(host.resources());
     entry.selectedProfile = *std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
-    if (auto root = argument(arguments, "--data-root")) entry.overrideRoot = dataRootArgument(*root);
+    if (auto root = argument(arguments, "--data-root"))
+        entry.overrideRoot = dataRootArgument(*root);
 
     const auto updater = [](UpdaterDelegate& delegate, Presenter) -> std::unique_ptr<Updater> {
         auto settings = FeedSettings::compiledIn();

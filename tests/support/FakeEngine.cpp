@@ -79,9 +79,9 @@ fs::path buildPackage(const fs::path& folder, bool complete) {
                   std::string("package ") + name);
     writeText(frameworks / "GStreamer.framework/Versions/1.0/lib/libgstreamer-1.0.0.dylib", "gst");
     const auto archive = folder / "Template-1.0.15.tar.xz";
-    const auto outcome = runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C",
-                                                     (folder / "package").string(),
-                                                     "Template-1.0.15.app"});
+    const auto outcome =
+        runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", (folder / "package").string(),
+                                    "Template-1.0.15.app"});
     if (outcome.status != 0) throw std::runtime_error("tar failed: " + outcome.err);
     fs::remove_all(folder / "package");
     return archive;

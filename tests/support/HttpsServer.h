@@ -7,7 +7,7 @@ namespace testing_support {
 // A local HTTPS server (tests/support/https_server.py) with a certificate authority made for
 // this test, which curl trusts through CURL_CA_BUNDLE in our environment (inherited by curl).
 class HttpsServer {
-public:
+  public:
     HttpsServer();
     ~HttpsServer();
     fs::path files() const { return dir_ / "files"; }
@@ -16,7 +16,7 @@ public:
     std::vector<std::string> requests() const;
     fs::path caBundle() const { return dir_ / "ca.pem"; }
 
-private:
+  private:
     TempDir dir_;
     std::unique_ptr<Background> process_;
     std::string port_;

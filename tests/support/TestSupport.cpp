@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -27,9 +27,11 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
         auto equals = text.find('=');
         if (equals != std::string::npos) all[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    for (const auto& [name, value] : extra) all[name] = value;
+    for (const auto& [name, value] : extra)
+        all[name] = value;
     std::vector<std::string> entries;
-    for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : all)
+        entries.push_back(name + "=" + value);
     return entries;
 }
 
@@ -41,14 +43,18 @@ struct Vectors {
         : envStrings(mergedEnvironment(environment)) {
         argStrings.push_back(program.string());
         argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-        for (auto& text : argStrings) argv.push_back(text.data());
+        for (auto& text : argStrings)
+            argv.push_back(text.data());
         argv.push_back(nullptr);
-        for (auto& text : envStrings) envp.push_back(text.data());
+        for (auto& text : envStrings)
+            envp.push_back(text.data());
         envp.push_back(nullptr);
     }
 };
 
-int statusOf(int raw) { return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw); }
+int statusOf(int raw) {
+    return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+}
 
 int reap(pid_t pid) {
     int raw = 0;
@@ -158,10 +164,18 @@ void installBuiltHelpers(const hollisk::Host& host) {
                       fs::copy_options::overwrite_existing);
 }
 
-fs::path childProgram() { return VANTRY_TEST_CHILD; }
-fs::path engineSwitchProgram() { return VANTRY_ENGINE_SWITCH; }
-fs::path builtHollisk() { return VANTRY_BUILT_HOLLISK; }
-fs::path builtResources() { return VANTRY_BUILT_RESOURCES; }
+fs::path childProgram() {
+    return VANTRY_TEST_CHILD;
+}
+fs::path engineSwitchProgram() {
+    return VANTRY_ENGINE_SWITCH;
+}
+fs::path builtHollisk() {
+    return VANTRY_BUILT_HOLLISK;
+}
+fs::path builtResources() {
+    return VANTRY_BUILT_RESOURCES;
+}
 
 Outcome runProgram(const fs::path& program, const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment) {
@@ -285,7 +299,8 @@ std::optional<ProcessStatus> processStatus(pid_t pid) {
     if (fd < 0) return std::nullopt;
     char buffer[1024];
     ssize_t count;
-    do count = ::read(fd, buffer, sizeof buffer);
+    do
+        count = ::read(fd, buffer, sizeof buffer);
     while (count < 0 && errno == EINTR);
     ::close(fd);
     if (count <= 0) return std::nullopt;

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "GameProfile.h"
 #include "Host.h"
 
-#include "GameProfile.h"
-
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -30,7 +29,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const fs::path& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -41,14 +40,14 @@ std::vector<std::string> listFolder(const fs::path& folder);
 
 // Sets variables of this process for one scope and restores them afterwards.
 class ScopedEnvironment {
-public:
+  public:
     explicit ScopedEnvironment(
         std::initializer_list<std::pair<std::string, std::string>> variables);
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
     ~ScopedEnvironment();
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -94,7 +93,7 @@ Outcome runProgram(const fs::path& program, const std::vector<std::string>& argu
 // A program left running in the background; its standard output is readable line by line.
 // Killed and reaped when the object ends.
 class Background {
-public:
+  public:
     Background(const fs::path& program, const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& environment = {});
     Background(const Background&) = delete;
@@ -107,7 +106,7 @@ public:
     int wait();
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int output_ = -1;
     std::string pending_;
@@ -151,7 +150,7 @@ int closeOnExecPipe(int fds[2]);
 // resources copied from the build (or written by the test), and a home and data folder of its
 // own (PrivateHome).
 class TestBundle {
-public:
+  public:
     TestBundle();
     fs::path executable() const { return contents() / "MacOS/Hollisk"; }
     fs::path contents() const { return dir_ / "Vantry.app/Contents"; }
@@ -170,7 +169,7 @@ public:
     // Puts the built Wine engine into the bundle's resources.
     void installEngine() const;
 
-private:
+  private:
     TempDir dir_;
     PrivateHome folders_;
 };

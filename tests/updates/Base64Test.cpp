@@ -25,5 +25,6 @@ TEST(Base64, StrictDecoding) {
         {"whitespace", "QUJD\n", std::nullopt},
         {"URL alphabet", "-_-_", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(decodeBase64(c.text), c.bytes) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeBase64(c.text), c.bytes) << c.name;
 }

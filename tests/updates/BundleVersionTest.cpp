@@ -17,8 +17,9 @@ TEST(BundleVersion, FromThePropertyList) {
         std::optional<std::pair<QString, QString>> expected; // version, display version
     };
     const Case cases[] = {
-        {"both", plist("<key>CFBundleShortVersionString</key><string>1.2</string>"
-                       "<key>CFBundleVersion</key><string>1.2.7</string>"),
+        {"both",
+         plist("<key>CFBundleShortVersionString</key><string>1.2</string>"
+               "<key>CFBundleVersion</key><string>1.2.7</string>"),
          std::pair{QStringLiteral("1.2.7"), QStringLiteral("1.2")}},
         {"no short version", plist("<key>CFBundleVersion</key><string> 2.0 </string>"),
          std::pair{QStringLiteral("2.0"), QStringLiteral("2.0")}},
@@ -30,8 +31,8 @@ TEST(BundleVersion, FromThePropertyList) {
         {"a value that is not a string", plist("<key>CFBundleVersion</key><integer>3</integer>"),
          std::nullopt},
         {"an empty version", plist("<key>CFBundleVersion</key><string></string>"), std::nullopt},
-        {"not a property list", "<rss><dict><key>CFBundleVersion</key><string>1</string></dict></rss>",
-         std::nullopt},
+        {"not a property list",
+         "<rss><dict><key>CFBundleVersion</key><string>1</string></dict></rss>", std::nullopt},
         {"broken XML", plist("<key>CFBundleVersion</key><string>1.1"), std::nullopt},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // The feed updater against a local HTTPS server, with archives signed by a key made for the
 // test: what it installs, what it refuses, and what it leaves behind either way.
-#include "Appcast.h"
 #include "FeedUpdater.h"
+
+#include "Appcast.h"
 #include "HttpsServer.h"
 #include "PrivateSettings.h"
 #include "UpdateFixture.h"
@@ -10,8 +11,8 @@
 #include <QtTest>
 #include <csignal>
 #include <map>
-#include <unistd.h>
 #include <random>
+#include <unistd.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -78,8 +79,7 @@ class FeedUpdaterTest : public QObject {
     std::unique_ptr<FeedUpdater> updater(QString feed = {}) {
         if (feed.isNull()) feed = QString::fromStdString(server->url("appcast.xml"));
         auto made = std::make_unique<FeedUpdater>(
-            delegate,
-            [this](Prompt prompt) { presented.push_back(std::move(prompt)); },
+            delegate, [this](Prompt prompt) { presented.push_back(std::move(prompt)); },
             FeedSettings{feed, QString::fromStdString(key->publicKey()), QStringLiteral("1.0.0"),
                          bundle(), arguments},
             [this] { ++terminated; });
@@ -136,9 +136,12 @@ class FeedUpdaterTest : public QObject {
             const auto status = entry.symlink_status();
             auto& described = entries[fs::relative(entry.path(), folder).string()];
             described = std::to_string(static_cast<int>(status.permissions())) + " ";
-            if (fs::is_symlink(status)) described += "-> " + fs::read_symlink(entry.path()).string();
-            else if (fs::is_regular_file(status)) described += readText(entry.path());
-            else described += "folder";
+            if (fs::is_symlink(status))
+                described += "-> " + fs::read_symlink(entry.path()).string();
+            else if (fs::is_regular_file(status))
+                described += readText(entry.path());
+            else
+                described += "folder";
         }
         return entries;
     }
@@ -152,7 +155,7 @@ class FeedUpdaterTest : public QObject {
         QVERIFY(!fs::exists(staging()));
     }
 
-private slots:
+  private slots:
     void init() {
         dir = std::make_unique<TempDir>();
         server.reset(); // before the next one: it takes its certificate's setting with it
@@ -187,7 +190,8 @@ private slots:
                      entryFor(older, "1.0.5")});
         auto feed = updater();
         std::vector<bool> canCheck;
-        const auto observation = feed->observeCanCheck([&] { canCheck.push_back(feed->canCheckForUpdates()); });
+        const auto observation =
+            feed->observeCanCheck([&] { canCheck.push_back(feed->canCheckForUpdates()); });
         runCheck(*feed);
 
         QCOMPARE(delegate.events, (Events{"may check", "found 1.1", "postpone?", "finish"}));
@@ -198,12 +202,14 @@ private slots:
         QCOMPARE(presented.size(), 1u); // the question, nothing else
         // The old copy quits at once; the new one removes it when it starts.
         const auto left = listFolder(staging());
-        const auto unpacked = std::ranges::find_if(left, [](const auto& name) { return name.starts_with("unpacked-"); });
+        const auto unpacked = std::ranges::find_if(
+            left, [](const auto& name) { return name.starts_with("unpacked-"); });
         QVERIFY(unpacked != left.end());
         QCOMPARE(wholeBundleVersion(staging() / *unpacked / "Vantry.app"), std::string("1.0.0"));
         feed.reset();
         const auto next = updater();
-        QTRY_COMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QTRY_COMPARE(listFolder(*dir / "Applications"),
+                     (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
     }
 
     void aPostponedUpdateInstallsWhenContinued() {
@@ -233,7 +239,8 @@ private slots:
         QVERIFY(delegate.install);
         feed.reset();
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
-        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QCOMPARE(listFolder(*dir / "Applications"),
+                 (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
         QTest::qWait(100);
         QCOMPARE(started(), std::string());
         delegate.install(); // too late: nothing happens
@@ -261,14 +268,22 @@ private slots:
     void versionOrder_data() {
         QTest::addColumn<QString>("older");
         QTest::addColumn<QString>("newer");
-        QTest::newRow("numbers, not text") << "1.9" << "1.10";
-        QTest::newRow("a further part") << "1.0" << "1.0.1";
-        QTest::newRow("a further zero") << "1.0.0" << "1.0.0.0";
-        QTest::newRow("a pre-release") << "1.0b1" << "1.0";
-        QTest::newRow("pre-releases") << "1.0b2" << "1.0b10";
-        QTest::newRow("a release after a beta") << "1.0b1" << "1.0.1";
-        QTest::newRow("leading zeros") << "1.02" << "1.3";
-        QTest::newRow("huge numbers") << "99999999999999999999" << "100000000000000000000";
+        QTest::newRow("numbers, not text") << "1.9"
+                                           << "1.10";
+        QTest::newRow("a further part") << "1.0"
+                                        << "1.0.1";
+        QTest::newRow("a further zero") << "1.0.0"
+                                        << "1.0.0.0";
+        QTest::newRow("a pre-release") << "1.0b1"
+                                       << "1.0";
+        QTest::newRow("pre-releases") << "1.0b2"
+                                      << "1.0b10";
+        QTest::newRow("a release after a beta") << "1.0b1"
+                                                << "1.0.1";
+        QTest::newRow("leading zeros") << "1.02"
+                                       << "1.3";
+        QTest::newRow("huge numbers") << "99999999999999999999"
+                                      << "100000000000000000000";
     }
     void versionOrder() {
         QFETCH(QString, older);
@@ -279,7 +294,8 @@ private slots:
     }
 
     void aRefusedCheckAsksNothing() {
-        delegate.refusal = UpdateError{QStringLiteral("Vantry.Updates"), 1, QStringLiteral("Close your game first.")};
+        delegate.refusal = UpdateError{QStringLiteral("Vantry.Updates"), 1,
+                                       QStringLiteral("Close your game first.")};
         auto feed = updater();
         feed->checkForUpdates();
         QCOMPARE(delegate.events, (Events{"may check", "finish"}));
@@ -292,29 +308,54 @@ private slots:
     void refused_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a signature by another key") << "other key" << "signature doesn't match";
-        QTest::newRow("a signature that is not base64") << "not base64" << "signature doesn't match";
-        QTest::newRow("no signature") << "unsigned" << "not signed";
-        QTest::newRow("a length longer than the file") << "length longer" << "size doesn't match";
-        QTest::newRow("a length shorter than the file") << "length shorter" << "larger than announced";
-        QTest::newRow("no length") << "no length" << "no usable size";
-        QTest::newRow("a plain-HTTP enclosure") << "http" << "not a secure one";
-        QTest::newRow("a redirect to plain HTTP") << "redirect" << "curl error";
-        QTest::newRow("a file address") << "file" << "not a secure one";
-        QTest::newRow("an address with a space") << "space" << "not a secure one";
-        QTest::newRow("an address that is an option") << "option" << "not a secure one";
-        QTest::newRow("an interrupted download") << "truncated" << "curl error";
-        QTest::newRow("a feed that is not XML") << "not xml" << "could not be read";
-        QTest::newRow("a huge feed") << "huge feed" << "larger than announced";
-        QTest::newRow("a member that climbs out") << "climbs" << "outside Vantry";
-        QTest::newRow("a link out of the bundle") << "link" << "outside Vantry";
-        QTest::newRow("a bundle without its program") << "no program" << "not a complete copy";
-        QTest::newRow("a second application beside it") << "two bundles" << "outside Vantry";
-        QTest::newRow("a feed that claims 2.0 over a bundle that says 0.9") << "older inside" << "holds Vantry 0.9, which is not newer than this copy (1.0.0)";
-        QTest::newRow("a bundle of the running version") << "same inside" << "holds Vantry 1.0.0, which is not newer";
-        QTest::newRow("a bundle that states no version") << "no version" << "doesn't say which version";
-        QTest::newRow("a bundle folder that is a link") << "top link" << "outside Vantry";
-        QTest::newRow("a chain of links that resolves outside") << "link chain" << "outside Vantry";
+        QTest::newRow("a signature by another key") << "other key"
+                                                    << "signature doesn't match";
+        QTest::newRow("a signature that is not base64") << "not base64"
+                                                        << "signature doesn't match";
+        QTest::newRow("no signature") << "unsigned"
+                                      << "not signed";
+        QTest::newRow("a length longer than the file") << "length longer"
+                                                       << "size doesn't match";
+        QTest::newRow("a length shorter than the file") << "length shorter"
+                                                        << "larger than announced";
+        QTest::newRow("no length") << "no length"
+                                   << "no usable size";
+        QTest::newRow("a plain-HTTP enclosure") << "http"
+                                                << "not a secure one";
+        QTest::newRow("a redirect to plain HTTP") << "redirect"
+                                                  << "curl error";
+        QTest::newRow("a file address") << "file"
+                                        << "not a secure one";
+        QTest::newRow("an address with a space") << "space"
+                                                 << "not a secure one";
+        QTest::newRow("an address that is an option") << "option"
+                                                      << "not a secure one";
+        QTest::newRow("an interrupted download") << "truncated"
+                                                 << "curl error";
+        QTest::newRow("a feed that is not XML") << "not xml"
+                                                << "could not be read";
+        QTest::newRow("a huge feed") << "huge feed"
+                                     << "larger than announced";
+        QTest::newRow("a member that climbs out") << "climbs"
+                                                  << "outside Vantry";
+        QTest::newRow("a link out of the bundle") << "link"
+                                                  << "outside Vantry";
+        QTest::newRow("a bundle without its program") << "no program"
+                                                      << "not a complete copy";
+        QTest::newRow("a second application beside it") << "two bundles"
+                                                        << "outside Vantry";
+        QTest::newRow("a feed that claims 2.0 over a bundle that says 0.9")
+            << "older inside"
+            << "holds Vantry 0.9, which is not newer than this copy (1.0.0)";
+        QTest::newRow("a bundle of the running version")
+            << "same inside"
+            << "holds Vantry 1.0.0, which is not newer";
+        QTest::newRow("a bundle that states no version") << "no version"
+                                                         << "doesn't say which version";
+        QTest::newRow("a bundle folder that is a link") << "top link"
+                                                        << "outside Vantry";
+        QTest::newRow("a chain of links that resolves outside") << "link chain"
+                                                                << "outside Vantry";
     }
     void refused() {
         QFETCH(QString, fault);
@@ -323,29 +364,40 @@ private slots:
         if (f == "climbs") {
             // tar never writes such a member itself: Python's tarfile does.
             archive = server->files() / "Vantry-1.1.tar";
-            const auto made = runProgram("/usr/bin/python3", {"-c",
-                "import io,sys,tarfile\n"
-                "t=tarfile.open(sys.argv[1],'w')\n"
-                "for n in ['Vantry.app/Contents/MacOS/Hollisk','Vantry.app/../escape']:\n"
-                "  i=tarfile.TarInfo(n); i.size=2; i.mode=0o755; t.addfile(i, io.BytesIO(b'hi'))\n"
-                "t.close()\n", archive.string()});
+            const auto made = runProgram(
+                "/usr/bin/python3",
+                {"-c",
+                 "import io,sys,tarfile\n"
+                 "t=tarfile.open(sys.argv[1],'w')\n"
+                 "for n in ['Vantry.app/Contents/MacOS/Hollisk','Vantry.app/../escape']:\n"
+                 "  i=tarfile.TarInfo(n); i.size=2; i.mode=0o755; t.addfile(i, io.BytesIO(b'hi'))\n"
+                 "t.close()\n",
+                 archive.string()});
             QCOMPARE(made.status, 0);
         } else if (f == "link") {
-            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::create_directory_symlink("/etc", b / "Contents/etc"); });
+            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) {
+                fs::create_directory_symlink("/etc", b / "Contents/etc");
+            });
         } else if (f == "older inside" || f == "same inside" || f == "no version") {
             archive = publish("Vantry-1.1.tar.xz", [&](const fs::path& b) {
-                if (f == "no version") fs::remove(b / "Contents/Info.plist");
-                else writeText(b / "Contents/Info.plist", infoPlist(f == "older inside" ? "0.9" : "1.0.0"));
+                if (f == "no version")
+                    fs::remove(b / "Contents/Info.plist");
+                else
+                    writeText(b / "Contents/Info.plist",
+                              infoPlist(f == "older inside" ? "0.9" : "1.0.0"));
             });
         } else if (f == "top link") {
             // The archive's bundle is a link to a whole, newer bundle elsewhere.
             writeBundle(*dir / "Applications/elsewhere", "1.1", startLog());
             archive = server->files() / "Vantry-1.1.tar";
-            const auto made = runProgram("/usr/bin/python3", {"-c",
-                "import sys,tarfile\n"
-                "t=tarfile.open(sys.argv[1],'w')\n"
-                "i=tarfile.TarInfo('Vantry.app'); i.type=tarfile.SYMTYPE; i.linkname='../../elsewhere'\n"
-                "t.addfile(i); t.close()\n", archive.string()});
+            const auto made = runProgram("/usr/bin/python3",
+                                         {"-c",
+                                          "import sys,tarfile\n"
+                                          "t=tarfile.open(sys.argv[1],'w')\n"
+                                          "i=tarfile.TarInfo('Vantry.app'); "
+                                          "i.type=tarfile.SYMTYPE; i.linkname='../../elsewhere'\n"
+                                          "t.addfile(i); t.close()\n",
+                                          archive.string()});
             QCOMPARE(made.status, 0);
         } else if (f == "link chain") {
             // Each link reads as staying inside; resolved, "c" is the staging folder.
@@ -355,11 +407,17 @@ private slots:
                 fs::create_symlink("a/..", b / "c");
             });
         } else if (f == "no program") {
-            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); });
+            archive = publish("Vantry-1.1.tar.xz",
+                              [](const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); });
         } else if (f == "two bundles") {
-            archive = publish("Vantry-1.1.tar.xz", [this](const fs::path& b) { writeBundle(b.parent_path() / "Other.app", "1.1", startLog()); });
+            archive = publish("Vantry-1.1.tar.xz", [this](const fs::path& b) {
+                writeBundle(b.parent_path() / "Other.app", "1.1", startLog());
+            });
             const auto folder = *dir / "build-Vantry-1.1.tar.xz";
-            QCOMPARE(runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(), "Vantry.app", "Other.app"}).status, 0);
+            QCOMPARE(runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(),
+                                                 "Vantry.app", "Other.app"})
+                         .status,
+                     0);
         } else {
             archive = publish();
         }
@@ -372,7 +430,8 @@ private slots:
         if (f == "length shorter") entry.length = std::to_string(size - 100);
         if (f == "no length") entry.length = "lots";
         if (f == "http") entry.url = "http" + entry.url.substr(5);
-        if (f == "redirect") entry.url = server->url("redirect-http/" + archive.filename().string());
+        if (f == "redirect")
+            entry.url = server->url("redirect-http/" + archive.filename().string());
         if (f == "file") entry.url = "file://" + archive.string();
         if (f == "space") entry.url = server->url("Vantry 1.1.tar.xz");
         if (f == "option") entry.url = "-o" + (*dir / "escape").string();
@@ -380,13 +439,15 @@ private slots:
         publishFeed({entry});
         if (f == "not xml") writeText(server->files() / "appcast.xml", "{\"version\": \"9.9\"}");
         if (f == "huge feed")
-            writeText(server->files() / "appcast.xml", appcast({entry}) + std::string(2 << 20, ' '));
+            writeText(server->files() / "appcast.xml",
+                      appcast({entry}) + std::string(2 << 20, ' '));
 
         auto feed = updater();
         runCheck(*feed);
         QVERIFY(delegate.abortError);
         QFETCH(QString, reason);
-        QVERIFY2(delegate.abortError->description.contains(reason), qPrintable(delegate.abortError->description));
+        QVERIFY2(delegate.abortError->description.contains(reason),
+                 qPrintable(delegate.abortError->description));
         QVERIFY(!delegate.install);
         QCOMPARE(delegate.events.back(), std::string("finish"));
         QCOMPARE(presented.size(), 1u);
@@ -408,7 +469,8 @@ private slots:
         QVERIFY(feed->sessionInProgress());
         feed.reset();
         QCOMPARE(wholeBundleVersion(bundle()), std::string("1.1"));
-        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QCOMPARE(listFolder(*dir / "Applications"),
+                 (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
         QTest::qWait(100);
         QCOMPARE(started(), std::string()); // installed, not started
         QCOMPARE(terminated, 0);
@@ -419,7 +481,8 @@ private slots:
         publishFeed({entryFor(publish())});
         auto feed = updater();
         runCheck(*feed);
-        QTRY_COMPARE(started(), "1.1 --game aoe4 --data-root " + (*dir / "a data root").string() + "\n");
+        QTRY_COMPARE(started(),
+                     "1.1 --game aoe4 --data-root " + (*dir / "a data root").string() + "\n");
         QCOMPARE(terminated, 1);
     }
 
@@ -432,11 +495,13 @@ private slots:
         runCheck(*feed);
         QCOMPARE(readText(bundle() / "Contents/Resources/version"), std::string("1.1"));
         QCOMPARE(presented.back().message, QStringLiteral("Vantry was updated"));
-        QVERIFY2(presented.back().informative.contains("could not be opened"), qPrintable(presented.back().informative));
+        QVERIFY2(presented.back().informative.contains("could not be opened"),
+                 qPrintable(presented.back().informative));
         QCOMPARE(terminated, 0); // not before the user has read it
         presented.back().reply(true);
         QCOMPARE(terminated, 1);
-        QCOMPARE(listFolder(*dir / "Applications"), (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
+        QCOMPARE(listFolder(*dir / "Applications"),
+                 (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
     }
 
     void aStagingFolderThatIsNotOursIsRefused_data() {
@@ -456,13 +521,15 @@ private slots:
         } else {
             fs::create_directory(staging());
             fs::permissions(staging(), planted == "open" ? fs::perms::all : fs::perms::owner_all);
-            if (planted == "other owner") QCOMPARE(::chown(staging().c_str(), ::geteuid() + 1, ::getegid()), 0);
+            if (planted == "other owner")
+                QCOMPARE(::chown(staging().c_str(), ::geteuid() + 1, ::getegid()), 0);
         }
         writeText(staging() / "planted", "theirs");
         auto feed = updater();
         runCheck(*feed);
         QVERIFY(delegate.abortError);
-        QVERIFY2(delegate.abortError->description.contains("belongs to someone else or is open to other users"),
+        QVERIFY2(delegate.abortError->description.contains(
+                     "belongs to someone else or is open to other users"),
                  qPrintable(delegate.abortError->description));
         QCOMPARE(readText(staging() / "planted"), std::string("theirs"));
         QCOMPARE(listFolder(staging()), std::vector<std::string>{"planted"});
@@ -480,8 +547,10 @@ private slots:
         feed->checkForUpdates();
         QTRY_VERIFY(delegate.finished);
         QVERIFY(delegate.abortError);
-        QCOMPARE(delegate.abortError->description, QStringLiteral("Another copy of Vantry is updating itself."));
-        QCOMPARE(readText(staging() / "unpacked-first/Vantry.app/Contents/Resources/version"), std::string("1.1"));
+        QCOMPARE(delegate.abortError->description,
+                 QStringLiteral("Another copy of Vantry is updating itself."));
+        QCOMPARE(readText(staging() / "unpacked-first/Vantry.app/Contents/Resources/version"),
+                 std::string("1.1"));
         QVERIFY(server->requests().empty());
         feed.reset();
         QVERIFY(fs::exists(staging() / "unpacked-first"));
@@ -522,13 +591,16 @@ private slots:
             writeBundle(target, "1.0.0", startLog(), files);
             {
                 Background update(program, {archive.string(), target.string()});
-                std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(full * instant(random)));
+                std::this_thread::sleep_for(
+                    std::chrono::duration_cast<std::chrono::microseconds>(full * instant(random)));
                 ::kill(update.pid(), SIGKILL);
                 update.wait();
             }
             const auto version = wholeBundleVersion(target, files);
             QVERIFY2(version == "1.0.0" || version == "1.1",
-                     qPrintable(QStringLiteral("seed %1, trial %2: the bundle is not whole").arg(seed).arg(trial)));
+                     qPrintable(QStringLiteral("seed %1, trial %2: the bundle is not whole")
+                                    .arg(seed)
+                                    .arg(trial)));
             QCOMPARE(runProgram(target / "Contents/MacOS/Hollisk", {}).status, 0);
             ++outcomes[version];
 
@@ -538,7 +610,8 @@ private slots:
             QCOMPARE(listFolder(target.parent_path()), std::vector<std::string>{"Vantry.app"});
             fs::remove_all(target.parent_path());
         }
-        std::printf("killed before the swap %d times, after it %d times\n", outcomes["1.0.0"], outcomes["1.1"]);
+        std::printf("killed before the swap %d times, after it %d times\n", outcomes["1.0.0"],
+                    outcomes["1.1"]);
     }
 };
 

@@ -4,11 +4,10 @@
 #include "HttpsServer.h"
 #include "UpdateFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -46,7 +45,7 @@ std::optional<pid_t> pidThat(const fs::path& log, const std::string& what) {
 }
 
 class RelaunchTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     PrivateHome home = privateHome(dir.path());
     std::unique_ptr<Background> xvfb;
@@ -68,7 +67,8 @@ protected:
     }
 
     void TearDown() override {
-        for (const pid_t pid : started) ::kill(pid, SIGKILL);
+        for (const pid_t pid : started)
+            ::kill(pid, SIGKILL);
     }
 
     // A bundle whose program is the test's window, with the built resources but the engine.
@@ -158,9 +158,8 @@ TEST_F(RelaunchTest, afterInstallAndRelaunchOneWindowRunsFromTheNewBundle) {
     EXPECT_EQ(third.status, 0) << third.err;
     EXPECT_EQ(windows(), std::vector<pid_t>{second});
     const auto lines = logged(log());
-    EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) {
-                  return line.second.starts_with("started");
-              }),
+    EXPECT_EQ(std::ranges::count_if(
+                  lines, [](const auto& line) { return line.second.starts_with("started"); }),
               2)
         << readText(log());
 }

@@ -12,7 +12,7 @@ namespace {
 
 // Writes down every call the application's delegate receives.
 class Recorder : public UpdaterDelegate {
-public:
+  public:
     std::vector<std::string> calls;
 
     std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheck) override { return std::nullopt; }
@@ -31,8 +31,9 @@ public:
 
 const UpdateError noUpdate{QStringLiteral("SUSparkleErrorDomain"), 1001,
                            QStringLiteral("You're up to date!")};
-const UpdateError appcastFailed{QStringLiteral("SUSparkleErrorDomain"), 1002,
-                                QStringLiteral("An error occurred in retrieving update information.")};
+const UpdateError appcastFailed{
+    QStringLiteral("SUSparkleErrorDomain"), 1002,
+    QStringLiteral("An error occurred in retrieving update information.")};
 
 } // namespace
 
@@ -64,7 +65,8 @@ TEST(SparkleEvents, RealFailuresStayFailures) {
     events.didAbort(appcastFailed);
     events.didFinishUpdateCycle(UpdateCheck::userInitiated, appcastFailed);
     // The same code from another domain is not Sparkle's "no update".
-    const UpdateError elsewhere{QStringLiteral("NSURLErrorDomain"), 1001, QStringLiteral("timed out")};
+    const UpdateError elsewhere{QStringLiteral("NSURLErrorDomain"), 1001,
+                                QStringLiteral("timed out")};
     events.didAbort(elsewhere);
     events.didFinishUpdateCycle(UpdateCheck::userInitiated, elsewhere);
     EXPECT_EQ(recorder.calls,
@@ -81,6 +83,6 @@ TEST(SparkleEvents, EachCycleSaysNoUpdateAfresh) {
     events.didAbort(noUpdate);
     events.didFinishUpdateCycle(UpdateCheck::background, noUpdate);
     events.didFinishUpdateCycle(UpdateCheck::background, std::nullopt);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"no update", "finish", "no update",
-                                                        "finish", "finish"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"no update", "finish", "no update", "finish", "finish"}));
 }

@@ -21,8 +21,12 @@ std::string base64(const unsigned char* bytes, std::size_t size) {
 std::string infoPlist(const std::string& version) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "\t<key>CFBundleExecutable</key>\n\t<string>Hollisk</string>\n"
-           "\t<key>CFBundleShortVersionString</key>\n\t<string>" + version + "</string>\n"
-           "\t<key>CFBundleVersion</key>\n\t<string>" + version + "</string>\n"
+           "\t<key>CFBundleShortVersionString</key>\n\t<string>" +
+           version +
+           "</string>\n"
+           "\t<key>CFBundleVersion</key>\n\t<string>" +
+           version +
+           "</string>\n"
            "</dict>\n</plist>\n";
 }
 
@@ -40,13 +44,12 @@ std::string SigningKey::publicKey() const {
 std::string SigningKey::sign(const fs::path& file) const {
     const auto content = readText(file);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                     &EVP_MD_CTX_free);
+                                                                    &EVP_MD_CTX_free);
     unsigned char signature[64];
     std::size_t size = sizeof signature;
     if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_.get()) != 1 ||
         EVP_DigestSign(context.get(), signature, &size,
-                       reinterpret_cast<const unsigned char*>(content.data()),
-                       content.size()) != 1)
+                       reinterpret_cast<const unsigned char*>(content.data()), content.size()) != 1)
         throw std::runtime_error("could not sign");
     return base64(signature, size);
 }
@@ -77,21 +80,23 @@ std::string wholeBundleVersion(const fs::path& bundle, int files) {
 }
 
 void packBundle(const fs::path& folder, const fs::path& archive) {
-    const auto packed = runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(),
-                                                    "Vantry.app"});
+    const auto packed =
+        runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(), "Vantry.app"});
     if (packed.status != 0) throw std::runtime_error("tar failed: " + packed.err);
 }
 
 std::string appcast(const std::vector<FeedEntry>& entries) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+           "<rss version=\"2.0\" "
+           "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
            "<channel><title>Vantry</title>\n";
     for (const auto& entry : entries) {
         xml << "<item><title>Vantry " << entry.version << "</title>"
             << "<sparkle:version>" << entry.version << "</sparkle:version>";
         if (!entry.display.empty())
-            xml << "<sparkle:shortVersionString>" << entry.display << "</sparkle:shortVersionString>";
+            xml << "<sparkle:shortVersionString>" << entry.display
+                << "</sparkle:shortVersionString>";
         xml << "<enclosure url=\"" << entry.url << "\" length=\"" << entry.length
             << "\" type=\"application/octet-stream\"";
         if (!entry.signature.empty()) xml << " sparkle:edSignature=\"" << entry.signature << "\"";

@@ -13,12 +13,12 @@ namespace testing_support {
 
 // An Ed25519 key pair made for one test.
 class SigningKey {
-public:
+  public:
     SigningKey();
-    std::string publicKey() const; // base64 of the raw 32 bytes
+    std::string publicKey() const;                // base64 of the raw 32 bytes
     std::string sign(const fs::path& file) const; // base64 of the signature
 
-private:
+  private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
 };
 

@@ -50,7 +50,8 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
     const std::string user = "drive_c/users/vantry-test";
     std::string game(1 << 20, '\0');
     std::mt19937 bytes(11);
-    for (auto& byte : game) byte = static_cast<char>(bytes());
+    for (auto& byte : game)
+        byte = static_cast<char>(bytes());
     const std::map<std::string, std::string> planted = {
         {steam + "/steamapps/common/Age of Empires IV/RelicCardinal.exe", game},
         {steam + "/steamapps/appmanifest_1466860.acf", "\"AppState\" { \"StateFlags\" \"4\" }\n"},
@@ -60,7 +61,8 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         {steam + "/config/config.vdf", "\"InstallConfigStore\" {}"},
         {steam + "/ssfn40000001", "sentry"},
     };
-    for (const auto& [item, content] : planted) writeText(runtime.prefix() / item, content);
+    for (const auto& [item, content] : planted)
+        writeText(runtime.prefix() / item, content);
     writeText(root / "steam-sign-in-confirmed", "");
 
     // Everything kept in place and nothing of a reset left, as after a completed one.
@@ -106,11 +108,13 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         switch (trial % 4) {
         case 1: // as it moves the kept items out of the prefix, or starts removing the prefix
             ASSERT_TRUE(waitForLine(*command, "Keeping your game"));
-            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(30) * instant(random)));
+            std::this_thread::sleep_for(
+                duration_cast<microseconds>(milliseconds(30) * instant(random)));
             break;
         case 2: // as it moves them back
             ASSERT_TRUE(waitForLine(*command, "Putting your game"));
-            std::this_thread::sleep_for(duration_cast<microseconds>(milliseconds(10) * instant(random)));
+            std::this_thread::sleep_for(
+                duration_cast<microseconds>(milliseconds(10) * instant(random)));
             break;
         case 3: // once they are back, as it opens Steam
             ASSERT_TRUE(waitForLine(*command, "Putting your game"));
@@ -131,7 +135,8 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         // Steam, when the killed reset had opened it already, is the user's session: closed
         // first. Wine's own leftovers are the next reset's to end.
         const auto steamWait = step == "none" ? seconds(10) : seconds(2);
-        if (eventually([&] { return contains(commands.processes(root), "steam.exe"); }, steamWait)) {
+        if (eventually([&] { return contains(commands.processes(root), "steam.exe"); },
+                       steamWait)) {
             ++steamWasRunning;
             stopSteam();
         }
@@ -144,7 +149,8 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         stopSteam();
     }
     std::printf("kills left the journal at:");
-    for (const auto& [step, count] : foundAt) std::printf(" %s %d", step.c_str(), count);
+    for (const auto& [step, count] : foundAt)
+        std::printf(" %s %d", step.c_str(), count);
     std::printf("; Steam was already open after %d kills; the next reset took %.1f s at the "
                 "slowest\n",
                 steamWasRunning, slowestNext);

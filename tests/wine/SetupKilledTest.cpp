@@ -43,10 +43,9 @@ std::vector<std::string> stagingLeftovers(const fs::path& root) {
 }
 
 // The programs Wine itself keeps running for a prefix, or runs while it creates one.
-const std::set<std::string> wineOwn = {"wineserver",   "services.exe", "winedevice.exe",
-                                       "plugplay.exe", "svchost.exe",  "explorer.exe",
-                                       "rpcss.exe",    "wineboot.exe", "rundll32.exe",
-                                       "conhost.exe",  "start.exe"};
+const std::set<std::string> wineOwn = {
+    "wineserver", "services.exe", "winedevice.exe", "plugplay.exe", "svchost.exe", "explorer.exe",
+    "rpcss.exe",  "wineboot.exe", "rundll32.exe",   "conhost.exe",  "start.exe"};
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::ranges::find(names, name) != names.end();
@@ -71,8 +70,8 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
     fs::remove_all(calibration);
 
     const unsigned seed = std::random_device{}();
-    std::printf("seed %u, one setup %.1f s, %d trials\n", seed,
-                duration<double>(full).count(), trials);
+    std::printf("seed %u, one setup %.1f s, %d trials\n", seed, duration<double>(full).count(),
+                trials);
     std::fflush(stdout);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> instant(0.0, 1.0);
@@ -89,8 +88,8 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
         auto command = commands.start(root, "setup");
         if (trial % 2 == 1) {
             // Into the first wineboot of the prefix, up to five seconds after it appears.
-            ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "wineboot.exe"); },
-                                   seconds(120)));
+            ASSERT_TRUE(eventually(
+                [&] { return contains(commands.processes(root), "wineboot.exe"); }, seconds(120)));
             std::this_thread::sleep_for(duration_cast<milliseconds>(seconds(5) * instant(random)));
         } else {
             std::this_thread::sleep_for(at);
@@ -102,15 +101,18 @@ TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) 
 
         std::this_thread::sleep_for(seconds(2));
         for (const auto& [pid, name] : children)
-            EXPECT_FALSE(processAlive(pid)) << "runner child " << name << " (" << pid << ") survived";
+            EXPECT_FALSE(processAlive(pid))
+                << "runner child " << name << " (" << pid << ") survived";
 
         // Wine's server and services end by themselves, unless the killed command had already
         // started Steam, which is meant to outlive it; sometimes Wine keeps its own programs up
         // for longer (a first wineboot goes on by itself). Whatever is left must be Wine's own
         // or Steam, and only Steam, the user's session, needs a "stop" before the next setup.
-        const bool quiet = eventually([&] { return commands.processes(root).empty(); }, seconds(13));
+        const bool quiet =
+            eventually([&] { return commands.processes(root).empty(); }, seconds(13));
         if (quiet) {
-            slowestQuiet = std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
+            slowestQuiet =
+                std::max(slowestQuiet, duration<double>(steady_clock::now() - killed).count());
         } else {
             const auto left = commands.processes(root);
             for (const auto& name : left)

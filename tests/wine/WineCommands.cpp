@@ -20,11 +20,14 @@ WineCommands::WineCommands() {
     fs::permissions(dir_ / "runtime", fs::perms::owner_all);
 }
 
-fs::path WineCommands::wineTemporary() const { return dir_ / "runtime/vantry"; }
+fs::path WineCommands::wineTemporary() const {
+    return dir_ / "runtime/vantry";
+}
 
-std::vector<std::string> WineCommands::arguments(const fs::path& root, const std::string& action) const {
-    return {builtHollisk().string(), root.string(), action, sources_.templateURL,
-            sources_.templateSHA, sources_.steamURL, sources_.steamSHA};
+std::vector<std::string> WineCommands::arguments(const fs::path& root,
+                                                 const std::string& action) const {
+    return {builtHollisk().string(), root.string(),     action,           sources_.templateURL,
+            sources_.templateSHA,    sources_.steamURL, sources_.steamSHA};
 }
 
 std::map<std::string, std::string> WineCommands::environment(const std::string& temporary) const {
@@ -56,7 +59,8 @@ hollisk::Runtime WineCommands::runtime(const fs::path& root) const {
 
 std::vector<std::string> WineCommands::processes(const fs::path& root) const {
     std::vector<std::string> names;
-    for (const auto& process : hollisk::sessionProcesses(root)) names.push_back(process.name);
+    for (const auto& process : hollisk::sessionProcesses(root))
+        names.push_back(process.name);
     return names;
 }
 

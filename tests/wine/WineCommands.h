@@ -13,12 +13,13 @@ namespace testing_support {
 // the stand-in Steam installer. Every command may get its own TMPDIR, as commands started from
 // different shells do.
 class WineCommands {
-public:
+  public:
     WineCommands();
 
     const TempDir& dir() const { return dir_; }
     // Runs an action to its end on a data root.
-    Outcome run(const fs::path& root, const std::string& action, const std::string& temporary = "tmp-a") const;
+    Outcome run(const fs::path& root, const std::string& action,
+                const std::string& temporary = "tmp-a") const;
     // Starts an action and leaves it running.
     std::unique_ptr<Background> start(const fs::path& root, const std::string& action,
                                       const std::string& temporary = "tmp-a") const;
@@ -29,7 +30,7 @@ public:
     // Names of the data root's session processes (Wine's own housekeeping included).
     std::vector<std::string> processes(const fs::path& root) const;
 
-private:
+  private:
     std::vector<std::string> arguments(const fs::path& root, const std::string& action) const;
     std::map<std::string, std::string> environment(const std::string& temporary) const;
 

@@ -25,14 +25,17 @@ TEST(WineCommands, OwnStepsLeaveNoSessionAndARealSessionIsFoundAndEnded) {
 
     auto outcome = commands.run(root, "prepare");
     ASSERT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_EQ(commands.processes(root), std::vector<std::string>{}) << "the server is not left behind";
+    EXPECT_EQ(commands.processes(root), std::vector<std::string>{})
+        << "the server is not left behind";
 
     // At once: the first one's Wine server must not pass for a session.
     outcome = commands.run(root, "prepare");
     EXPECT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_EQ(outcome.out, hostLine +
-                               "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
-                               "The independent runtime is ready.\n");
+    EXPECT_EQ(
+        outcome.out,
+        hostLine +
+            "Preparing a fresh Windows environment; no existing Steam accounts are imported…\n"
+            "The independent runtime is ready.\n");
     EXPECT_FALSE(runtime.running());
 
     // Setup installs the stand-in Steam with the real engine and opens it. A stale record of an
@@ -46,9 +49,12 @@ TEST(WineCommands, OwnStepsLeaveNoSessionAndARealSessionIsFoundAndEnded) {
     EXPECT_TRUE(runtime.running());
     ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "steam.exe"); },
                            std::chrono::seconds(30)));
-    EXPECT_TRUE(eventually([&] {
-        return readText(root / "logs/steam-session.log").find("fake steam client running") != std::string::npos;
-    }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return readText(root / "logs/steam-session.log").find("fake steam client running") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)));
 
     // Ended from a command started with another temporary folder.
     outcome = commands.run(root, "stop", "tmp-c");
@@ -60,7 +66,9 @@ TEST(WineCommands, OwnStepsLeaveNoSessionAndARealSessionIsFoundAndEnded) {
     // The "steam" action alone, then "stop" from a third folder.
     outcome = commands.run(root, "steam", "tmp-a");
     ASSERT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_EQ(outcome.out, hostLine + "Steam launch requested. Initial client updates can take a few minutes.\n");
+    EXPECT_EQ(outcome.out,
+              hostLine +
+                  "Steam launch requested. Initial client updates can take a few minutes.\n");
     EXPECT_TRUE(runtime.running());
     ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "steam.exe"); },
                            std::chrono::seconds(30)));
@@ -87,7 +95,8 @@ TEST(WineCommands, ASessionCutOffFromItsServerGetsNoSecondServerAndStopKeepsItsR
                            std::chrono::seconds(30)));
 
     // A program of the session changes the registry, which the server holds in memory.
-    runtime.run(runtime.wine(), {"reg", "add", "HKCU\\Software\\Vantry", "/v", "Kept", "/d", "yes", "/f"},
+    runtime.run(runtime.wine(),
+                {"reg", "add", "HKCU\\Software\\Vantry", "/v", "Kept", "/d", "yes", "/f"},
                 runtime.environment(false, true), 60);
     // A cleaner empties Wine's temporary folder under the running session.
     fs::remove_all(commands.wineTemporary());

@@ -16,8 +16,8 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
     for (const char* folder : {"home/Desktop", "home/Documents", "tmp"})
         fs::create_directories(dir / folder);
     const ScopedEnvironment isolated({{"HOME", (dir / "home").string()},
-                                     {"TMPDIR", (dir / "tmp").string()},
-                                     {"USER", "vantry"}});
+                                      {"TMPDIR", (dir / "tmp").string()},
+                                      {"USER", "vantry"}});
     const Host host = testHost(dir.path());
     installBuiltHelpers(host);
     const Sources sources{server.url("Template-1.0.15.tar.xz"),
@@ -47,7 +47,8 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
     const auto prefix = runtime.prefix();
     // The registry reaches the disk when the Wine server exits.
     runtime.run(runtime.server(), {"-w"}, runtime.environment(false, false), 60);
-    EXPECT_NE(readText(prefix / "system.reg").find("\"ProductName\"=\"Microsoft Windows 10\""), std::string::npos);
+    EXPECT_NE(readText(prefix / "system.reg").find("\"ProductName\"=\"Microsoft Windows 10\""),
+              std::string::npos);
     for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})
         EXPECT_EQ(readText(prefix / "drive_c/windows/system32" / (std::string(name) + ".dll")),
                   std::string("package ") + name);

@@ -48,7 +48,8 @@ TEST(WineReset, KeepsTheGameSavesAndSignInAndRebuildsWindowsAndSteam) {
     ASSERT_TRUE(fs::is_directory(runtime.prefix() / user / "AppData")) << "Wine makes the profile";
     std::string game(3 << 20, '\0');
     std::mt19937 random(7);
-    for (auto& byte : game) byte = static_cast<char>(random());
+    for (auto& byte : game)
+        byte = static_cast<char>(random());
     const std::map<std::string, std::string> planted = {
         {steam + "/steamapps/common/Age of Empires IV/RelicCardinal.exe", game},
         {steam + "/steamapps/appmanifest_1466860.acf",
@@ -58,7 +59,8 @@ TEST(WineReset, KeepsTheGameSavesAndSignInAndRebuildsWindowsAndSteam) {
         {steam + "/config/loginusers.vdf", "\"users\"\n{\n\t\"76561190000000001\"\n\t{\n\t}\n}\n"},
         {steam + "/userdata/40000001/config/localconfig.vdf", "account settings"},
     };
-    for (const auto& [item, content] : planted) writeText(runtime.prefix() / item, content);
+    for (const auto& [item, content] : planted)
+        writeText(runtime.prefix() / item, content);
     writeText(root / "steam-sign-in-confirmed", "");
     ASSERT_EQ(hollisk::LibrarySnapshot::inspect(runtime).stage, hollisk::GameStage::ready);
 
@@ -105,10 +107,12 @@ TEST(WineReset, KeepsTheGameSavesAndSignInAndRebuildsWindowsAndSteam) {
     // Steam was opened once everything was back.
     ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "steam.exe"); },
                            std::chrono::seconds(30)));
-    EXPECT_TRUE(eventually([&] {
-        return readText(root / "logs/steam-session.log").find("fake steam client running") !=
-               std::string::npos;
-    }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return readText(root / "logs/steam-session.log").find("fake steam client running") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)));
     outcome = commands.run(root, "stop", "tmp-a");
     EXPECT_EQ(outcome.status, 0) << outcome.out;
 }

@@ -15,10 +15,11 @@ using namespace testing_support;
 
 TEST(WineSession, InstallTrackAndStopARealSession) {
     TempDir dir;
-    for (const char* folder : {"home", "tmp"}) fs::create_directories(dir / folder);
+    for (const char* folder : {"home", "tmp"})
+        fs::create_directories(dir / folder);
     const ScopedEnvironment isolated({{"HOME", (dir / "home").string()},
-                                     {"TMPDIR", (dir / "tmp").string()},
-                                     {"USER", "vantry-test"}});
+                                      {"TMPDIR", (dir / "tmp").string()},
+                                      {"USER", "vantry-test"}});
     const Runtime runtime(dir / "root", builtResources(), GameProfile::aoeIV(),
                           testHost(dir.path()));
 
@@ -36,15 +37,17 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
 
     // A 64-bit Windows program of the engine that lives for a minute.
     const int output = ::open((dir / "session.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const pid_t session = spawnProcess(runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"},
-                                       env, output);
+    const pid_t session = spawnProcess(
+        runtime.wine(), {"cmd.exe", "/c", "ping", "-n", "60", "127.0.0.1"}, env, output);
     ::close(output);
     EXPECT_TRUE(runtime.running()) << "the loader alone is already part of the session";
     // Once the program has started its server, "stop" has something to end.
-    ASSERT_TRUE(eventually([&] {
-        return std::ranges::count(sessionProcesses(runtime.root()), "wineserver",
-                                  &SessionProcess::name) == 1;
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return std::ranges::count(sessionProcesses(runtime.root()), "wineserver",
+                                      &SessionProcess::name) == 1;
+        },
+        std::chrono::seconds(60)));
 
     EXPECT_FALSE(isGameRunning(runtime)) << "alive, but Steam tracks no game";
     writeText(runtime.steam().parent_path() / "logs/gameprocess_log.txt",
@@ -56,7 +59,8 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "Only Vantry's game and Steam environment were stopped.\n");
     EXPECT_FALSE(runtime.running());
-    EXPECT_TRUE(eventually([&] { return sessionProcesses(runtime.root()).empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually([&] { return sessionProcesses(runtime.root()).empty(); },
+                           std::chrono::seconds(10)));
     EXPECT_FALSE(isGameRunning(runtime));
     ::waitpid(session, nullptr, 0);
 
