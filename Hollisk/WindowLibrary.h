@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Host.h"
+#include "Core/CommandLine.h"
+#include "Platform/Host.h"
 
 #include <optional>
 #include <string>

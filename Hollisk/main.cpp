@@ -1,9 +1,9 @@
-#include "Command.h"
-#include "CommandLine.h"
-#include "DataRoot.h"
-#include "Failure.h"
-#include "Host.h"
-#include "Say.h"
+#include "Core/Command.h"
+#include "Core/CommandLine.h"
+#include "Core/DataRoot.h"
+#include "Core/Failure.h"
+#include "Core/Say.h"
+#include "Platform/Host.h"
 #include "WindowLibrary.h"
 
 #include <algorithm>

@@ -8,12 +8,12 @@
 //   `running()` takes on an idle prefix and under a live session of the real engine; and
 //   Brevane's verification of a 1 GiB game against `openssl dgst -sha256`.
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
-#include "Digest.h"
-#include "DownloadProgressFile.h"
-#include "LibrarySnapshot.h"
-#include "ProcessTable.h"
-#include "Runtime.h"
-#include "SessionTracking.h"
+#include "Core/Digest.h"
+#include "Core/DownloadProgressFile.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/Runtime.h"
+#include "Core/SessionTracking.h"
+#include "Platform/ProcessTable.h"
 
 #include <algorithm>
 #include <chrono>

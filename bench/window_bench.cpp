@@ -2,7 +2,7 @@
 // used while idle between refresh ticks, resident memory, and what the diagnostics sheet costs
 // the main thread per chunk of a command that floods its output (2 MB in 4 KB chunks).
 // Usage: window_bench [idle seconds, default 60]
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // menu and a focus ring reached from the keyboard, to PNG files for looking at; then, on a real
 // data root of its own, Steam's download with its cards (stalled, paused, short of space) and a
 // setup download in progress. Usage: screenshots <output folder>
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "AlertQueue.h"
+#include "App/AlertQueue.h"
 
 #include <algorithm>
 

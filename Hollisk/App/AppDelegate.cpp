@@ -1,7 +1,7 @@
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
-#include "DataRoot.h"
-#include "Failure.h"
+#include "Core/DataRoot.h"
+#include "Core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AlertQueue.h"
-#include "LibraryModel.h"
-#include "SingleInstance.h"
-#include "Updates.h"
+#include "App/AlertQueue.h"
+#include "App/LibraryModel.h"
+#include "App/SingleInstance.h"
+#include "App/Updates.h"
 
 #include <QObject>
 #include <QVariantList>

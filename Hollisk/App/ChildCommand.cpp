@@ -1,6 +1,6 @@
-#include "ChildCommand.h"
+#include "App/ChildCommand.h"
 
-#include "Utf8.h"
+#include "Core/Utf8.h"
 
 #include <utility>
 

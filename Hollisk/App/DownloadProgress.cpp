@@ -1,7 +1,7 @@
-#include "DownloadProgress.h"
+#include "App/DownloadProgress.h"
 
-#include "DisplaySize.h"
-#include "Files.h"
+#include "Core/DisplaySize.h"
+#include "Core/Files.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "DownloadWatch.h"
+#include "App/DownloadWatch.h"
 
-#include "DisplaySize.h"
+#include "Core/DisplaySize.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibrarySnapshot.h"
+#include "Core/LibrarySnapshot.h"
 
 #include <QString>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "LibraryModel.h"
+#include "App/LibraryModel.h"
 
 namespace hollisk {
 

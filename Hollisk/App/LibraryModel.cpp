@@ -1,11 +1,11 @@
-#include "LibraryModel.h"
+#include "App/LibraryModel.h"
 
-#include "ChildCommand.h"
-#include "DataRoot.h"
-#include "Files.h"
-#include "RtfReader.h"
-#include "SessionTracking.h"
-#include "Updates.h"
+#include "App/ChildCommand.h"
+#include "App/RtfReader.h"
+#include "App/Updates.h"
+#include "Core/DataRoot.h"
+#include "Core/Files.h"
+#include "Core/SessionTracking.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

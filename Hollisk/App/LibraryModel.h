@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "DownloadProgress.h"
-#include "DownloadWatch.h"
-#include "GameProfile.h"
-#include "Host.h"
-#include "LibrarySnapshot.h"
-#include "OutputLines.h"
-#include "Runtime.h"
+#include "App/DownloadProgress.h"
+#include "App/DownloadWatch.h"
+#include "App/OutputLines.h"
+#include "Core/CommandLine.h"
+#include "Core/GameProfile.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/Runtime.h"
+#include "Platform/Host.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "OutputLines.h"
+#include "App/OutputLines.h"
 
 namespace hollisk {
 

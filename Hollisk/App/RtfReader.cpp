@@ -1,4 +1,4 @@
-#include "RtfReader.h"
+#include "App/RtfReader.h"
 
 #include <algorithm>
 #include <cctype>

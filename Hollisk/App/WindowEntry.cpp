@@ -1,6 +1,6 @@
 // The entry points of the window library. The program loads this library only in window
 // mode, so a command never pays for starting the window toolkit.
-#include "WindowMode.h"
+#include "App/WindowMode.h"
 
 extern "C" {
 

@@ -1,12 +1,12 @@
-#include "WindowMode.h"
+#include "App/WindowMode.h"
 
-#include "AppDelegate.h"
-#include "BundleReplacement.h"
-#include "BundleVersion.h"
-#include "Host.h"
-#include "NativeWindow.h"
-#include "SingleInstance.h"
-#include "SymbolImages.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "Platform/Host.h"
+#include "Platform/NativeWindow.h"
+#include "Updates/BundleReplacement.h"
+#include "Updates/BundleVersion.h"
+#include "Views/SymbolImages.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Updates.h"
+#include "App/Updates.h"
+#include "Core/CommandLine.h"
 
 #include <optional>
 #include <string>

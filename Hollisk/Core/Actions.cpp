@@ -1,6 +1,6 @@
-#include "Actions.h"
+#include "Core/Actions.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 
 namespace hollisk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime.h"
+#include "Core/Runtime.h"
 
 #include <functional>
 #include <map>

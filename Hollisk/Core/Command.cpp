@@ -1,12 +1,12 @@
-#include "Command.h"
+#include "Core/Command.h"
 
-#include "Actions.h"
-#include "DataRoot.h"
-#include "Failure.h"
-#include "FileLock.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "UpdateLease.h"
+#include "Core/Actions.h"
+#include "Core/DataRoot.h"
+#include "Core/Failure.h"
+#include "Core/FileLock.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/UpdateLease.h"
 
 #include <csignal>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Host.h"
-#include "Sources.h"
+#include "Core/CommandLine.h"
+#include "Core/Sources.h"
+#include "Platform/Host.h"
 
 #include <string>
 

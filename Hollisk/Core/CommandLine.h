@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameProfile.h"
+#include "Core/GameProfile.h"
 
 #include <filesystem>
 #include <optional>

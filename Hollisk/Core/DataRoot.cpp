@@ -1,7 +1,7 @@
-#include "DataRoot.h"
+#include "Core/DataRoot.h"
 
-#include "Failure.h"
-#include "Files.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "Digest.h"
+#include "Core/Digest.h"
 
-#include "FileDescriptor.h"
-#include "Files.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Files.h"
 
 #include <cerrno>
 #include <fcntl.h>

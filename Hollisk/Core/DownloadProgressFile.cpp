@@ -1,8 +1,8 @@
-#include "DownloadProgressFile.h"
+#include "Core/DownloadProgressFile.h"
 
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "Split.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Files.h"
+#include "Core/Split.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "EngineManifest.h"
+#include "Core/EngineManifest.h"
 
-#include "Failure.h"
-#include "Split.h"
+#include "Core/Failure.h"
+#include "Core/Split.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

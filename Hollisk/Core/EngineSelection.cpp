@@ -1,6 +1,6 @@
-#include "EngineSelection.h"
+#include "Core/EngineSelection.h"
 
-#include "Files.h"
+#include "Core/Files.h"
 
 #include <nlohmann/json.hpp>
 

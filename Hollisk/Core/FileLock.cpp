@@ -1,6 +1,6 @@
-#include "FileLock.h"
+#include "Core/FileLock.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Files.h"
+#include "Core/Files.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 
 #include <cerrno>
 #include <fcntl.h>

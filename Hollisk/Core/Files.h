@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDescriptor.h"
+#include "Base/FileDescriptor.h"
 
 #include <filesystem>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "GameProfile.h"
+#include "Core/GameProfile.h"
 
-#include "Failure.h"
-#include "Files.h"
-#include "ReleaseSettings.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/ReleaseSettings.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

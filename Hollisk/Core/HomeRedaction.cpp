@@ -1,4 +1,4 @@
-#include "HomeRedaction.h"
+#include "Core/HomeRedaction.h"
 
 #include <cstring>
 #include <optional>

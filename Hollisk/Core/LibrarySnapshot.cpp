@@ -1,8 +1,8 @@
-#include "LibrarySnapshot.h"
+#include "Core/LibrarySnapshot.h"
 
-#include "Files.h"
-#include "Runtime.h"
-#include "Utf8.h"
+#include "Core/Files.h"
+#include "Core/Runtime.h"
+#include "Core/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Process.h"
+#include "Core/Process.h"
 
-#include "SpawnIsolation.h"
-#include "TiedChild.h"
+#include "Platform/SpawnIsolation.h"
+#include "Platform/TiedChild.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "ResetJournal.h"
+#include "Core/ResetJournal.h"
 
-#include "Failure.h"
-#include "Files.h"
-#include "Split.h"
-#include "Utf8.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/Split.h"
+#include "Core/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "Digest.h"
-#include "Runtime.h"
-#include "Say.h"
+#include "Core/Digest.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
 
 namespace hollisk {
 

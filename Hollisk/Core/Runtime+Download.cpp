@@ -1,9 +1,9 @@
-#include "CurlRestrictions.h"
-#include "Digest.h"
-#include "DownloadProgressFile.h"
-#include "Failure.h"
-#include "RemoveOnExit.h"
-#include "Runtime.h"
+#include "Base/RemoveOnExit.h"
+#include "Core/CurlRestrictions.h"
+#include "Core/Digest.h"
+#include "Core/DownloadProgressFile.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
 
 namespace hollisk {
 

@@ -1,13 +1,13 @@
-#include "DependencyLinks.h"
-#include "Digest.h"
-#include "EngineSelection.h"
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "RemoveOnExit.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "Uuid.h"
+#include "Base/FileDescriptor.h"
+#include "Base/RemoveOnExit.h"
+#include "Core/DependencyLinks.h"
+#include "Core/Digest.h"
+#include "Core/EngineSelection.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/Uuid.h"
 
 #include <algorithm>
 #include <array>

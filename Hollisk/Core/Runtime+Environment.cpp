@@ -1,6 +1,6 @@
-#include "DataRoot.h"
-#include "Files.h"
-#include "Runtime.h"
+#include "Core/DataRoot.h"
+#include "Core/Files.h"
+#include "Core/Runtime.h"
 
 #include <array>
 #include <string_view>

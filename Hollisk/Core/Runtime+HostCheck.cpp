@@ -1,6 +1,6 @@
-#include "Failure.h"
-#include "Runtime.h"
-#include "Say.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
 
 namespace hollisk {
 

@@ -1,13 +1,13 @@
-#include "AtExit.h"
-#include "DataRoot.h"
-#include "DisplaySize.h"
-#include "Failure.h"
-#include "Files.h"
-#include "RemoveOnExit.h"
-#include "ResetJournal.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "Uuid.h"
+#include "Base/AtExit.h"
+#include "Base/RemoveOnExit.h"
+#include "Core/DataRoot.h"
+#include "Core/DisplaySize.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/ResetJournal.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/Uuid.h"
 
 #include <thread>
 

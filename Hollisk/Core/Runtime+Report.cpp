@@ -1,13 +1,13 @@
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "HomeRedaction.h"
-#include "LibrarySnapshot.h"
-#include "ReleaseSettings.h"
-#include "RemoveOnExit.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "Uuid.h"
+#include "Base/FileDescriptor.h"
+#include "Base/RemoveOnExit.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/HomeRedaction.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/ReleaseSettings.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/Uuid.h"
 
 #include <algorithm>
 #include <cerrno>

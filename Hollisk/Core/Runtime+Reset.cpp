@@ -1,10 +1,10 @@
-#include "DataRoot.h"
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "ResetJournal.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "Uuid.h"
+#include "Base/FileDescriptor.h"
+#include "Core/DataRoot.h"
+#include "Core/Failure.h"
+#include "Core/ResetJournal.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/Uuid.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "Runtime.h"
-#include "Utf8.h"
-#include "Uuid.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/Runtime.h"
+#include "Core/Utf8.h"
+#include "Core/Uuid.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "Failure.h"
-#include "Runtime.h"
-#include "Say.h"
-#include "SessionTracking.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
+#include "Core/SessionTracking.h"
 
 #include <algorithm>
 #include <thread>

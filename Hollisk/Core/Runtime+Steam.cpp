@@ -1,11 +1,11 @@
-#include "AtExit.h"
-#include "Digest.h"
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "ResetJournal.h"
-#include "Runtime.h"
-#include "Say.h"
+#include "Base/AtExit.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Digest.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/ResetJournal.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
-#include "Runtime.h"
+#include "Core/Runtime.h"
 
-#include "EngineManifest.h"
-#include "EngineSelection.h"
-#include "Files.h"
+#include "Core/EngineManifest.h"
+#include "Core/EngineSelection.h"
+#include "Core/Files.h"
 
 #include <cerrno>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EngineManifest.h"
-#include "GameProfile.h"
-#include "Host.h"
-#include "Process.h"
-#include "SessionTracking.h"
-#include "Sources.h"
+#include "Core/EngineManifest.h"
+#include "Core/GameProfile.h"
+#include "Core/Process.h"
+#include "Core/SessionTracking.h"
+#include "Core/Sources.h"
+#include "Platform/Host.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "SessionTracking.h"
+#include "Core/SessionTracking.h"
 
-#include "Files.h"
-#include "ProcessTable.h"
-#include "Runtime.h"
-#include "Split.h"
-#include "Utf8.h"
+#include "Core/Files.h"
+#include "Core/Runtime.h"
+#include "Core/Split.h"
+#include "Core/Utf8.h"
+#include "Platform/ProcessTable.h"
 
 #include <algorithm>
 #include <array>

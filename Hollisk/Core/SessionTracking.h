@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameProfile.h"
-#include "ProcessTable.h"
+#include "Core/GameProfile.h"
+#include "Platform/ProcessTable.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "Sources.h"
+#include "Core/Sources.h"
 
-#include "ReleaseSettings.h"
+#include "Core/ReleaseSettings.h"
 
 namespace hollisk {
 

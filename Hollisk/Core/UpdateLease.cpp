@@ -1,6 +1,6 @@
-#include "UpdateLease.h"
+#include "Core/UpdateLease.h"
 
-#include "Runtime.h"
+#include "Core/Runtime.h"
 
 namespace hollisk {
 

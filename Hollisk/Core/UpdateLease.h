@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileLock.h"
-#include "Host.h"
+#include "Core/FileLock.h"
+#include "Platform/Host.h"
 
 #include <filesystem>
 

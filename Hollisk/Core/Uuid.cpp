@@ -1,4 +1,4 @@
-#include "Uuid.h"
+#include "Core/Uuid.h"
 
 #include <array>
 #include <cerrno>

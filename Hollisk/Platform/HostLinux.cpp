@@ -1,4 +1,4 @@
-#include "Host.h"
+#include "Platform/Host.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "Host.h"
+#include "Platform/Host.h"
 
 #include <Foundation/Foundation.h>
 #include <mach-o/dyld.h>

@@ -1,4 +1,4 @@
-#include "NativeWindow.h"
+#include "Platform/NativeWindow.h"
 
 // The window draws its own title bar, alerts, fonts and symbols here.
 namespace hollisk::native {

@@ -1,4 +1,4 @@
-#include "SpawnIsolation.h"
+#include "Platform/SpawnIsolation.h"
 
 namespace hollisk {
 

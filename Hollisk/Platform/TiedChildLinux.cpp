@@ -1,5 +1,5 @@
-#include "FileDescriptor.h"
-#include "TiedChild.h"
+#include "Base/FileDescriptor.h"
+#include "Platform/TiedChild.h"
 
 #include <cerrno>
 #include <csignal>

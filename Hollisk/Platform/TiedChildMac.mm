@@ -1,4 +1,4 @@
-#include "TiedChild.h"
+#include "Platform/TiedChild.h"
 
 #include <cerrno>
 #include <csignal>

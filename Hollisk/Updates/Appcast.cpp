@@ -1,7 +1,7 @@
-#include "Appcast.h"
+#include "Updates/Appcast.h"
 
-#include "Failure.h"
-#include "Files.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>

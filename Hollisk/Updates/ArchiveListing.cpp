@@ -1,7 +1,7 @@
-#include "ArchiveListing.h"
+#include "Updates/ArchiveListing.h"
 
-#include "Failure.h"
-#include "Split.h"
+#include "Core/Failure.h"
+#include "Core/Split.h"
 
 #include <filesystem>
 

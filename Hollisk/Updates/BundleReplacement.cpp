@@ -1,12 +1,12 @@
-#include "BundleReplacement.h"
+#include "Updates/BundleReplacement.h"
 
-#include "ArchiveListing.h"
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "HelperRun.h"
-#include "Process.h"
-#include "Uuid.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/Process.h"
+#include "Core/Uuid.h"
+#include "Updates/ArchiveListing.h"
+#include "Updates/HelperRun.h"
 
 #include <cerrno>
 #include <chrono>

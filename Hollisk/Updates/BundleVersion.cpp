@@ -1,6 +1,6 @@
-#include "BundleVersion.h"
+#include "Updates/BundleVersion.h"
 
-#include "Files.h"
+#include "Core/Files.h"
 
 #include <QXmlStreamReader>
 

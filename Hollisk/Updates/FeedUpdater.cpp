@@ -1,13 +1,13 @@
-#include "FeedUpdater.h"
+#include "Updates/FeedUpdater.h"
 
-#include "BundleReplacement.h"
-#include "BundleVersion.h"
-#include "Failure.h"
-#include "Files.h"
-#include "HelperRun.h"
-#include "Host.h"
-#include "ReleaseSettings.h"
-#include "Signature.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/ReleaseSettings.h"
+#include "Platform/Host.h"
+#include "Updates/BundleReplacement.h"
+#include "Updates/BundleVersion.h"
+#include "Updates/HelperRun.h"
+#include "Updates/Signature.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Appcast.h"
-#include "FileLock.h"
-#include "Updater.h"
+#include "Core/FileLock.h"
+#include "Updates/Appcast.h"
+#include "Updates/Updater.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,10 +1,10 @@
-#include "HelperRun.h"
+#include "Updates/HelperRun.h"
 
-#include "CurlRestrictions.h"
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
-#include "Process.h"
+#include "Base/FileDescriptor.h"
+#include "Core/CurlRestrictions.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
+#include "Core/Process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,8 @@
-#include "Signature.h"
+#include "Updates/Signature.h"
 
-#include "Failure.h"
-#include "FileDescriptor.h"
-#include "Files.h"
+#include "Base/FileDescriptor.h"
+#include "Core/Failure.h"
+#include "Core/Files.h"
 
 #include <cerrno>
 #include <fcntl.h>

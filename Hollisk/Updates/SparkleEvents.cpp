@@ -1,4 +1,4 @@
-#include "SparkleEvents.h"
+#include "Updates/SparkleEvents.h"
 
 namespace hollisk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Updater.h"
+#include "Updates/Updater.h"
 
 #include <optional>
 

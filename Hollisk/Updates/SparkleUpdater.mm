@@ -1,8 +1,8 @@
 // The standard updater on macOS: Sparkle 2's standard updater controller, reduced to what
 // the coordinator uses of it. Built only on Apple platforms.
-#include "ReleaseSettings.h"
-#include "SparkleEvents.h"
-#include "Updater.h"
+#include "Core/ReleaseSettings.h"
+#include "Updates/SparkleEvents.h"
+#include "Updates/Updater.h"
 
 #import <Foundation/Foundation.h>
 #import <Sparkle/Sparkle.h>

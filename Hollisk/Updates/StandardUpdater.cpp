@@ -1,4 +1,4 @@
-#include "FeedUpdater.h"
+#include "Updates/FeedUpdater.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "AccessibleExpansion.h"
+#include "Views/AccessibleExpansion.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -1,7 +1,7 @@
-#include "Look.h"
+#include "Views/Look.h"
 
-#include "NativeWindow.h"
-#include "SymbolImages.h"
+#include "Platform/NativeWindow.h"
+#include "Views/SymbolImages.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "SymbolImages.h"
+#include "Views/SymbolImages.h"
 
-#include "NativeWindow.h"
+#include "Platform/NativeWindow.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "DownloadWatch.h"
+#include "App/DownloadWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The window's model with real child commands: the test bundle's Hollisk, or a small script in
 // its place where a test needs output in particular chunks.
-#include "LibraryModel.h"
+#include "App/LibraryModel.h"
 
-#include "Digest.h"
+#include "Core/Digest.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 #include "PrivateSettings.h"

@@ -1,4 +1,4 @@
-#include "OutputLines.h"
+#include "App/OutputLines.h"
 
 #include <gtest/gtest.h>
 

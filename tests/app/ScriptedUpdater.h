@@ -2,7 +2,7 @@
 
 // A test double of the software-update framework's updater: its state is set by the test, it
 // counts what the coordinator asks of it, and it hands out the delegate it was made with.
-#include "Updater.h"
+#include "Updates/Updater.h"
 
 #include <mutex>
 #include <thread>

@@ -2,11 +2,11 @@
 // line it asks the window to open them. The asker is the real program (a test bundle's), the
 // window is the real delegate and model behind a one-window claim; a raw socket peer shows
 // that the window checks every request as the command line would, trusting the peer no more.
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
 #include "FakeEngine.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
-#include "SingleInstance.h"
 #include "TestSupport.h"
 
 #include <QLocalSocket>

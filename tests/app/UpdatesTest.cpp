@@ -1,14 +1,14 @@
 // The update coordinator with a scripted updater: when checks and installs may happen, the
 // postponed relaunch, the gate and its lease, against real processes and real commands.
-#include "Updates.h"
+#include "App/Updates.h"
 
+#include "App/LibraryModel.h"
+#include "Core/UpdateLease.h"
 #include "FakeEngine.h"
-#include "LibraryModel.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
-#include "SparkleEvents.h"
 #include "TestSupport.h"
-#include "UpdateLease.h"
+#include "Updates/SparkleEvents.h"
 
 #include <QSettings>
 #include <QtTest>

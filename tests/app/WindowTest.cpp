@@ -1,13 +1,13 @@
 // The main window, rendered offscreen: its size, layout, navigation, and the refusals to
 // close or quit while a child command works.
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
 #include "FakeEngine.h"
-#include "NativeWindow.h"
+#include "Platform/NativeWindow.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
-#include "SingleInstance.h"
-#include "SymbolImages.h"
 #include "TestSupport.h"
+#include "Views/SymbolImages.h"
 
 #include <QAccessible>
 #include <QClipboard>

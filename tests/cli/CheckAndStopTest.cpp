@@ -1,7 +1,7 @@
-#include "Digest.h"
+#include "Core/Digest.h"
+#include "Core/GameProfile.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
-#include "GameProfile.h"
-#include "Runtime.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

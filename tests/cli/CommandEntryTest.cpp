@@ -1,4 +1,4 @@
-#include "GameProfile.h"
+#include "Core/GameProfile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The game commands end to end: the test bundle with a fake engine, run as a user would.
-#include "Digest.h"
+#include "Core/Digest.h"
+#include "Core/GameProfile.h"
+#include "Core/ResetJournal.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
-#include "GameProfile.h"
-#include "ResetJournal.h"
-#include "Runtime.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

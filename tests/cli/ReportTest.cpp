@@ -1,8 +1,8 @@
 // The report a user sends with a request for help, made by the real program on data roots in
 // different states (broken ones too), and unpacked again with unzip.
+#include "Core/GameProfile.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
-#include "GameProfile.h"
-#include "Runtime.h"
 
 #include <algorithm>
 #include <chrono>

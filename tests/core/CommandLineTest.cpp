@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "Core/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DisplaySize.h"
+#include "Core/DisplaySize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Digest.h"
-#include "Failure.h"
+#include "Core/Digest.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
 #include "HttpsServer.h"
-#include "Runtime.h"
 
 #include <gtest/gtest.h>
 

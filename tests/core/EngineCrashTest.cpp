@@ -1,7 +1,7 @@
 // A switch-over killed at any instant leaves the game on its previous engine or on a complete,
 // verified new one, and the next attempt finishes the switch.
-#include "Digest.h"
-#include "EngineSelection.h"
+#include "Core/Digest.h"
+#include "Core/EngineSelection.h"
 #include "FakeEngine.h"
 
 #include <array>

@@ -1,8 +1,8 @@
-#include "Digest.h"
-#include "EngineSelection.h"
-#include "Failure.h"
+#include "Core/Digest.h"
+#include "Core/EngineSelection.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
-#include "Runtime.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

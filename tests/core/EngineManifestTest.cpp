@@ -1,6 +1,6 @@
-#include "EngineManifest.h"
+#include "Core/EngineManifest.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
-#include "Failure.h"
-#include "Runtime.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
 #include "TestSupport.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "GameProfile.h"
+#include "Core/GameProfile.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 #include "TestSupport.h"
 
 #include <functional>

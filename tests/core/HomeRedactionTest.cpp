@@ -1,5 +1,5 @@
 // What a report keeps of the user's folders: each input against the text that leaves the Mac.
-#include "HomeRedaction.h"
+#include "Core/HomeRedaction.h"
 
 #include <gtest/gtest.h>
 

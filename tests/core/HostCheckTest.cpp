@@ -1,6 +1,6 @@
-#include "Failure.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
-#include "Runtime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "LibrarySnapshot.h"
+#include "Core/LibrarySnapshot.h"
 
-#include "Runtime.h"
+#include "Core/Runtime.h"
 #include "TestSupport.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 // The reset of Windows and Steam with the fake engine: what it keeps and rebuilds, and how the
 // next reset, prepare or setup finishes or undoes one that stopped at each of its steps.
-#include "Digest.h"
-#include "Failure.h"
+#include "Core/Digest.h"
+#include "Core/Failure.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/ResetJournal.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
-#include "LibrarySnapshot.h"
-#include "ResetJournal.h"
-#include "Runtime.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime.h"
+#include "Core/Runtime.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Say.h"
+#include "Core/Say.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Failure.h"
+#include "Core/Failure.h"
+#include "Core/Runtime.h"
+#include "Core/SessionTracking.h"
 #include "FakeEngine.h"
-#include "Runtime.h"
-#include "SessionTracking.h"
 #include "TestSupport.h"
 
 #include <csignal>

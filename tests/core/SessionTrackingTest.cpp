@@ -1,6 +1,6 @@
-#include "SessionTracking.h"
+#include "Core/SessionTracking.h"
 
-#include "Runtime.h"
+#include "Core/Runtime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "UpdateLease.h"
+#include "Core/UpdateLease.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

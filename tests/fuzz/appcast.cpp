@@ -1,7 +1,7 @@
 // The update feed: its items, the version order and the choice of the newest update.
-#include "Appcast.h"
+#include "Updates/Appcast.h"
 
-#include "Failure.h"
+#include "Core/Failure.h"
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

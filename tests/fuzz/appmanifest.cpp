@@ -1,6 +1,6 @@
 // Steam's application manifest: the stage and the download fraction it yields.
+#include "Core/LibrarySnapshot.h"
 #include "FuzzCheck.h"
-#include "LibrarySnapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto text = fuzz::text(data, size);

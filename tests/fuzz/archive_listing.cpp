@@ -1,8 +1,8 @@
 // The update archive's listing, checked before anything is unpacked.
-#include "ArchiveListing.h"
-#include "Failure.h"
+#include "Core/Failure.h"
+#include "Core/Split.h"
 #include "FuzzCheck.h"
-#include "Split.h"
+#include "Updates/ArchiveListing.h"
 
 #include <filesystem>
 

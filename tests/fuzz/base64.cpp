@@ -1,6 +1,6 @@
 // The signatures' base64: strict, so one byte string has exactly one accepted text.
 #include "FuzzCheck.h"
-#include "Signature.h"
+#include "Updates/Signature.h"
 
 #include <string>
 

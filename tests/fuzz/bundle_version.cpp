@@ -1,6 +1,6 @@
 // An update bundle's Info.plist: the version that decides whether an update is installed.
-#include "BundleVersion.h"
 #include "FuzzCheck.h"
+#include "Updates/BundleVersion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto version = hollisk::BundleVersion::fromPropertyList(

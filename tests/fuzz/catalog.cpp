@@ -1,7 +1,7 @@
 // The catalog "games.json": decoded and validated as at start-up.
-#include "Failure.h"
+#include "Core/Failure.h"
+#include "Core/GameProfile.h"
 #include "FuzzCheck.h"
-#include "GameProfile.h"
 
 #include <nlohmann/json.hpp>
 

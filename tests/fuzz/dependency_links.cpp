@@ -1,6 +1,6 @@
 // "dependency-links.json": the links an engine gets to the graphics package.
-#include "DependencyLinks.h"
-#include "Failure.h"
+#include "Core/DependencyLinks.h"
+#include "Core/Failure.h"
 #include "FuzzCheck.h"
 
 #include <filesystem>

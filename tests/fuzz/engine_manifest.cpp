@@ -1,6 +1,6 @@
 // "engine-manifest.json": decoded and validated before an engine is built from it.
-#include "EngineManifest.h"
-#include "Failure.h"
+#include "Core/EngineManifest.h"
+#include "Core/Failure.h"
 #include "FuzzCheck.h"
 
 #include <filesystem>

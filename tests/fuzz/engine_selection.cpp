@@ -1,6 +1,6 @@
 // "engine-selection.json": a bad selection is never an error, only the default engine.
-#include "EngineManifest.h"
-#include "EngineSelection.h"
+#include "Core/EngineManifest.h"
+#include "Core/EngineSelection.h"
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // Steam's game-process log, decoded and read as the session tracking does.
+#include "Core/GameProfile.h"
+#include "Core/SessionTracking.h"
+#include "Core/Utf8.h"
 #include "FuzzCheck.h"
-#include "GameProfile.h"
-#include "SessionTracking.h"
-#include "Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto text = std::string(fuzz::text(data, size));

@@ -1,9 +1,9 @@
 // "reset-journal.json": only what a reset writes is read, and what is read names nothing outside
 // the data root's keep folder and the prefix, so no path built from it can lead elsewhere.
-#include "Failure.h"
+#include "Core/Failure.h"
+#include "Core/ResetJournal.h"
+#include "Core/Split.h"
 #include "FuzzCheck.h"
-#include "ResetJournal.h"
-#include "Split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using hollisk::ResetJournal;

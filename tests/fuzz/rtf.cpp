@@ -1,7 +1,7 @@
 // The licence reader: any RTF gives well-formed UTF-8 or nothing.
+#include "App/RtfReader.h"
+#include "Core/Utf8.h"
 #include "FuzzCheck.h"
-#include "RtfReader.h"
-#include "Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (const auto html = hollisk::rtfToHTML(fuzz::text(data, size)))

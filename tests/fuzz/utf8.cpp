@@ -1,6 +1,6 @@
 // The UTF-8 helpers: validation, decoding with replacement, the last characters of a text, and
 // where text read in pieces may be cut.
-#include "Utf8.h"
+#include "Core/Utf8.h"
 
 #include "FuzzCheck.h"
 

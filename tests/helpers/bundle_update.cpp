@@ -1,7 +1,7 @@
 // Installs an update archive as the feed updater does once it is verified:
 // bundle_update <archive> <bundle>. Unpacks beside the bundle, swaps, relaunches, removes the
 // old copy. Prints "ERROR: " with a failure; exits 0 or 1.
-#include "BundleReplacement.h"
+#include "Updates/BundleReplacement.h"
 
 #include <cstdio>
 

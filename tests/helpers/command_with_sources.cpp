@@ -2,7 +2,7 @@
 // but with download addresses and digests of the test's own (the program never takes them):
 //   command_with_sources <bundle's Hollisk> <data root> <action>
 //       <package url> <package sha> <steam installer url> <steam installer sha>
-#include "Command.h"
+#include "Core/Command.h"
 
 using namespace hollisk;
 

@@ -1,7 +1,7 @@
 // Runs one engine switch-over, as a command would: engine_switch <resources> <data root>.
 // Prints the progress lines, and "ERROR: " with the failure; exits 0 or 1.
-#include "Runtime.h"
-#include "Say.h"
+#include "Core/Runtime.h"
+#include "Core/Say.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -1,6 +1,6 @@
 #include "FakeEngine.h"
 
-#include "Digest.h"
+#include "Core/Digest.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineManifest.h"
+#include "Core/EngineManifest.h"
 #include "TestSupport.h"
 
 namespace testing_support {

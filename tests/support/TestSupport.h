@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameProfile.h"
-#include "Host.h"
+#include "Core/GameProfile.h"
+#include "Platform/Host.h"
 
 #include <chrono>
 #include <filesystem>

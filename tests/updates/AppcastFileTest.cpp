@@ -1,8 +1,8 @@
 // The downloaded appcast is read with a bound of its own: curl's size limit does nothing for a
 // response that announces no length, and the watch on the growing file looks only every tenth
 // of a second, so a fast server can leave a larger file behind.
-#include "Appcast.h"
 #include "TestSupport.h"
+#include "Updates/Appcast.h"
 
 #include <gtest/gtest.h>
 

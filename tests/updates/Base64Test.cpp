@@ -1,4 +1,4 @@
-#include "Signature.h"
+#include "Updates/Signature.h"
 
 #include <gtest/gtest.h>
 

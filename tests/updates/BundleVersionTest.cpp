@@ -1,4 +1,4 @@
-#include "BundleVersion.h"
+#include "Updates/BundleVersion.h"
 
 #include "TestSupport.h"
 

@@ -1,11 +1,11 @@
 // The feed updater against a local HTTPS server, with archives signed by a key made for the
 // test: what it installs, what it refuses, and what it leaves behind either way.
-#include "FeedUpdater.h"
+#include "Updates/FeedUpdater.h"
 
-#include "Appcast.h"
 #include "HttpsServer.h"
 #include "PrivateSettings.h"
 #include "UpdateFixture.h"
+#include "Updates/Appcast.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Sparkle's delegate calls as the application hears them: a check that found nothing ends as
 // "no update" whichever way Sparkle says it, and real failures still arrive as failures.
-#include "SparkleEvents.h"
+#include "Updates/SparkleEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,8 +5,8 @@
 // out or back, where its journal changes step, or opens Steam. VANTRY_RESET_KILL_TRIALS sets the
 // number of trials (about a minute each): 2 by default, for an everyday run; CI asks for 4, which
 // reach every kind of instant below.
-#include "LibrarySnapshot.h"
-#include "ResetJournal.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/ResetJournal.h"
 #include "WineCommands.h"
 
 #include <csignal>

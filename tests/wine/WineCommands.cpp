@@ -1,8 +1,8 @@
 #include "WineCommands.h"
 
-#include "Digest.h"
+#include "Core/Digest.h"
+#include "Core/SessionTracking.h"
 #include "FakeEngine.h"
-#include "SessionTracking.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Core/Runtime.h"
 #include "HttpsServer.h"
-#include "Runtime.h"
 #include "TestSupport.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // One full preparation with the real engine from Debian's Wine and locally served downloads.
-#include "Digest.h"
+#include "Core/Digest.h"
+#include "Core/Runtime.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
-#include "Runtime.h"
 
 #include <gtest/gtest.h>
 

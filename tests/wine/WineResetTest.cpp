@@ -1,9 +1,9 @@
 // "reset" with the real engine and the stand-in Steam from the local HTTPS server, after a setup
 // whose registry and Steam client were damaged: the game, its manifest, a save and the sign-in
 // come back byte for byte; Windows and Steam are new.
-#include "Digest.h"
-#include "LibrarySnapshot.h"
-#include "ResetJournal.h"
+#include "Core/Digest.h"
+#include "Core/LibrarySnapshot.h"
+#include "Core/ResetJournal.h"
 #include "WineCommands.h"
 
 #include <gtest/gtest.h>

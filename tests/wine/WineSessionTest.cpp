@@ -1,7 +1,7 @@
 // The real engine from Debian's Wine: installed into a data root, a real session found alive,
 // followed through Steam's process log, and stopped.
-#include "Runtime.h"
-#include "SessionTracking.h"
+#include "Core/Runtime.h"
+#include "Core/SessionTracking.h"
 #include "TestSupport.h"
 #include "WineCommands.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Runtime.h"
-#include "UpdateLease.h"
-#include "Updater.h"
+#include "Core/Runtime.h"
+#include "Core/UpdateLease.h"
+#include "Updates/Updater.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "Updates.h"
+#include "App/Updates.h"
 
-#include "LibraryModel.h"
+#include "App/LibraryModel.h"
 
 #include <QCoreApplication>
 
