@@ -9,7 +9,7 @@ ifeq ($(BUILD_DIR),)
 $(error PRESET=$(PRESET): make knows the presets default and asan-ubsan)
 endif
 
-.PHONY: run test build deps bench screenshots fuzz mac-check clean
+.PHONY: run test lint build deps bench screenshots fuzz mac-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -25,6 +25,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+# Formatting, layers, shell scripts and QML (scripts/lint).
+lint: build
+	bash scripts/lint $(BUILD_DIR)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target bench
