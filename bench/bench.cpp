@@ -215,22 +215,32 @@ void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     }
     Host host = Host::current();
     host.home = host.applicationSupport = folder;
-    const Runtime runtime(folder / "switch-root", resources, GameProfile::aoeIV(), host);
-    const auto start = Clock::now();
-    quietly([&] { runtime.ensureCurrentEngine(); });
-    const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+    // Both sides flush the copy to disk: the switch does so before the selection names it. The
+    // machine may be busy with other work: several rounds, each side's median and range.
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < 5; ++round) {
+        const auto root = folder / ("switch-root-" + std::to_string(round));
+        const Runtime runtime(root, resources, GameProfile::aoeIV(), host);
+        const auto start = Clock::now();
+        quietly([&] { runtime.ensureCurrentEngine(); });
+        ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 
-    const std::string copy = (folder / "plain-copy").string();
-    const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
-                               "' && for pass in 1 2; do find '" + copy +
-                               "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done"
-                               " && sync -f '" +
-                               copy + "'";
-    const double theirs = runChild({"/bin/sh", "-c", script}).seconds;
-    // Both sides flush the copy to disk: the switch does so before the selection names it.
-    std::printf("engine switch-over: %.2f s, cp -a + two openssl passes + sync %.2f s, ratio %.2f "
-                "(goal <= 1.3)\n",
-                ours, theirs, ours / theirs);
+        const std::string copy = (folder / "plain-copy").string();
+        const std::string script = "cp -a '" + (resources / "Engine").string() + "' '" + copy +
+                                   "' && for pass in 1 2; do find '" + copy +
+                                   "' -type f -exec openssl dgst -sha256 {} + >/dev/null; done"
+                                   " && sync -f '" +
+                                   copy + "'";
+        theirs.push_back(runChild({"/bin/sh", "-c", script}).seconds);
+        fs::remove_all(root);
+        fs::remove_all(copy);
+    }
+    const auto [ourLeast, ourMost] = std::ranges::minmax(ours);
+    const auto [theirLeast, theirMost] = std::ranges::minmax(theirs);
+    std::printf("engine switch-over: median %.2f s (%.2f-%.2f), cp -a + two openssl passes + sync "
+                "median %.2f s (%.2f-%.2f), ratio %.2f (goal <= 1.3)\n",
+                median(ours), ourLeast, ourMost, median(theirs), theirLeast, theirMost,
+                median(ours) / median(theirs));
 }
 
 // How long `running()` takes on an idle prefix and on one with a live session (a Windows

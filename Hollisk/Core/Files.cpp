@@ -106,21 +106,4 @@ void makePrivateFolder(const std::filesystem::path& folder) {
                       "Remove it, then try again.");
 }
 
-void flushTree(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    auto flush = [](const fs::path& item, int flags) {
-        FileDescriptor fd(::open(item.c_str(), O_RDONLY | O_CLOEXEC | flags));
-        if (!fd || ::fsync(fd.get()) != 0) throw fileError("Could not flush to disk", item, errno);
-    };
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink()) continue; // a link's text lives in its folder's entry
-        if (entry.is_directory())
-            flush(entry.path(), O_DIRECTORY);
-        else if (entry.is_regular_file())
-            flush(entry.path(), 0);
-    }
-    flush(folder, O_DIRECTORY);
-    flush(folder.parent_path(), O_DIRECTORY);
-}
-
 } // namespace hollisk

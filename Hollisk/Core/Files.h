@@ -36,8 +36,4 @@ void writeFileAtomically(const std::filesystem::path& file, const std::string& c
 // such as /tmp another user could otherwise pre-create it. Throws Failure when it is not ours.
 void makePrivateFolder(const std::filesystem::path& folder);
 
-// Flushes a whole tree to disk, every file and every folder, so that what names it afterwards
-// (a selection file) never survives a power loss that the tree itself does not.
-void flushTree(const std::filesystem::path& folder);
-
 } // namespace hollisk

@@ -8,6 +8,7 @@
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/Uuid.h"
+#include "Platform/TreeFlush.h"
 
 #include <algorithm>
 #include <array>

@@ -19,7 +19,7 @@ struct Host {
     // Program and arguments that succeed only where x86-64 code can run.
     std::vector<std::string> translationProbe;
     // Program and arguments that copy a folder tree (source and destination follow) without
-    // extended attributes, keeping links and permissions.
+    // extended attributes, keeping links and permissions; a clone where the file system can.
     std::vector<std::string> treeCopy;
     std::filesystem::path codesign; // verifies and removes Mach-O code signatures
     // TMPDIR of every Wine process, whatever the command's own: the engine finds a prefix's

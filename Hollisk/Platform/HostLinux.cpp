@@ -30,7 +30,8 @@ Host Host::current() {
     host.osVersion = ::uname(&system) == 0 ? system.release : "";
     // x86-64 code runs natively: the probe only has to start a program.
     host.translationProbe = {"/usr/bin/true"};
-    host.treeCopy = {"/usr/bin/cp", "-a", "--no-preserve=xattr,context"};
+    // A clone where the file system can make one (Btrfs, XFS), a plain copy elsewhere.
+    host.treeCopy = {"/usr/bin/cp", "-a", "--reflink=auto", "--no-preserve=xattr,context"};
     // The user's runtime folder is theirs alone and no /tmp cleaner empties it under a running
     // session; /tmp is the fallback where there is none.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
