@@ -1,5 +1,6 @@
 #include "Core/Child.h"
 
+#include "Base/FileDescriptor.h"
 #include "Core/Failure.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Base/FullTransfer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
