@@ -1,5 +1,6 @@
 #include "App/ChildCommand.h"
 
+#include "Core/ProgressLines.h"
 #include "Core/Utf8.h"
 
 #include <utility>
@@ -28,13 +29,13 @@ void ChildCommand::start(const QString& executable, const QStringList& arguments
 
 QString ChildCommand::activityAfter(const QString& chunk, const QString& current) {
     static const std::pair<const char*, const char*> markers[] = {
-        {"Downloading the validated", "Downloading game components…"},
-        {"Preparing a fresh", "Preparing your Mac for play…"},
-        {"Downloading the official", "Installing Steam…"},
-        {"Checking the installed", "Checking your game…"},
-        {"Keeping your game", "Keeping your game and saves…"},
-        {"Reinstalling Windows", "Reinstalling Windows and Steam…"},
-        {"Putting your game", "Putting your game and saves back…"},
+        {progress::downloadingPackage, "Downloading game components…"},
+        {progress::preparingWindows, "Preparing your Mac for play…"},
+        {progress::downloadingSteam, "Installing Steam…"},
+        {progress::checkingGame, "Checking your game…"},
+        {progress::keepingGame, "Keeping your game and saves…"},
+        {progress::reinstallingWindows, "Reinstalling Windows and Steam…"},
+        {progress::puttingGameBack, "Putting your game and saves back…"},
     };
     for (const auto& [marker, activity] : markers)
         if (chunk.contains(QString::fromUtf8(marker))) return QString::fromUtf8(activity);

@@ -1,4 +1,5 @@
 #include "App/LibraryModel.h"
+#include "Core/FailurePhrases.h"
 
 namespace hollisk {
 
@@ -11,12 +12,8 @@ QString LibraryModel::friendlyError(const QString& output) {
     // Failures whose own sentence already tells the user what to do, with figures or names no
     // fixed text could hold, are shown as they are.
     static const char* const selfExplaining[] = {
-        "free on this disk",         // how much is needed and free
-        "can't use the data folder", // which folder, and why not
-        "could not be stopped",      // which processes still run
-        "Wine's temporary files in", // which folder, and who can remove it
-        "can no longer reach it",    // the session cut off from its server
-        "Your game and saves",       // a reset: where the kept game and saves wait
+        phrases::freeOnThisDisk,      phrases::unusableDataFolder, phrases::notStopped,
+        phrases::wineTemporaryFolder, phrases::unreachableSession, phrases::gameAndSaves,
     };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {
@@ -25,21 +22,25 @@ QString LibraryModel::friendlyError(const QString& output) {
             if (searched.contains(QString::fromUtf8(phrase))) return searched;
     }
     static const std::pair<const char*, const char*> phrases[] = {
-        {"macOS 26", "This version needs macOS 26 or later. Update macOS in System Settings, then "
-                     "try again."},
-        {"Rosetta is required", "Rosetta is needed to run Steam. Open an Intel app and follow "
-                                "Apple's installation prompt, then try again."},
-        {"not compatible", "The gaming components aren't compatible with this Mac's current "
-                           "Rosetta version. Please contact support with the details below."},
-        {"not been validated", "Steam has installed a newer game version. A Vantry update is "
-                               "needed before this game can launch safely."},
-        {"differs from", "A download has changed since this app was released. Please get an "
-                         "updated Vantry app."},
-        {"another", "Another setup or launch is in progress. Let it finish, then try again."},
-        {"already in progress", "Another setup or launch is in progress. Let it finish, then try "
+        {phrases::oldMacOS,
+         "This version needs macOS 26 or later. Update macOS in System Settings, then "
+         "try again."},
+        {phrases::noRosetta, "Rosetta is needed to run Steam. Open an Intel app and follow "
+                             "Apple's installation prompt, then try again."},
+        {phrases::incompatibleRosetta,
+         "The gaming components aren't compatible with this Mac's current "
+         "Rosetta version. Please contact support with the details below."},
+        {phrases::unvalidatedGame, "Steam has installed a newer game version. A Vantry update is "
+                                   "needed before this game can launch safely."},
+        {phrases::changedDownload,
+         "A download has changed since this app was released. Please get an "
+         "updated Vantry app."},
+        {phrases::busy, "Another setup or launch is in progress. Let it finish, then try again."},
+        {phrases::alreadyInProgress,
+         "Another setup or launch is in progress. Let it finish, then try "
+         "again."},
+        {phrases::saveAndClose, "Please save your game and exit Steam before preparing this setup "
                                 "again."},
-        {"Save and close", "Please save your game and exit Steam before preparing this setup "
-                           "again."},
     };
     for (const auto& [phrase, message] : phrases)
         if (searched.contains(QString::fromUtf8(phrase))) return QString::fromUtf8(message);

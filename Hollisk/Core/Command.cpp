@@ -3,6 +3,7 @@
 #include "Core/Actions.h"
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/FileLock.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
@@ -28,9 +29,10 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
         }
         const UpdateLease lease(false, host.updateLeaseFile());
         createPrivateFolder(runtime.root());
-        const FileLock lock(
-            runtime.root() / "operation.lock", true, "Could not open the operation lock.",
-            "Another setup or launch is already in progress. Please wait for it to finish.");
+        const FileLock lock(runtime.root() / "operation.lock", true,
+                            "Could not open the operation lock.",
+                            std::string("Another setup or launch is ") +
+                                phrases::alreadyInProgress + ". Please wait for it to finish.");
         // Only once the lock is ours: a busy data folder is reported as busy, whatever was asked.
         if (found == actions().end()) throw Failure("Unknown action.");
         found->second.perform(runtime, options);

@@ -1,6 +1,7 @@
 #include "Core/DataRoot.h"
 
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Files.h"
 
 #include <cerrno>
@@ -27,7 +28,7 @@ bool within(const std::filesystem::path& inner, const std::filesystem::path& out
 
 void requireUsableDataRoot(const std::filesystem::path& root) {
     if (root.string().find(':') != std::string::npos)
-        throw Failure("Vantry can't use the data folder " + root.string() +
+        throw Failure(std::string("Vantry ") + phrases::unusableDataFolder + " " + root.string() +
                       ": Wine reads the \":\" in its path as a separator. Choose a folder "
                       "without \":\" in its path.");
 }
@@ -50,7 +51,8 @@ void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host
     // A session is what runs from the data root's engine; "stop" ends it. Each refusal below
     // keeps that from reaching programs that are not this game's.
     const auto folder = resolved(root);
-    const std::string start = "Vantry can't use the data folder " + root.string() + ": ";
+    const std::string start =
+        std::string("Vantry ") + phrases::unusableDataFolder + " " + root.string() + ": ";
     if (folder == folder.root_path())
         throw Failure(start + "it is the whole disk. Choose a folder of its own for the game.");
     if (folder == resolved(host.home))

@@ -1,6 +1,8 @@
 #include "Core/Digest.h"
 
 #include "Base/FileDescriptor.h"
+#include "Base/FullTransfer.h"
+#include "Base/Hex.h"
 #include "Core/Files.h"
 
 #include <cerrno>
@@ -39,27 +41,17 @@ std::string digest(const std::filesystem::path& file) {
 
     auto block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
     for (;;) {
-        ssize_t count = ::read(fd.get(), block.get(), blockSize);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw readError(file, errno);
-        }
-        if (count == 0) break;
+        const ssize_t count = readFully(fd.get(), block.get(), blockSize);
+        if (count < 0) throw readError(file, errno);
         EVP_DigestUpdate(context.get(), block.get(), static_cast<size_t>(count));
+        if (static_cast<size_t>(count) < blockSize) break;
     }
 
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), hash, &length);
 
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(hex[hash[i] >> 4]);
-        text.push_back(hex[hash[i] & 0x0f]);
-    }
-    return text;
+    return hexDigits(std::span(hash, length), HexCase::lower);
 }
 
 } // namespace hollisk

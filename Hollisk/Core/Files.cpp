@@ -1,6 +1,8 @@
 #include "Core/Files.h"
 
+#include "Base/FullTransfer.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,14 +32,11 @@ std::string readFile(const std::filesystem::path& file, size_t limit) {
     std::string content;
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw fail(errno);
-        }
-        if (count == 0) return content;
+        const ssize_t count = readFully(fd.get(), buffer, sizeof buffer);
+        if (count < 0) throw fail(errno);
         if (static_cast<size_t>(count) > limit - content.size()) throw fail(EFBIG);
         content.append(buffer, static_cast<size_t>(count));
+        if (static_cast<size_t>(count) < sizeof buffer) return content;
     }
 }
 
@@ -49,15 +48,9 @@ std::string readFileTail(const std::filesystem::path& file, size_t bytes) {
     if (::lseek(fd.get(), start, SEEK_SET) < 0)
         throw fileError("Could not read the file", file, errno);
     std::string content(static_cast<size_t>(size - start), '\0');
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::read(fd.get(), content.data() + done, content.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw fileError("Could not read the file", file, errno);
-        if (count == 0) break; // cut shorter meanwhile
-        done += static_cast<size_t>(count);
-    }
-    content.resize(done);
+    const ssize_t count = readFully(fd.get(), content.data(), content.size());
+    if (count < 0) throw fileError("Could not read the file", file, errno);
+    content.resize(static_cast<size_t>(count)); // shorter when the file was cut meanwhile
     return content;
 }
 
@@ -72,12 +65,7 @@ void writeFileAtomically(const std::filesystem::path& file, const std::string& c
         ::unlink(temporary.c_str());
         return fileError("Could not write the file", file, error);
     };
-    for (size_t done = 0; done < content.size();) {
-        const ssize_t count = ::write(fd.get(), content.data() + done, content.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw fail(errno);
-        done += static_cast<size_t>(count);
-    }
+    if (!writeFully(fd.get(), content.data(), content.size())) throw fail(errno);
     if (::fsync(fd.get()) != 0) throw fail(errno);
     fd.reset();
     if (::rename(temporary.c_str(), file.c_str()) != 0) throw fail(errno);
@@ -96,13 +84,14 @@ void makePrivateFolder(const std::filesystem::path& folder) {
         // In a shared folder such as /tmp only its owner (or an administrator) can remove it.
         const passwd* owner = ::getpwuid(status.st_uid);
         const std::string who = owner ? owner->pw_name : "user " + std::to_string(status.st_uid);
-        throw Failure("The folder " + folder.string() +
-                      " that Vantry keeps Wine's temporary files in belongs to " + who + ". Ask " +
-                      who + " or an administrator to remove it, then try again.");
+        throw Failure("The folder " + folder.string() + " that Vantry keeps " +
+                      phrases::wineTemporaryFolder + " belongs to " + who + ". Ask " + who +
+                      " or an administrator to remove it, then try again.");
     }
     if (!S_ISDIR(status.st_mode) || (status.st_mode & 077) != 0)
-        throw Failure("The folder " + folder.string() +
-                      " that Vantry keeps Wine's temporary files in is not a private folder. "
+        throw Failure("The folder " + folder.string() + " that Vantry keeps " +
+                      phrases::wineTemporaryFolder +
+                      " is not a private folder. "
                       "Remove it, then try again.");
 }
 

@@ -3,13 +3,10 @@
 #include "Platform/SpawnIsolation.h"
 #include "Platform/TiedChild.h"
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -28,17 +25,6 @@ struct SpawnAttributes {
     SpawnAttributes() { posix_spawnattr_init(&attributes); }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
-
-std::optional<int> reap(pid_t child, int flags) {
-    int status = 0;
-    pid_t result;
-    do {
-        result = ::waitpid(child, &status, flags);
-    } while (result < 0 && errno == EINTR);
-    if (result == 0) return std::nullopt;
-    if (result < 0) throw std::system_error(errno, std::generic_category(), "waitpid");
-    return WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
-}
 
 } // namespace
 
@@ -87,18 +73,6 @@ pid_t spawnProcess(const std::filesystem::path& executable,
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "Could not start " + program);
     return child;
-}
-
-std::optional<int> waitForExit(pid_t child, std::chrono::steady_clock::time_point deadline) {
-    using namespace std::chrono;
-    auto pause = microseconds(500);
-    for (;;) {
-        if (auto status = reap(child, WNOHANG)) return status;
-        const auto now = steady_clock::now();
-        if (now >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
-        pause = std::min<microseconds>(pause * 2, milliseconds(50));
-    }
 }
 
 } // namespace hollisk

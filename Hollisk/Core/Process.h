@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,15 +24,11 @@ struct Detachment {
 // outlives us and gets its own session (no signal to our process group reaches it), standard
 // input from /dev/null, its own working folder, and none of the descriptors our parent may have
 // left open for us.
-// Throws std::system_error when it cannot start.
+// Throws std::system_error when it cannot start. A runner child is best owned by a Child
+// (Core/Child.h), which ends and reaps it on every way out.
 pid_t spawnProcess(const std::filesystem::path& executable,
                    const std::vector<std::string>& arguments,
                    const std::optional<Environment>& environment, int output,
                    const std::optional<Detachment>& detachment = std::nullopt);
-
-// Waits for a child until the deadline, polling with short sleeps that grow to 50 ms so a fast
-// child costs about a millisecond. Returns its status (exit code, or the number of the signal
-// that ended it), or none when it is still running at the deadline.
-std::optional<int> waitForExit(pid_t child, std::chrono::steady_clock::time_point deadline);
 
 } // namespace hollisk

@@ -1,6 +1,7 @@
 #include "Core/ResetJournal.h"
 
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Files.h"
 #include "Core/Split.h"
 #include "Core/Utf8.h"
@@ -144,9 +145,8 @@ std::optional<ResetJournal> ResetJournal::read(const std::filesystem::path& file
     } catch (const std::exception& problem) {
         throw Failure("Vantry cannot read " + file.string() +
                       ", its record of a reset of Windows and Steam that did not finish (" +
-                      problem.what() +
-                      "), so it changes nothing. Your game and saves may be in a folder named "
-                      "\"reset-kept-…\" beside it.");
+                      problem.what() + "), so it changes nothing. " + phrases::gameAndSaves +
+                      " may be in a folder named \"reset-kept-…\" beside it.");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Core/Digest.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/TimeLimits.h"
 
 namespace hollisk {
 
@@ -19,7 +20,7 @@ void Runtime::check() const {
     hostCheck();
     say("Data location: " + root_.string());
     if (const auto loader = wine(); exists(loader))
-        say(trimmed(run(loader, {"--version"}, environment(false, false), 10)));
+        say(trimmed(run(loader, {"--version"}, environment(false, false), limits::loaderVersion)));
     say(std::string("Runtime: ") + (exists(root_ / "runtime-ready") ? "ready" : "not set up") +
         " | Steam: " + (exists(steam()) ? "installed" : "not installed") +
         " | AoE IV: " + (exists(game()) ? "installed" : "not installed"));

@@ -3,7 +3,9 @@
 #include "Core/Digest.h"
 #include "Core/DownloadProgressFile.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Runtime.h"
+#include "Core/TimeLimits.h"
 
 namespace hollisk {
 
@@ -29,11 +31,12 @@ void Runtime::download(const std::string& source, const path& to, const std::str
     auto arguments = curlRestrictions();
     arguments.insert(arguments.end(), {"--max-time", "600", "--retry", "2", "--dump-header",
                                        headers.string(), "--output", partial.string(), source});
-    run("/usr/bin/curl", arguments, std::nullopt, 650, {0}, report);
+    run("/usr/bin/curl", arguments, std::nullopt, limits::download, {0}, report);
 
     if (digest(partial) != sha) {
         std::filesystem::remove(partial, ignored);
-        throw Failure("The downloaded file differs from the validated version. Setup stopped "
+        throw Failure(std::string("The downloaded file ") + phrases::changedDownload +
+                      " the validated version. Setup stopped "
                       "without executing it. A newer launcher may be needed.");
     }
     // rename replaces a stale file in one step: the destination never holds a partial file.

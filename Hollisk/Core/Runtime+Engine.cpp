@@ -1,4 +1,5 @@
 #include "Base/FileDescriptor.h"
+#include "Base/FullTransfer.h"
 #include "Base/RemoveOnExit.h"
 #include "Core/DependencyLinks.h"
 #include "Core/Digest.h"
@@ -32,14 +33,9 @@ bool isMachO(const std::filesystem::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) throw fileError("Could not read the file", file, errno);
     Magic head{};
-    size_t done = 0;
-    while (done < head.size()) {
-        const ssize_t count = ::read(fd.get(), head.data() + done, head.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw fileError("Could not read the file", file, errno);
-        if (count == 0) return false; // shorter than a signature
-        done += static_cast<size_t>(count);
-    }
+    const ssize_t count = readFully(fd.get(), head.data(), head.size());
+    if (count < 0) throw fileError("Could not read the file", file, errno);
+    if (static_cast<size_t>(count) < head.size()) return false; // shorter than a signature
     return std::ranges::find(machOMagics, head) != machOMagics.end();
 }
 
@@ -54,7 +50,7 @@ bool contains(const std::string& text, std::string_view word) {
 std::string Runtime::engineDigest(const path& file, const EngineManifest& manifest) const {
     if (manifest.hashFormat != "unsigned-macho-sha256-v1" || !isMachO(file)) return digest(file);
 
-    run(host_.codesign, {"--verify", "--strict", file.string()}, std::nullopt, 15);
+    run(host_.codesign, {"--verify", "--strict", file.string()}, std::nullopt, limits::codesign);
     // In the data root, not the shared temporary folder: a killed command's copy is then swept
     // with the other leftovers, and never one that a live command elsewhere still uses.
     const auto folder = root_ / ("hash-staging-" + makeUUID());
@@ -62,7 +58,7 @@ std::string Runtime::engineDigest(const path& file, const EngineManifest& manife
     std::filesystem::create_directories(folder);
     const auto payload = folder / "payload";
     std::filesystem::copy_file(file, payload);
-    run(host_.codesign, {"--remove-signature", payload.string()}, std::nullopt, 15);
+    run(host_.codesign, {"--remove-signature", payload.string()}, std::nullopt, limits::codesign);
     return digest(payload);
 }
 
@@ -85,7 +81,7 @@ void Runtime::buildEngine(const path& target, const EngineManifest& manifest) co
     auto copy = host_.treeCopy;
     copy.push_back((resources_ / "Engine").string());
     copy.push_back(staging.string());
-    run(copy.front(), {copy.begin() + 1, copy.end()}, std::nullopt, 180);
+    run(copy.front(), {copy.begin() + 1, copy.end()}, std::nullopt, limits::engineCopy);
 
     // Links are resolved against the staging folder's own resolved path, so a data root
     // reached through a symbolic link still verifies.
@@ -147,11 +143,12 @@ void Runtime::ensureCurrentEngine() const {
     }
 
     const auto startup = environmentFor(target, false, false);
-    const auto version = run(target / "bin/wine", {"--version"}, startup, 15);
+    const auto version =
+        run(target / "bin/wine", {"--version"}, startup, limits::engineStartupCheck);
     if (!contains(version, "wine"))
         throw Failure("The new engine didn't pass its startup check. Your previous engine is "
                       "unchanged.");
-    run(target / "bin/wineserver", {"--version"}, startup, 15);
+    run(target / "bin/wineserver", {"--version"}, startup, limits::engineStartupCheck);
 
     // The selection must never name a tree that a power loss could still take back.
     flushTree(target);

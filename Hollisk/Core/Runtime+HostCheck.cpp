@@ -1,6 +1,8 @@
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/TimeLimits.h"
 
 namespace hollisk {
 
@@ -18,21 +20,25 @@ int majorVersion(const std::string& version) {
 
 void Runtime::hostCheck() const {
     if (host_.minimumOSMajor && majorVersion(host_.osVersion) < *host_.minimumOSMajor)
-        throw Failure("This build requires macOS 26 or later. Earlier macOS versions have not "
+        throw Failure(std::string("This build requires ") + phrases::oldMacOS +
+                      " or later. Earlier macOS versions have not "
                       "been validated.");
 
     try {
         const auto& probe = host_.translationProbe;
-        run(probe.front(), {probe.begin() + 1, probe.end()}, std::nullopt, 10);
+        run(probe.front(), {probe.begin() + 1, probe.end()}, std::nullopt,
+            limits::translationProbe);
     } catch (const std::exception&) {
-        throw Failure("Rosetta is required. Open an Intel app and follow macOS's Rosetta "
+        throw Failure(std::string(phrases::noRosetta) +
+                      ". Open an Intel app and follow macOS's Rosetta "
                       "installation prompt, then try again.");
     }
 
     try {
-        run(host_.helpers() / "Ostrel", {"--probe"}, std::nullopt, 25);
+        run(host_.helpers() / "Ostrel", {"--probe"}, std::nullopt, limits::optimizationProbe);
     } catch (const std::exception& error) {
-        throw Failure("The optimization is not compatible with this Mac's current Rosetta "
+        throw Failure(std::string("The optimization is ") + phrases::incompatibleRosetta +
+                      " with this Mac's current Rosetta "
                       "runtime. No system settings were changed. " +
                       std::string(error.what()));
     }

@@ -3,10 +3,13 @@
 #include "Core/DataRoot.h"
 #include "Core/DisplaySize.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/TimeLimits.h"
 #include "Core/Uuid.h"
 
 #include <thread>
@@ -50,8 +53,8 @@ void Runtime::requireSpaceForSetup() const {
     std::error_code error;
     const auto space = std::filesystem::space(root_, error);
     if (error || space.available >= spaceForSetup) return; // a disk that cannot say: go on
-    throw Failure(std::string("Vantry needs ") + spaceForSetupText +
-                  " free on this disk to set up" + ", and only " + displaySize(space.available) +
+    throw Failure(std::string("Vantry needs ") + spaceForSetupText + " " + phrases::freeOnThisDisk +
+                  " to set up, and only " + displaySize(space.available) +
                   " are free. Free up some space, then try again.");
 }
 
@@ -81,14 +84,15 @@ void Runtime::buildEnvironment() const {
     make(root_ / "downloads");
 
     if (!exists(frameworks())) {
-        say("Downloading the validated graphics and dependency package (about 87 MB)…");
+        say(progress::downloadingPackage);
         const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
         download(sources_.templateURL, archive, sources_.templateSHA);
 
         const auto staging = root_ / ("deps-staging-" + makeUUID());
         const RemoveOnExit removal(staging);
         make(staging);
-        run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt, 180);
+        run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt,
+            limits::packageUnpack);
         const auto unpacked = staging / "Template-1.0.15.app/Contents/Frameworks";
         if (!exists(unpacked / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"))
             throw Failure("Unexpected graphics package layout.");
@@ -97,7 +101,7 @@ void Runtime::buildEnvironment() const {
     }
 
     ensureCurrentEngine();
-    say("Preparing a fresh Windows environment; no existing Steam accounts are imported…");
+    say(progress::preparingWindows);
 
     // Our own steps show no window of their own: Wine's grey "configuration is being updated"
     // dialog would pop up over ours with a raw path while our window already shows the progress.
@@ -118,16 +122,16 @@ void Runtime::buildEnvironment() const {
     });
     const auto registry = prefix() / "system.reg";
     createPrivateFolder(prefix());
-    if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, 180);
+    if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, limits::prefixCreation);
     // The registry is written when the Wine server exits, which may be after wineboot returns.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + limits::registryWritten;
     while (!exists(registry) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!exists(registry) || !exists(prefix() / "drive_c/windows/system32"))
         throw Failure("Wine did not finish creating the Windows environment. Check the setup logs "
                       "and retry.");
 
-    run(wine(), {winecfg, "-v", "win10"}, env, 30);
+    run(wine(), {winecfg, "-v", "win10"}, env, limits::windowsVersion);
     detachUserFolders(prefix() / "drive_c/users");
 
     for (const char* name : graphicsLibraries) {

@@ -1,4 +1,5 @@
 #include "Base/FileDescriptor.h"
+#include "Base/FullTransfer.h"
 #include "Base/RemoveOnExit.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
@@ -77,18 +78,12 @@ std::optional<std::string> readTail(int fd, size_t bytes, std::string& why) {
         return std::nullopt;
     }
     std::string content(static_cast<size_t>(size - start), '\0');
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::read(fd, content.data() + done, content.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            why = std::strerror(errno);
-            return std::nullopt;
-        }
-        if (count == 0) break; // cut shorter meanwhile
-        done += static_cast<size_t>(count);
+    const ssize_t count = readFully(fd, content.data(), content.size());
+    if (count < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
     }
-    content.resize(done);
+    content.resize(static_cast<size_t>(count)); // shorter when the file was cut meanwhile
     return content;
 }
 

@@ -1,6 +1,8 @@
 #include "Base/FileDescriptor.h"
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
+#include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
@@ -107,7 +109,8 @@ std::string reason(const fs::filesystem_error& error) {
 std::vector<std::string> Runtime::keptItems() const {
     const std::string steamFolder(ResetJournal::steamFolder);
     std::vector<std::string> items;
-    const auto unchanged = " Nothing was reset. Your game and saves are where they were.";
+    const auto unchanged =
+        std::string(" Nothing was reset. ") + phrases::gameAndSaves + " are where they were.";
     auto keep = [&](const std::string& item, bool foldersOnly) {
         if (const auto link = linkOnTheWay(prefix(), item)) {
             // A user's folder reached through a link lies outside the prefix, and removing the
@@ -150,7 +153,7 @@ void Runtime::reset(bool hud) const {
         if (!present(prefix()))
             throw Failure("There is no Windows environment to reset yet. Set up Steam first.");
 
-        say("Keeping your game and saves…");
+        say(progress::keepingGame);
         ResetJournal journal{.keep = "reset-kept-" + makeUUID(),
                              .step = ResetJournal::Step::keeping,
                              .items = keptItems()};
@@ -173,13 +176,14 @@ void Runtime::reset(bool hud) const {
             putBack(moved);
             closeReset(journal);
             throw Failure("Vantry could not set aside " + moving.string() + " (" + reason(error) +
-                          "), so nothing was reset. Your game and saves are where they were.");
+                          "), so nothing was reset. " + phrases::gameAndSaves +
+                          " are where they were.");
         }
         journal.step = ResetJournal::Step::rebuilding;
         journal.write(resetJournal());
 
         rebuildForReset(journal, hud);
-        say("Putting your game and saves back…");
+        say(progress::puttingGameBack);
         putBack(journal);
         closeReset(journal);
         kept = journal.items;
@@ -200,14 +204,14 @@ std::optional<std::vector<std::string>> Runtime::resumeReset(bool hud) const {
     }
     say("Finishing a reset of Windows and Steam that was interrupted…");
     if (journal->step == ResetJournal::Step::rebuilding) rebuildForReset(*journal, hud);
-    say("Putting your game and saves back…");
+    say(progress::puttingGameBack);
     putBack(*journal);
     closeReset(*journal);
     return journal->items;
 }
 
 void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
-    say("Reinstalling Windows and Steam…");
+    say(progress::reinstallingWindows);
     // Every kept item is out of the prefix by now, unless someone put one back by hand after an
     // interrupted attempt: that one goes back into the keep folder before the prefix goes.
     const auto keep = root_ / journal.keep;
@@ -258,7 +262,7 @@ void Runtime::putBack(const ResetJournal& journal) const {
         }
         throw Failure(
             "Vantry could not put " + item + " back into the new Windows environment: " + problem +
-            ". Your game and saves are kept in " + keep.string() + "; " + remedy +
+            ". " + phrases::gameAndSaves + " are kept in " + keep.string() + "; " + remedy +
             ", then choose Get started (or the command \"setup\") to finish " + "the reset.");
     }
 }

@@ -1,7 +1,9 @@
 #include "Base/FileDescriptor.h"
+#include "Core/Child.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
 #include "Core/Runtime.h"
+#include "Core/TimeLimits.h"
 #include "Core/Utf8.h"
 #include "Core/Uuid.h"
 
@@ -13,34 +15,22 @@
 namespace hollisk {
 
 std::string Runtime::run(const path& executable, const std::vector<std::string>& arguments,
-                         const std::optional<Environment>& env, double timeout,
+                         const std::optional<Environment>& env, std::chrono::milliseconds timeout,
                          const std::set<int>& allow,
                          const std::function<void()>& whileWaiting) const {
-    using namespace std::chrono;
+    using std::chrono::steady_clock;
     make(logs());
     const auto log = logs() / ("command-" + makeUUID() + ".log");
     FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!output) throw fileError("Could not open the command log", log, errno);
 
-    const pid_t child = spawnProcess(executable, arguments, env, output.get());
-    const auto deadline =
-        steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeout));
-    const auto nextWake = [&] {
-        return whileWaiting ? std::min(deadline, steady_clock::now() + milliseconds(250))
-                            : deadline;
-    };
-    auto status = waitForExit(child, nextWake());
-    while (!status && steady_clock::now() < deadline) {
-        if (whileWaiting) whileWaiting();
-        status = waitForExit(child, nextWake());
-    }
+    Child child(executable, arguments, env, output.get());
+    const auto status =
+        child.waitUntil(steady_clock::now() + timeout, limits::whileWaitingInterval, whileWaiting);
     if (!status) {
-        ::kill(child, SIGTERM);
-        std::this_thread::sleep_for(milliseconds(100));
-        if (!waitForExit(child, steady_clock::now())) {
-            ::kill(child, SIGKILL);
-            waitForExit(child, steady_clock::time_point::max());
-        }
+        // A chance to end cleanly; the owner kills what is left as the failure leaves here.
+        child.signal(SIGTERM);
+        std::this_thread::sleep_for(limits::terminationGrace);
         throw TimedOut();
     }
     output.reset();

@@ -1,7 +1,9 @@
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SessionTracking.h"
+#include "Core/TimeLimits.h"
 
 #include <algorithm>
 #include <thread>
@@ -12,11 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a signalled process gets to end: Wine's server writes the registry on SIGTERM.
-constexpr auto endGrace = 3s;
-// How long ending a whole session may take before what is left is reported.
-constexpr auto endLimit = 30s;
-
 Failure notStopped(const std::vector<SessionProcess>& left) {
     std::vector<std::string> names;
     for (const auto& process : left)
@@ -24,9 +21,9 @@ Failure notStopped(const std::vector<SessionProcess>& left) {
     std::string list;
     for (const auto& name : names)
         list += (list.empty() ? "" : ", ") + name;
-    return Failure("Steam or the game could not be stopped; these of its processes are still "
-                   "running: " +
-                   list + ". Quit Steam from its own window, then try again.");
+    return Failure(std::string("Steam or the game ") + phrases::notStopped +
+                   "; these of its processes are still running: " + list +
+                   ". Quit Steam from its own window, then try again.");
 }
 
 } // namespace
@@ -44,21 +41,21 @@ void Runtime::settle() const {
     // ends. Bounded: a session someone starts meanwhile keeps its server, and is a real one.
     if (!exists(server())) return;
     try {
-        run(server(), {"-w"}, environment(false, false), 20);
+        run(server(), {"-w"}, environment(false, false), limits::serverSettling);
     } catch (const TimedOut&) {
     }
 }
 
 std::vector<SessionProcess> Runtime::endSession() const {
-    const auto deadline = std::chrono::steady_clock::now() + endLimit;
+    const auto deadline = std::chrono::steady_clock::now() + limits::sessionEnd;
     if (sessionProcesses(root_).empty()) return {};
     if (exists(server())) {
         // The server ends its programs and writes the registry. One that cannot be reached (its
         // temporary folder removed) or that hangs is ended by signal below.
         try {
             const auto env = environment(false, true);
-            run(server(), {"-k"}, env, 20, {0, 1});
-            run(server(), {"-w"}, env, 10);
+            run(server(), {"-k"}, env, limits::serverKill, {0, 1});
+            run(server(), {"-w"}, env, limits::serverEnd);
         } catch (const TimedOut&) {
         } catch (const Failure&) {
         }
@@ -68,14 +65,15 @@ std::vector<SessionProcess> Runtime::endSession() const {
     for (;;) {
         auto left = sessionProcesses(root_);
         if (left.empty()) return left;
-        left = endProcesses(std::move(left), endGrace);
+        left = endProcesses(std::move(left), limits::endGrace);
         if (std::chrono::steady_clock::now() >= deadline) return left;
     }
 }
 
 void Runtime::requireIdle() const {
     if (running())
-        throw Failure("Save and close AoE IV and this app's Steam client before setting up or "
+        throw Failure(std::string(phrases::saveAndClose) +
+                      " AoE IV and this app's Steam client before setting up or "
                       "repairing the environment.");
     // Only Wine's own housekeeping can be left: ended here instead of refusing.
     if (const auto left = endSession(); !left.empty()) throw notStopped(left);
@@ -89,7 +87,7 @@ void Runtime::requireReachableSession() const {
     // A client finds the prefix's server through Wine's temporary folder: asked to wait for the
     // server, it waits when it finds one and returns at once when it does not.
     try {
-        run(server(), {"-w"}, environment(false, true), 0.5);
+        run(server(), {"-w"}, environment(false, true), limits::serverReach);
     } catch (const TimedOut&) {
         return;
     } catch (const Failure&) {
@@ -98,8 +96,8 @@ void Runtime::requireReachableSession() const {
     std::this_thread::sleep_for(500ms);
     if (std::ranges::all_of(servers, [](const SessionProcess& p) { return p.handle.ended(); }))
         return;
-    throw Failure("Steam's session for " + profile_.title +
-                  " is still running, but Vantry can no longer reach it: Wine's temporary folder " +
+    throw Failure("Steam's session for " + profile_.title + " is still running, but Vantry " +
+                  phrases::unreachableSession + ": Wine's temporary folder " +
                   host_.wineTemporary.string() +
                   " was removed. Use Close Steam session in Settings (or the command \"stop\"), "
                   "then try again.");

@@ -2,10 +2,13 @@
 #include "Base/FileDescriptor.h"
 #include "Core/Digest.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/TimeLimits.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -33,10 +36,10 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     hostCheck();
     // Steam started now would make a fresh library and sign-in where the kept ones go back.
     if (const auto journal = ResetJournal::read(resetJournal())) {
-        throw Failure(
-            "Resetting Windows and Steam did not finish. Your game and saves are kept in " +
-            (root_ / journal->keep).string() +
-            "; choose Get started (or the command \"setup\") to finish the reset.");
+        throw Failure("Resetting Windows and Steam did not finish. " +
+                      std::string(phrases::gameAndSaves) + " are kept in " +
+                      (root_ / journal->keep).string() +
+                      "; choose Get started (or the command \"setup\") to finish the reset.");
     }
     if (!exists(root_ / "runtime-ready") || !exists(steam()))
         throw Failure("Click Set up Steam before opening the library.");
@@ -46,9 +49,10 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
         if (!exists(game()))
             throw Failure("Install " + profile_.title +
                           " in this Steam client's default library, then choose Play now.");
-        say("Checking the installed game version…");
+        say(progress::checkingGame);
         if (profile_.validatedSHA256 && digest(game()) != *profile_.validatedSHA256)
-            throw Failure("This game build has not been validated for the optimizations. Please "
+            throw Failure(std::string("This game build has ") + phrases::unvalidatedGame +
+                          " for the optimizations. Please "
                           "update Vantry.");
     }
 
@@ -89,13 +93,13 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
 void Runtime::installSteamClient(bool hud) const {
     if (!exists(root_ / "runtime-ready")) throw Failure("Run Set up Steam first.");
     if (!exists(steam())) {
-        say("Downloading the official Windows Steam installer…");
+        say(progress::downloadingSteam);
         const auto installer = root_ / "downloads/SteamSetup.exe";
         make(installer.parent_path());
         download(sources_.steamURL, installer, sources_.steamSHA);
         {
             const AtExit settling([this] { settle(); });
-            run(wine(), {installer.string(), "/S"}, environment(hud, true), 180);
+            run(wine(), {installer.string(), "/S"}, environment(hud, true), limits::steamInstaller);
         }
         if (!exists(steam()))
             throw Failure("Steam installation did not finish. Retry setup; your existing files "

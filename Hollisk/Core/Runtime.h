@@ -5,8 +5,10 @@
 #include "Core/Process.h"
 #include "Core/SessionTracking.h"
 #include "Core/Sources.h"
+#include "Core/TimeLimits.h"
 #include "Platform/Host.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -129,7 +131,8 @@ class Runtime {
     // Failure for a status outside `allow`, or the platform's error when it cannot start.
     // `whileWaiting` is called about four times a second while the program runs.
     std::string run(const path& executable, const std::vector<std::string>& arguments,
-                    const std::optional<Environment>& env = std::nullopt, double timeout = 120,
+                    const std::optional<Environment>& env = std::nullopt,
+                    std::chrono::milliseconds timeout = limits::program,
                     const std::set<int>& allow = {0},
                     const std::function<void()>& whileWaiting = {}) const;
 

@@ -1,5 +1,6 @@
 #include "Core/UpdateLease.h"
 
+#include "Core/FailurePhrases.h"
 #include "Core/Runtime.h"
 
 namespace hollisk {
@@ -15,6 +16,7 @@ const std::filesystem::path& withParent(const std::filesystem::path& location) {
 
 UpdateLease::UpdateLease(bool exclusive, const std::filesystem::path& location)
     : lock_(withParent(location), exclusive, "Could not open the update lock.",
-            "An update or launch is already in progress. Please wait for it to finish.") {}
+            std::string("An update or launch is ") + phrases::alreadyInProgress +
+                ". Please wait for it to finish.") {}
 
 } // namespace hollisk

@@ -1,5 +1,7 @@
 #include "Core/Uuid.h"
 
+#include "Base/Hex.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -17,12 +19,14 @@ std::string makeUUID() {
     bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
     bytes[8] = (bytes[8] & 0x3f) | 0x80; // RFC 4122 variant
 
-    static constexpr char hex[] = "0123456789ABCDEF";
+    // Groups of 4, 2, 2, 2 and 6 bytes: 8-4-4-4-12 digits.
+    const std::span<const uint8_t> rest(bytes);
     std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(hex[bytes[i] >> 4]);
-        text.push_back(hex[bytes[i] & 0x0f]);
+    size_t start = 0;
+    for (const size_t length : {4, 2, 2, 2, 6}) {
+        if (start > 0) text.push_back('-');
+        text += hexDigits(rest.subspan(start, length), HexCase::upper);
+        start += length;
     }
     return text;
 }

@@ -1,3 +1,4 @@
+#include "Base/FullTransfer.h"
 #include "Platform/ProcessTable.h"
 
 #include <cerrno>
@@ -28,14 +29,13 @@ std::string readProcFile(int pid, const char* name) {
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
+        const ssize_t count = readFully(fd, buffer, sizeof buffer);
         if (count < 0) {
             text.clear();
             break;
         }
-        if (count == 0) break;
         text.append(buffer, static_cast<size_t>(count));
+        if (static_cast<size_t>(count) < sizeof buffer) break;
     }
     ::close(fd);
     return text;

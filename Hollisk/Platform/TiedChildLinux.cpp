@@ -1,4 +1,5 @@
 #include "Base/FileDescriptor.h"
+#include "Base/FullTransfer.h"
 #include "Platform/TiedChild.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void report(int channel, int error) {
-    (void)!::write(channel, &error, sizeof error);
+    writeFully(channel, &error, sizeof error);
     ::_exit(127);
 }
 
@@ -52,13 +53,8 @@ pid_t spawnTiedChild(const char* program, char* const argv[], char* const envp[]
     writing.reset();
 
     int error = 0;
-    ssize_t count;
-    do {
-        count = ::read(reading.get(), &error, sizeof error);
-    } while (count < 0 && errno == EINTR);
-    if (count == static_cast<ssize_t>(sizeof error)) {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+    if (readFully(reading.get(), &error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
+        retryOnInterrupt([&] { return ::waitpid(child, nullptr, 0); });
         throw std::system_error(error, std::generic_category(),
                                 "Could not start " + std::string(program));
     }

@@ -1,6 +1,6 @@
+#include "Base/RetryOnInterrupt.h"
 #include "Platform/TiedChild.h"
 
-#include <cerrno>
 #include <csignal>
 #include <spawn.h>
 #include <string>
@@ -32,10 +32,8 @@ void startGuard(pid_t parent, pid_t child) {
         struct kevent fired[2];
         // A watch that cannot be added (ESRCH: that process is already gone) comes back at once
         // as an EV_ERROR event, so a parent that died before we watched still counts.
-        int count;
-        do {
-            count = ::kevent(queue, watches, 2, fired, 2, nullptr);
-        } while (count < 0 && errno == EINTR);
+        const int count =
+            retryOnInterrupt([&] { return ::kevent(queue, watches, 2, fired, 2, nullptr); });
         if (count <= 0) ::_exit(0);
         for (int i = 0; i < count; ++i) {
             if (static_cast<pid_t>(fired[i].ident) == child) ::_exit(0);
@@ -43,8 +41,7 @@ void startGuard(pid_t parent, pid_t child) {
         ::kill(child, SIGKILL);
         ::_exit(0);
     }
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    retryOnInterrupt([&] { return ::waitpid(middle, nullptr, 0); });
 }
 
 } // namespace

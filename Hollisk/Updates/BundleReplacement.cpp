@@ -1,6 +1,7 @@
 #include "Updates/BundleReplacement.h"
 
 #include "Base/FileDescriptor.h"
+#include "Base/RemoveOnExit.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
 #include "Core/Process.h"
@@ -62,13 +63,7 @@ fs::path unpackUpdate(const fs::path& archive, const fs::path& staging,
     fs::create_directories(folder);
     auto listing = folder;
     listing += ".list";
-    struct RemoveListing {
-        fs::path file;
-        ~RemoveListing() {
-            std::error_code ignored;
-            fs::remove(file, ignored);
-        }
-    } removeListing{listing};
+    const RemoveOnExit removeListing(listing);
 
     if (runHelper("/usr/bin/tar", {"--list", "--quoting-style=escape", "--file", archive.string()},
                   listing, 300s, cancelled) != 0)

@@ -1,25 +1,15 @@
 #include "Updates/HelperRun.h"
 
 #include "Base/FileDescriptor.h"
+#include "Core/Child.h"
 #include "Core/CurlRestrictions.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
-#include "Core/Process.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 
 namespace hollisk {
-
-namespace {
-
-void end(pid_t child) {
-    ::kill(child, SIGKILL);
-    waitForExit(child, std::chrono::steady_clock::time_point::max());
-}
-
-} // namespace
 
 int runHelper(const std::filesystem::path& program, const std::vector<std::string>& arguments,
               const std::filesystem::path& output, std::chrono::seconds limit,
@@ -27,26 +17,19 @@ int runHelper(const std::filesystem::path& program, const std::vector<std::strin
     using namespace std::chrono;
     FileDescriptor log(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!log) throw fileError("Could not open the update log", output, errno);
-    const pid_t child = spawnProcess(program, arguments, std::nullopt, log.get());
-    const auto deadline = steady_clock::now() + limit;
-    for (;;) {
-        // Short slices, so cancelling and the size watch act within a tenth of a second.
-        if (auto status = waitForExit(child, std::min(deadline, steady_clock::now() + 100ms)))
-            return *status;
-        if (cancelled) {
-            end(child);
-            throw Failure("The update was cancelled.");
-        }
+    Child child(program, arguments, std::nullopt, log.get());
+    // What throws here leaves the child to its owner, which kills and reaps it.
+    const auto stopWhenUnwanted = [&] {
+        if (cancelled) throw Failure("The update was cancelled.");
         std::error_code ignored;
-        if (watch && std::filesystem::file_size(watch->file, ignored) > watch->limit && !ignored) {
-            end(child);
+        if (watch && std::filesystem::file_size(watch->file, ignored) > watch->limit && !ignored)
             throw Failure("The update is larger than announced. Vantry didn't install it.");
-        }
-        if (steady_clock::now() >= deadline) {
-            end(child);
-            throw TimedOut();
-        }
-    }
+    };
+    // Short slices, so cancelling and the size watch act within a tenth of a second.
+    if (const auto status = child.waitUntil(steady_clock::now() + limit, 100ms, stopWhenUnwanted))
+        return *status;
+    stopWhenUnwanted();
+    throw TimedOut();
 }
 
 void fetch(const std::string& url, const std::filesystem::path& destination,

@@ -20,7 +20,7 @@ class Run : public ::testing::Test {
     // The failure text of a run, or "" when it succeeded.
     std::string failureOf(const std::vector<std::string>& steps, std::set<int> allow = {0}) {
         try {
-            runtime.run(childProgram(), steps, std::nullopt, 30, allow);
+            runtime.run(childProgram(), steps, std::nullopt, std::chrono::seconds(30), allow);
             return "";
         } catch (const Failure& failure) {
             return failure.description();
@@ -97,7 +97,9 @@ TEST_F(Run, TimeLimitTerminatesThenKillsAndReaps) {
         std::vector<std::string> steps{"pid", "sleep", "30"};
         if (ignoresTerm) steps.insert(steps.begin(), "ignore-term");
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_THROW(runtime.run(childProgram(), steps, std::nullopt, 0.3), TimedOut);
+        EXPECT_THROW(
+            runtime.run(childProgram(), steps, std::nullopt, std::chrono::milliseconds(300)),
+            TimedOut);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_GE(elapsed, std::chrono::milliseconds(ignoresTerm ? 400 : 300));
 

@@ -14,6 +14,8 @@
 //   exit N              exit with status N
 //   as NAME             nothing: NAME only shows among the arguments, as Wine shows the
 //                       Windows program a process runs ("C:\windows\system32\services.exe")
+#include "Base/FullTransfer.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -28,13 +30,7 @@
 namespace {
 
 void write(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) std::exit(90);
-        done += static_cast<size_t>(count);
-    }
+    if (!hollisk::writeFully(fd, text.data(), text.size())) std::exit(90);
 }
 
 bool tryLock(const char* file, const std::string& mode) {

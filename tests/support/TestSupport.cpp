@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Base/FullTransfer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -58,9 +60,8 @@ int statusOf(int raw) {
 
 int reap(pid_t pid) {
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
-    }
+    if (hollisk::retryOnInterrupt([&] { return ::waitpid(pid, &raw, 0); }) < 0)
+        throw std::runtime_error("waitpid failed");
     return statusOf(raw);
 }
 
@@ -298,10 +299,7 @@ std::optional<ProcessStatus> processStatus(pid_t pid) {
     const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     char buffer[1024];
-    ssize_t count;
-    do
-        count = ::read(fd, buffer, sizeof buffer);
-    while (count < 0 && errno == EINTR);
+    const ssize_t count = hollisk::readFully(fd, buffer, sizeof buffer);
     ::close(fd);
     if (count <= 0) return std::nullopt;
     std::string text(buffer, static_cast<size_t>(count));

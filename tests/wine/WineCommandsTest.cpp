@@ -97,7 +97,7 @@ TEST(WineCommands, ASessionCutOffFromItsServerGetsNoSecondServerAndStopKeepsItsR
     // A program of the session changes the registry, which the server holds in memory.
     runtime.run(runtime.wine(),
                 {"reg", "add", "HKCU\\Software\\Vantry", "/v", "Kept", "/d", "yes", "/f"},
-                runtime.environment(false, true), 60);
+                runtime.environment(false, true), std::chrono::seconds(60));
     // A cleaner empties Wine's temporary folder under the running session.
     fs::remove_all(commands.wineTemporary());
 

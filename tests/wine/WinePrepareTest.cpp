@@ -46,7 +46,8 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
 
     const auto prefix = runtime.prefix();
     // The registry reaches the disk when the Wine server exits.
-    runtime.run(runtime.server(), {"-w"}, runtime.environment(false, false), 60);
+    runtime.run(runtime.server(), {"-w"}, runtime.environment(false, false),
+                std::chrono::seconds(60));
     EXPECT_NE(readText(prefix / "system.reg").find("\"ProductName\"=\"Microsoft Windows 10\""),
               std::string::npos);
     for (const char* name : {"dxgi", "d3d11", "d3d12", "atidxx64"})

@@ -32,8 +32,9 @@ TEST(WineSession, InstallTrackAndStopARealSession) {
 
     // Boot the prefix first, so the session below is a plain one and not Wine's first start.
     const auto env = runtime.environment(false, true);
-    runtime.run(runtime.wine(), {"cmd.exe", "/c", "echo", "booted"}, env, 180);
-    runtime.run(runtime.server(), {"-w"}, env, 60);
+    runtime.run(runtime.wine(), {"cmd.exe", "/c", "echo", "booted"}, env,
+                std::chrono::seconds(180));
+    runtime.run(runtime.server(), {"-w"}, env, std::chrono::seconds(60));
 
     // A 64-bit Windows program of the engine that lives for a minute.
     const int output = ::open((dir / "session.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
