@@ -24,8 +24,9 @@ Host Host::current() {
         host.osVersion = version;
     host.minimumOSMajor = 26;
     host.translationProbe = {"/usr/bin/arch", "-x86_64", "/usr/bin/true"};
-    // Clones on APFS (the data folder and the bundle usually share a volume), a copy elsewhere.
-    host.treeCopy = {"/usr/bin/ditto", "--clone", "--noextattr", "--norsrc"};
+    // ditto clones on APFS by itself (the data folder and the bundle usually share a volume) and
+    // copies elsewhere; no flag is named for it, as an option ditto lacks would fail every copy.
+    host.treeCopy = {"/usr/bin/ditto", "--noextattr", "--norsrc"};
     host.codesign = "/usr/bin/codesign";
     // The per-user temporary folder the OS keeps (/var/folders/.../T/), private to the user.
     char temporary[1024] = {};
