@@ -20,9 +20,9 @@ class ChildCommand : public QObject {
     // Everything the command printed so far.
     const QString& output() const { return output_; }
 
-    // What the window's working label says after a chunk holding one of the command's progress
-    // lines (Core/ProgressLines.h); `current` when the chunk holds none. Lines are looked for in
-    // each chunk on its own.
+    // What the window's working label says after a chunk holding one of the command's markers
+    // (the opening words of its progress lines, Core/ProgressLines.h); `current` when the chunk
+    // holds none. Markers are looked for in each chunk on its own.
     static QString activityAfter(const QString& chunk, const QString& current);
 
   signals:

@@ -84,7 +84,8 @@ void Runtime::buildEnvironment() const {
     make(root_ / "downloads");
 
     if (!exists(frameworks())) {
-        say(progress::downloadingPackage);
+        say(std::string(progress::downloadingPackage) +
+            " graphics and dependency package (about 87 MB)…");
         const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
         download(sources_.templateURL, archive, sources_.templateSHA);
 
@@ -101,7 +102,8 @@ void Runtime::buildEnvironment() const {
     }
 
     ensureCurrentEngine();
-    say(progress::preparingWindows);
+    say(std::string(progress::preparingWindows) +
+        " Windows environment; no existing Steam accounts are imported…");
 
     // Our own steps show no window of their own: Wine's grey "configuration is being updated"
     // dialog would pop up over ours with a raw path while our window already shows the progress.

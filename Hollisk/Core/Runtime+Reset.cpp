@@ -153,7 +153,7 @@ void Runtime::reset(bool hud) const {
         if (!present(prefix()))
             throw Failure("There is no Windows environment to reset yet. Set up Steam first.");
 
-        say(progress::keepingGame);
+        say(std::string(progress::keepingGame) + " and saves…");
         ResetJournal journal{.keep = "reset-kept-" + makeUUID(),
                              .step = ResetJournal::Step::keeping,
                              .items = keptItems()};
@@ -183,7 +183,7 @@ void Runtime::reset(bool hud) const {
         journal.write(resetJournal());
 
         rebuildForReset(journal, hud);
-        say(progress::puttingGameBack);
+        say(std::string(progress::puttingGameBack) + " and saves back…");
         putBack(journal);
         closeReset(journal);
         kept = journal.items;
@@ -204,14 +204,14 @@ std::optional<std::vector<std::string>> Runtime::resumeReset(bool hud) const {
     }
     say("Finishing a reset of Windows and Steam that was interrupted…");
     if (journal->step == ResetJournal::Step::rebuilding) rebuildForReset(*journal, hud);
-    say(progress::puttingGameBack);
+    say(std::string(progress::puttingGameBack) + " and saves back…");
     putBack(*journal);
     closeReset(*journal);
     return journal->items;
 }
 
 void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
-    say(progress::reinstallingWindows);
+    say(std::string(progress::reinstallingWindows) + " and Steam…");
     // Every kept item is out of the prefix by now, unless someone put one back by hand after an
     // interrupted attempt: that one goes back into the keep folder before the prefix goes.
     const auto keep = root_ / journal.keep;

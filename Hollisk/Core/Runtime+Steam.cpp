@@ -49,7 +49,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
         if (!exists(game()))
             throw Failure("Install " + profile_.title +
                           " in this Steam client's default library, then choose Play now.");
-        say(progress::checkingGame);
+        say(std::string(progress::checkingGame) + " game version…");
         if (profile_.validatedSHA256 && digest(game()) != *profile_.validatedSHA256)
             throw Failure(std::string("This game build has ") + phrases::unvalidatedGame +
                           " for the optimizations. Please "
@@ -93,7 +93,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
 void Runtime::installSteamClient(bool hud) const {
     if (!exists(root_ / "runtime-ready")) throw Failure("Run Set up Steam first.");
     if (!exists(steam())) {
-        say(progress::downloadingSteam);
+        say(std::string(progress::downloadingSteam) + " Windows Steam installer…");
         const auto installer = root_ / "downloads/SteamSetup.exe";
         make(installer.parent_path());
         download(sources_.steamURL, installer, sources_.steamSHA);
