@@ -13,6 +13,7 @@
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SessionTracking.h"
+#include "Core/TimeLimits.h"
 #include "Platform/ProcessTable.h"
 
 #include <algorithm>
@@ -327,11 +328,13 @@ void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::
     const auto byHand = rootFor("by-hand");
     const auto env = byHand.environment(false, false);
     auto start = Clock::now();
-    byHand.run(byHand.wine(), {"C:\\windows\\system32\\wineboot.exe", "--init"}, env, 180);
-    byHand.run(byHand.server(), {"-w"}, env, 90);
-    byHand.run(byHand.wine(), {"C:\\windows\\system32\\winecfg.exe", "-v", "win10"}, env, 30);
+    byHand.run(byHand.wine(), {"C:\\windows\\system32\\wineboot.exe", "--init"}, env,
+               limits::prefixCreation);
+    byHand.run(byHand.server(), {"-w"}, env, limits::registryWritten);
+    byHand.run(byHand.wine(), {"C:\\windows\\system32\\winecfg.exe", "-v", "win10"}, env,
+               limits::windowsVersion);
     // prepare waits for the server to end, so that its own runs are not taken for a session.
-    byHand.run(byHand.server(), {"-w"}, env, 90);
+    byHand.run(byHand.server(), {"-w"}, env, limits::registryWritten);
     const double wine = std::chrono::duration<double>(Clock::now() - start).count();
 
     const auto prepared = rootFor("prepared");
