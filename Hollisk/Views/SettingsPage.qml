@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -69,7 +68,9 @@ ColumnLayout {
         Layout.fillWidth: true
         active: page.model.updates !== null
         visible: active
-        sourceComponent: UpdatesView { updates: page.model.updates }
+        // The page's id from the loaded card: Qt 6.4's Loader cannot make a component bound to
+        // this file (ComponentBehavior: Bound), so qmllint's check of that one access is off.
+        sourceComponent: UpdatesView { updates: page.model.updates } // qmllint disable unqualified
     }
 
     Rectangle {
