@@ -3,6 +3,7 @@
 // the main thread per chunk of a command that floods its output (2 MB in 4 KB chunks).
 // Usage: window_bench [idle seconds, default 60]
 #include "App/AppDelegate.h"
+#include "App/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,13 +11,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <fstream>
 #include <sys/resource.h>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
 using namespace hollisk;
 
@@ -51,7 +49,7 @@ void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
         chunk += line;
     chunk.truncate(4096);
     constexpr int chunks = 512; // 2 MB
-    auto* lines = qobject_cast<OutputLines*>(model.outputLinesObject());
+    auto* lines = model.outputLinesObject();
     std::vector<double> costs;
     for (int i = 0; i < chunks; ++i) {
         QElapsedTimer timer;
@@ -83,9 +81,7 @@ int main(int argc, char** argv) {
     const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
     AppDelegate delegate(entry, std::nullopt, Host::current(), QStringLiteral("/bin/true"));
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    auto* window = loadMainWindow(engine, delegate);
     if (!window) return 1;
 
     double firstFrame = 0;

@@ -3,21 +3,20 @@
 // data root of its own, Steam's download with its cards (stalled, paused, short of space) and a
 // setup download in progress. Usage: screenshots <output folder>
 #include "App/AppDelegate.h"
+#include "App/MainWindow.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
 using namespace hollisk;
 
@@ -73,9 +72,7 @@ int liveStates(const Host& host, const QString& folder) {
                          QString::fromStdString((root / "work.sh").string()));
     delegate.model().setStallInterval(std::chrono::milliseconds(0));
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    auto* window = loadMainWindow(engine, delegate);
     if (!window) return 0;
     int saved = 0;
     auto* alert = window->findChild<QObject*>(QStringLiteral("alert"));
@@ -115,7 +112,7 @@ int liveStates(const Host& host, const QString& folder) {
         flood += QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class %1 "
                                 "not implemented, see C:\\users\\steamuser\\AppData\\Local\n")
                      .arg(line);
-    qobject_cast<OutputLines*>(model.outputLinesObject())->append(flood);
+    model.outputLinesObject()->append(flood);
     model.setShowDiagnostics(true);
     settle();
     grab("live-5-diagnostics-flood");
@@ -158,17 +155,17 @@ int main(int argc, char** argv) {
          {"setup", "signIn", "install", "downloading", "ready", "running", "error"}) {
         AppDelegate delegate(entry, QString::fromUtf8(state), host, QStringLiteral("/bin/true"));
         QQmlApplicationEngine engine;
-        engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        auto* window = loadMainWindow(engine, delegate);
         if (!window) return 1;
-        for (const char* page : {"Library", "Help", "Settings"}) {
-            delegate.model().setPage(QString::fromUtf8(page));
+        const auto pages = QMetaEnum::fromType<LibraryModel::Page>();
+        for (int i = 0; i < pages.keyCount(); ++i) {
+            const char* page = pages.key(i);
+            delegate.model().setPage(LibraryModel::Page(pages.value(i)));
             settle();
             saved += window->grabWindow().save(folder + state + "-" + page + ".png");
         }
         if (QString::fromUtf8(state) == QStringLiteral("setup")) {
-            delegate.model().setPage(QStringLiteral("Library"));
+            delegate.model().setPage(LibraryModel::Page::Library);
             delegate.model().setShowLicense(true);
             settle();
             saved += window->grabWindow().save(folder + "sheet-license.png");

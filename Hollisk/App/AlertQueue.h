@@ -3,6 +3,7 @@
 #include "Updates/Updater.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <functional>
 
@@ -12,6 +13,8 @@ namespace hollisk {
 // is replaced and no answer lost. Prompts that `waitForSheets` also wait while a sheet is open.
 class AlertQueue : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The alert queue belongs to the window's delegate.")
 
   public:
     explicit AlertQueue(std::function<bool()> sheetOpen, QObject* parent = nullptr)

@@ -15,9 +15,7 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
       alerts_([this] { return model_.showLicense() || model_.showDiagnostics(); }),
       model_(entry, std::move(preview),
              LibraryModel::Seams{std::move(host), std::move(executable),
-                                 [this](const Question& q, std::function<void(bool)> reply) {
-                                     ask(q, std::move(reply));
-                                 },
+                                 [this](Prompt question) { ask(std::move(question)); },
                                  [](const QString& folder) {
                                      QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
                                  }},
@@ -96,15 +94,13 @@ void AppDelegate::presentAlertsWith(AlertRunner run) {
         Qt::QueuedConnection);
 }
 
-void AppDelegate::ask(const Question& question, std::function<void(bool)> reply) {
+void AppDelegate::ask(Prompt question) {
     ++questionsOpen_;
-    alerts_.present({question.message, question.informative, question.confirm, question.cancel,
-                     [this, reply = std::move(reply)](bool confirmed) {
-                         --questionsOpen_;
-                         if (reply) reply(confirmed);
-                     },
-                     question.confirmIsDefault, question.destructive},
-                    false);
+    question.reply = [this, reply = std::move(question.reply)](bool confirmed) {
+        --questionsOpen_;
+        if (reply) reply(confirmed);
+    };
+    alerts_.present(std::move(question), false);
 }
 
 QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
@@ -157,7 +153,7 @@ void AppDelegate::answerLaterStarts(SingleInstance& instance) {
 }
 
 void AppDelegate::tell(const QString& message, const QString& informative, const QString& button) {
-    alerts_.present({message, informative, button, QString(), nullptr, true, false}, false);
+    alerts_.present({.message = message, .informative = informative, .confirm = button}, false);
 }
 
 } // namespace hollisk

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -19,10 +20,12 @@ namespace hollisk {
 // updater's wait until no sheet is open either.
 class AppDelegate : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* model READ modelObject CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("The window is given its delegate.")
+    Q_PROPERTY(hollisk::LibraryModel* model READ modelObject CONSTANT)
     Q_PROPERTY(QVariantList games READ games CONSTANT)
     Q_PROPERTY(QString footer READ footer CONSTANT)
-    Q_PROPERTY(QObject* alerts READ alertsObject CONSTANT)
+    Q_PROPERTY(hollisk::AlertQueue* alerts READ alertsObject CONSTANT)
     // Whether the window shows the alerts itself (Alert.qml) rather than the platform's.
     Q_PROPERTY(bool windowAlerts READ windowAlerts CONSTANT)
 
@@ -33,8 +36,8 @@ class AppDelegate : public QObject {
 
     LibraryModel& model() { return model_; }
     Updates& updates() { return updates_; }
-    QObject* modelObject() { return &model_; }
-    QObject* alertsObject() { return &alerts_; }
+    LibraryModel* modelObject() { return &model_; }
+    AlertQueue* alertsObject() { return &alerts_; }
     QVariantList games() const;
     QString footer() const;
     bool windowAlerts() const { return !alertRunner_; }
@@ -64,7 +67,7 @@ class AppDelegate : public QObject {
   private:
     // False, after telling the user, while an update waits for a game session to end.
     bool permitTermination();
-    void ask(const Question& question, std::function<void(bool)> reply);
+    void ask(Prompt question);
     void tell(const QString& message, const QString& informative, const QString& button);
     std::vector<GameProfile> profiles_;
     bool preview_;

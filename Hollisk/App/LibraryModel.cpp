@@ -71,12 +71,9 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
             "Steam couldn't connect. Check your internet connection, then try again.");
 }
 
-QVariantMap LibraryModel::profileMap() const {
-    return {{"id", QString::fromStdString(profile_.id)},
-            {"title", QString::fromStdString(profile_.title)},
-            {"edition", QString::fromStdString(profile_.edition)},
-            {"subtitle", QString::fromStdString(profile_.subtitle)},
-            {"artwork", QString::fromStdString(profile_.artwork)}};
+GameTitles LibraryModel::titles() const {
+    return {QString::fromStdString(profile_.title), QString::fromStdString(profile_.edition),
+            QString::fromStdString(profile_.subtitle)};
 }
 
 QUrl LibraryModel::artwork() const {
@@ -99,10 +96,6 @@ Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
         if (stored.is_absolute()) root = stored;
     }
     return Runtime(root, std::nullopt, profile, host_);
-}
-
-QObject* LibraryModel::updatesObject() const {
-    return updates_.data();
 }
 
 void LibraryModel::setUpdates(Updates* updates) {
@@ -394,21 +387,19 @@ void LibraryModel::confirmSignIn() {
 
 void LibraryModel::reuseLegacy() {
     if (busy_ || preview_) return;
-    const Question question{
-        QStringLiteral("Use your existing Steam setup?"),
-        QStringLiteral("Vantry will use the same Steam account, installed game and saves as "
-                       "Pellmora. Close the old launcher before using this one. No files will be "
-                       "moved or deleted."),
-        QStringLiteral("Use existing setup"),
-        QStringLiteral("Cancel"),
-        true,
-        false};
-    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
-        if (!self || !confirmed) return;
-        QSettings().setValue(dataRootKey(self->profile_),
-                             QString::fromStdString(self->legacyFolder().string()));
-        self->refresh();
-    });
+    seams_.ask({.message = QStringLiteral("Use your existing Steam setup?"),
+                .informative = QStringLiteral(
+                    "Vantry will use the same Steam account, installed game and saves as "
+                    "Pellmora. Close the old launcher before using this one. No files will be "
+                    "moved or deleted."),
+                .confirm = QStringLiteral("Use existing setup"),
+                .cancel = QStringLiteral("Cancel"),
+                .reply = [self = QPointer(this)](bool confirmed) {
+                    if (!self || !confirmed) return;
+                    QSettings().setValue(dataRootKey(self->profile_),
+                                         QString::fromStdString(self->legacyFolder().string()));
+                    self->refresh();
+                }});
 }
 
 void LibraryModel::logs() {
@@ -436,33 +427,33 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 
 void LibraryModel::stop() {
     if (preview_) return;
-    const Question question{
-        QStringLiteral("Close this game's Steam session?"),
-        QStringLiteral("Save and exit your game first. Continuing will close its game and Steam "
-                       "processes, and unsaved progress will be lost."),
-        QStringLiteral("Close session"),
-        QStringLiteral("Cancel"),
-        false,
-        true};
-    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
-        if (self && confirmed) self->launch(QStringLiteral("stop"));
-    });
+    seams_.ask({.message = QStringLiteral("Close this game's Steam session?"),
+                .informative = QStringLiteral(
+                    "Save and exit your game first. Continuing will close its game and Steam "
+                    "processes, and unsaved progress will be lost."),
+                .confirm = QStringLiteral("Close session"),
+                .cancel = QStringLiteral("Cancel"),
+                .confirmIsDefault = false,
+                .destructive = true,
+                .reply = [self = QPointer(this)](bool confirmed) {
+                    if (self && confirmed) self->launch(QStringLiteral("stop"));
+                }});
 }
 
 void LibraryModel::resetEnvironment() {
     if (preview_) return;
-    const Question question{
-        QStringLiteral("Reset Windows and Steam for ") + QString::fromStdString(profile_.title) +
-            QStringLiteral("?"),
-        QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. Steam is "
-                       "installed again; this takes a few minutes."),
-        QStringLiteral("Reset"),
-        QStringLiteral("Cancel"),
-        false,
-        true};
-    seams_.ask(question, [self = QPointer(this)](bool confirmed) {
-        if (self && confirmed) self->launch(QStringLiteral("reset"));
-    });
+    seams_.ask({.message = QStringLiteral("Reset Windows and Steam for ") +
+                           QString::fromStdString(profile_.title) + QStringLiteral("?"),
+                .informative = QStringLiteral(
+                    "Your installed game, your saves and your Steam sign-in are kept. Steam is "
+                    "installed again; this takes a few minutes."),
+                .confirm = QStringLiteral("Reset"),
+                .cancel = QStringLiteral("Cancel"),
+                .confirmIsDefault = false,
+                .destructive = true,
+                .reply = [self = QPointer(this)](bool confirmed) {
+                    if (self && confirmed) self->launch(QStringLiteral("reset"));
+                }});
 }
 
 void LibraryModel::watchDownload(const Inspection& inspection) {
@@ -497,7 +488,29 @@ void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {
     emit derivedTextsChanged();
 }
 
-void LibraryModel::setPage(const QString& page) {
+Updates* LibraryModel::updatesObject() const {
+    return updates_.data();
+}
+
+LibraryModel::Stage LibraryModel::stage() const {
+    switch (snapshot_.stage) {
+    case GameStage::setup:
+        return Stage::Setup;
+    case GameStage::signIn:
+        return Stage::SignIn;
+    case GameStage::install:
+        return Stage::Install;
+    case GameStage::downloading:
+        return Stage::Downloading;
+    case GameStage::ready:
+        return Stage::Ready;
+    case GameStage::running:
+        return Stage::Running;
+    }
+    return Stage::Setup;
+}
+
+void LibraryModel::setPage(Page page) {
     if (page == page_) return;
     page_ = page;
     emit pageChanged();

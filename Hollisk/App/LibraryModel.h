@@ -2,12 +2,14 @@
 
 #include "App/DownloadProgress.h"
 #include "App/DownloadWatch.h"
+#include "App/GameTitles.h"
 #include "App/OutputLines.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Platform/Host.h"
+#include "Updates/Prompt.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -23,32 +26,24 @@ namespace hollisk {
 class ChildCommand;
 class Updates;
 
-// A question the model asks the user before it goes on (closing a session, reusing an earlier
-// setup). The window shows it as a modal alert and answers through `answer`.
-struct Question {
-    QString message;
-    QString informative;
-    QString confirm;              // the button that goes on
-    QString cancel;               // the button that does nothing
-    bool confirmIsDefault = true; // which of the two is the default button
-    bool destructive = false;     // going on ends something the user may lose
-};
-
 // The one observable object behind the window: the selected game, its stage derived from the
 // disk every 5 seconds, the child command running, and the last notice or error. Long work
 // never runs here: every long action is a child command of the program's own executable.
 class LibraryModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap profile READ profileMap NOTIFY profileChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("The window's model is made by its delegate.")
+    Q_MOC_INCLUDE("App/Updates.h")
+    Q_PROPERTY(hollisk::GameTitles profile READ titles NOTIFY profileChanged)
     Q_PROPERTY(QUrl artwork READ artwork NOTIFY profileChanged)
-    Q_PROPERTY(QString stage READ stage NOTIFY snapshotChanged)
+    Q_PROPERTY(Stage stage READ stage NOTIFY snapshotChanged)
     Q_PROPERTY(QVariant download READ download NOTIFY snapshotChanged)
-    Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
     Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
-    Q_PROPERTY(QObject* outputLines READ outputLinesObject CONSTANT)
+    Q_PROPERTY(hollisk::OutputLines* outputLines READ outputLinesObject CONSTANT)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(bool showLicense READ showLicense WRITE setShowLicense NOTIFY showLicenseChanged)
     Q_PROPERTY(bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY
@@ -63,20 +58,28 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
     Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
     Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
-    Q_PROPERTY(QObject* updates READ updatesObject NOTIFY updatesChanged)
+    Q_PROPERTY(hollisk::Updates* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(QVariant setupProgress READ setupProgress NOTIFY setupProgressChanged)
     Q_PROPERTY(QString setupProgressText READ setupProgressText NOTIFY setupProgressChanged)
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
     Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
 
   public:
-    using Ask = std::function<void(const Question&, std::function<void(bool)> answer)>;
+    // The game's stage as the views tell them apart (GameStage's, by name for QML).
+    enum class Stage { Setup, SignIn, Install, Downloading, Ready, Running };
+    Q_ENUM(Stage)
+    // The page the content column shows, chosen in the sidebar.
+    enum class Page { Library, Help, Settings };
+    Q_ENUM(Page)
+
+    // Shows a question as the window's alert; its reply comes later.
+    using Ask = std::function<void(Prompt question)>;
     using OpenFolder = std::function<void(const QString& folder)>;
 
     struct Seams {
         Host host;          // folders of this machine, and the bundle's resources
         QString executable; // the program started for child commands: our own
-        Ask ask;            // shows a question; answers later
+        Ask ask;
         OpenFolder openFolder;
     };
 
@@ -86,14 +89,14 @@ class LibraryModel : public QObject {
 
     // Property values.
     const GameProfile& profile() const { return profile_; }
-    QVariantMap profileMap() const;
+    GameTitles titles() const;
     // The game's hero image among the application's resources.
     QUrl artwork() const;
     const LibrarySnapshot& snapshot() const { return snapshot_; }
-    QString stage() const { return QString::fromUtf8(rawValue(snapshot_.stage).data()); }
+    Stage stage() const;
     QVariant download() const;
-    QString page() const { return page_; }
-    void setPage(const QString& page);
+    Page page() const { return page_; }
+    void setPage(Page page);
     bool busy() const { return busy_; }
     QString activity() const { return activity_; }
     QString error() const { return error_; }
@@ -101,7 +104,7 @@ class LibraryModel : public QObject {
     QString details() const { return details_; }
     // The details as rows for the diagnostics sheet, which follows them as output arrives.
     const OutputLines& outputLines() const { return outputLines_; }
-    QObject* outputLinesObject() { return &outputLines_; }
+    OutputLines* outputLinesObject() { return &outputLines_; }
     // Puts the whole details on the clipboard.
     Q_INVOKABLE void copyDetails() const;
     QString notice() const { return notice_; }
@@ -142,7 +145,7 @@ class LibraryModel : public QObject {
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
     // The application's update coordinator, when there is one.
-    QObject* updatesObject() const;
+    Updates* updatesObject() const;
     void setUpdates(Updates* updates);
 
     // The message the window shows for a failed child command's whole output.
@@ -228,7 +231,7 @@ class LibraryModel : public QObject {
     std::optional<QString> preview_;
 
     LibrarySnapshot snapshot_;
-    QString page_ = QStringLiteral("Library");
+    Page page_ = Page::Library;
     bool busy_ = false;
     QString activity_;
     QString error_;

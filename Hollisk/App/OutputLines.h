@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace hollisk {
 
@@ -11,6 +12,8 @@ namespace hollisk {
 // or one piece of a line longer than `rowLength`, so a flood without line breaks is cut too.
 class OutputLines : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A command's output belongs to the window's model.")
 
   public:
     static constexpr qsizetype rowLength = 2000;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ class LibraryModel;
 // exclusively, so every command fails at its start and the model starts none.
 class Updates : public QObject, private UpdaterDelegate {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The update coordinator is made by the window's delegate.")
     Q_PROPERTY(bool automatic READ automatic NOTIFY automaticChanged)
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)

@@ -1,6 +1,7 @@
 #include "App/WindowMode.h"
 
 #include "App/AppDelegate.h"
+#include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "Platform/Host.h"
 #include "Platform/NativeWindow.h"
@@ -13,11 +14,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
 namespace hollisk {
 
@@ -105,13 +103,11 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
 
     QQmlApplicationEngine engine;
     addPlatformSymbols(engine);
-    engine.setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(&delegate)}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window) native::styleMainWindow(*window);
+    auto* window = loadMainWindow(engine, delegate);
+    if (!window) return 1;
+    native::styleMainWindow(*window);
     if (instance) delegate.answerLaterStarts(*instance);
-    if (instance && window)
+    if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window, [window] {
             if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
             window->show();

@@ -256,18 +256,18 @@ void FeedUpdater::ready(const fs::path& staged, const QString& displayVersion) {
     // Until it is installed, it goes in place when Vantry quits.
     waiting_ = staged;
     const QPointer<FeedUpdater> self(this);
-    present_({QStringLiteral("Vantry %1 is ready to install.").arg(displayVersion),
-              QStringLiteral("Vantry will close and open again as it is now. With Later, the "
-                             "update is installed when you quit Vantry."),
-              QStringLiteral("Install and Relaunch"), QStringLiteral("Later"),
-              [self, staged, displayVersion](bool now) {
+    present_({.message = QStringLiteral("Vantry %1 is ready to install.").arg(displayVersion),
+              .informative = QStringLiteral("Vantry will close and open again as it is now. With "
+                                            "Later, the update is installed when you quit Vantry."),
+              .confirm = QStringLiteral("Install and Relaunch"),
+              .cancel = QStringLiteral("Later"),
+              .reply = [self, staged, displayVersion](bool now) {
                   if (!self) return;
                   if (now)
                       self->relaunchWhenAllowed(staged);
                   else
                       self->delegate_.willInstallOnQuit(UpdateItem{displayVersion});
-              },
-              true});
+              }});
 }
 
 void FeedUpdater::relaunchWhenAllowed(const fs::path& staged) {
@@ -302,12 +302,12 @@ void FeedUpdater::installedWithoutRelaunch(const QString& reason) {
     // This copy's files are gone: it must not go on starting commands from the new one. The
     // coordinator keeps every command out until we quit.
     finish(std::nullopt);
-    present_({QStringLiteral("Vantry was updated"),
-              QStringLiteral("The new version is installed but could not be opened (%1). Open "
-                             "Vantry again to go on.")
-                  .arg(reason),
-              QStringLiteral("Quit"), QString(), [terminate = terminate_](bool) { terminate(); },
-              true});
+    present_({.message = QStringLiteral("Vantry was updated"),
+              .informative = QStringLiteral("The new version is installed but could not be "
+                                            "opened (%1). Open Vantry again to go on.")
+                                 .arg(reason),
+              .confirm = QStringLiteral("Quit"),
+              .reply = [terminate = terminate_](bool) { terminate(); }});
 }
 
 void FeedUpdater::abort(const QString& description) {

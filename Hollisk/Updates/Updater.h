@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Updates/Prompt.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -60,29 +62,6 @@ class Updater {
     virtual bool hasFeed() const { return true; }
     virtual Observation observeCanCheck(Observer observer) = 0;
     virtual Observation observeAutomatic(Observer observer) = 0;
-};
-
-// A message, or a question, of an updater without a user interface of its own. The window
-// shows it as its modal alert when nothing else is open there.
-struct Prompt {
-    QString message;
-    QString informative;
-    QString confirm = QStringLiteral("OK");
-    QString cancel;                  // empty: a message with one button
-    std::function<void(bool)> reply; // called with the answer, if set
-    bool confirmIsDefault = true;
-    bool destructive = false; // going on ends something the user may lose
-
-    // A message with one button, "OK".
-    static Prompt note(QString message, QString informative) {
-        return {std::move(message),
-                std::move(informative),
-                QStringLiteral("OK"),
-                QString(),
-                nullptr,
-                true,
-                false};
-    }
 };
 
 // Where an updater without a user interface of its own shows its prompts.

@@ -58,7 +58,7 @@ Dialog {
             textFormat: Text.PlainText
             color: Theme.muted
             wrapMode: Text.Wrap
-            font { family: Theme.systemFont; pixelSize: 12 }
+            font: Theme.body
         }
         // The default button is the trailing one, as on a Mac: Cancel goes there when it is the
         // default, the button that goes on otherwise.

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Vantry.Models
 
 // The latest command's whole output, to read and copy. A list of rows, not one text: only the
 // rows on screen are laid out and drawn, so a command that floods its output never freezes
 // the window, and the view keeps to the end while it is there.
 Sheet {
     id: sheet
-    required property var libraryModel
+    required property LibraryModel libraryModel
 
     objectName: "diagnosticsSheet"
     shown: libraryModel.showDiagnostics
@@ -35,7 +36,8 @@ Sheet {
                 // Follows new output while the end is in view.
                 property bool following: true
                 onMovementEnded: following = atYEnd
-                onCountChanged: if (following) Qt.callLater(positionViewAtEnd)
+                // Qt 6.4's qmllint takes Qt.callLater for a property (it is a method).
+                onCountChanged: if (following) Qt.callLater(rows.positionViewAtEnd) // qmllint disable type
                 delegate: Text {
                     required property string line
                     width: ListView.view.width - 12
@@ -43,7 +45,7 @@ Sheet {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     color: "white"
-                    font { family: Theme.monospacedFont; pixelSize: 11 }
+                    font: Theme.monospaced
                 }
             }
             Text {
@@ -51,7 +53,7 @@ Sheet {
                 visible: rows.count === 0
                 text: "No diagnostic details available."
                 color: Theme.muted
-                font { family: Theme.monospacedFont; pixelSize: 11 }
+                font: Theme.monospaced
             }
         }
         RowLayout {

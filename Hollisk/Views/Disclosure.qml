@@ -20,7 +20,7 @@ ColumnLayout {
         id: header
         objectName: "disclosure-" + disclosure.title
         Layout.fillWidth: true
-        implicitHeight: row.implicitHeight
+        implicitHeight: implicitContentHeight
         text: disclosure.title
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
@@ -30,7 +30,6 @@ ColumnLayout {
         Keys.onEnterPressed: disclosure.expanded = !disclosure.expanded
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         contentItem: RowLayout {
-            id: row
             Text { text: disclosure.title; color: "white"; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: disclosure.titleSize; weight: Font.Medium } }
             Symbol { name: "chevron.down"; color: Theme.muted; rotation: disclosure.expanded ? 0 : -90; font.pixelSize: 16
                 Behavior on rotation { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } } }

@@ -20,14 +20,14 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             width: 35; height: 35; radius: 10
             color: Qt.rgba(0.91, 0.74, 0.43, 0.1)
-            Text { anchors.centerIn: parent; text: card.number; color: Theme.gold; font { family: Theme.systemFont; pixelSize: 15; weight: Font.DemiBold } }
+            Text { anchors.centerIn: parent; text: card.number; color: Theme.gold; font: Theme.helpTitle }
         }
         ColumnLayout {
             spacing: 8
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            Text { text: card.title; color: "white"; font { family: Theme.systemFont; pixelSize: 15; weight: Font.DemiBold } }
-            Text { text: card.text; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.33; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+            Text { text: card.title; color: "white"; font: Theme.helpTitle }
+            Text { text: card.text; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.33; Layout.fillWidth: true; font: Theme.body }
         }
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Vantry.Models
 
 // Guidance for the three steps, answers to common problems, and the checks.
 ColumnLayout {
     id: page
-    required property var libraryModel
-    readonly property var model: libraryModel
+    required property LibraryModel libraryModel
+    readonly property LibraryModel model: libraryModel
     spacing: 24
 
     Heading { title: "A little help, whenever."; subtitle: "Everything you need to get from setup to your first game." }
@@ -23,7 +24,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 16
-            Text { text: "Something not quite right?"; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+            Text { text: "Something not quite right?"; color: "white"; font: Theme.cardTitle }
             Repeater {
                 model: [
                     ["Steam is blank or hasn't appeared", "The first launch can take a few minutes while Steam updates. Look for Steam in the Dock. If it remains blank, save and close any running game, use Close Steam session in Settings, then open Steam again."],
@@ -32,17 +33,18 @@ ColumnLayout {
                     ["My game updated and won't launch", "Some game versions need specific compatibility fixes. If this app asks for an update, get a newer Vantry release. Your existing game files and saves stay in place."]
                 ]
                 delegate: Disclosure {
+                    id: entry
                     required property var modelData
                     title: modelData[0]
                     Text {
-                        text: parent.parent.modelData[1]
+                        text: entry.modelData[1]
                         color: Theme.muted
                         wrapMode: Text.Wrap
                         lineHeight: 1.33
                         topPadding: 8
                         bottomPadding: 5
                         Layout.fillWidth: true
-                        font { family: Theme.systemFont; pixelSize: 12 }
+                        font: Theme.body
                     }
                 }
             }
@@ -56,14 +58,14 @@ ColumnLayout {
         QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.launch("report") }
         Item { Layout.fillWidth: true }
     }
-    MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }
-    MessageCard { visible: page.model.notice !== ""; libraryModel: page.model; text: page.model.notice; isError: false }
+    NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
+    NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
     Text {
         text: "Requires an Apple Silicon Mac, macOS 26 or later, and Rosetta. Vantry is an independent app; it isn't affiliated with Apple, Microsoft or Valve. Game artwork and names belong to their respective owners."
         color: Theme.muted
         wrapMode: Text.Wrap
         lineHeight: 1.25
         Layout.fillWidth: true
-        font { family: Theme.systemFont; pixelSize: 11 }
+        font: Theme.caption
     }
 }

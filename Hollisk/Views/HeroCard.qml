@@ -1,12 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Vantry.Models
 
 // The selected game's artwork card with its one main action.
 Item {
     id: hero
-    required property var libraryModel
-    readonly property var model: libraryModel
-    readonly property bool tall: model.stage === "setup" || model.playable
+    required property LibraryModel libraryModel
+    readonly property LibraryModel model: libraryModel
+    readonly property bool tall: model.stage === LibraryModel.Stage.Setup || model.playable
 
     Layout.fillWidth: true
     implicitHeight: tall ? 372 : 285
@@ -71,7 +73,7 @@ Item {
             Text {
                 text: "IN YOUR LIBRARY"
                 color: Qt.rgba(1, 1, 1, 0.65)
-                font { family: Theme.systemFont; pixelSize: 9; weight: Font.DemiBold; letterSpacing: 2 }
+                font: Theme.eyebrow
             }
             Item { Layout.fillWidth: true }
             Rectangle {
@@ -108,6 +110,7 @@ Item {
             font { family: Theme.systemFont; pixelSize: 10; weight: Font.Medium; letterSpacing: 2.4 }
         }
         Text {
+            id: heroTitle
             objectName: "heroTitle"
             text: hero.model.profile.title
             textFormat: Text.PlainText
@@ -127,11 +130,11 @@ Item {
                     z: -1
                     x: Math.cos(angle) * reach
                     y: Math.sin(angle) * reach
-                    width: parent.width
-                    text: parent.text
+                    width: heroTitle.width
+                    text: heroTitle.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font: parent.font
+                    font: heroTitle.font
                     color: Qt.rgba(0, 0, 0, 0.07)
                 }
             }
@@ -143,7 +146,7 @@ Item {
             Layout.fillWidth: true
             color: Qt.rgba(1, 1, 1, 0.67)
             Layout.bottomMargin: 23
-            font { family: Theme.systemFont; pixelSize: 13 }
+            font: Theme.lead
         }
         // A positioner, not a layout: a layout kept the button's earlier width when the label
         // and the caption beside it changed in the same frame; a Row always takes the implicit one.
@@ -180,22 +183,22 @@ Item {
                     text: hero.model.setupProgressText
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.7)
-                    font { family: Theme.systemFont; pixelSize: 10 }
+                    font: Theme.fine
                 }
             }
             Text {
                 anchors.verticalCenter: primaryButton.verticalCenter
                 visible: !(hero.model.busy && hero.model.setupProgressText !== "")
-                         && (hero.model.stage === "setup" || hero.model.playable)
-                text: hero.model.stage === "setup" ? "One-time setup\nYour own Steam account"
+                         && (hero.model.stage === LibraryModel.Stage.Setup || hero.model.playable)
+                text: hero.model.stage === LibraryModel.Stage.Setup ? "One-time setup\nYour own Steam account"
                                                    : "STRATEGY   ·   MULTIPLAYER"
-                color: Qt.rgba(1, 1, 1, hero.model.stage === "setup" ? 0.55 : 0.5)
+                color: Qt.rgba(1, 1, 1, hero.model.stage === LibraryModel.Stage.Setup ? 0.55 : 0.5)
                 lineHeight: 1.3
                 font {
                     family: Theme.systemFont
-                    pixelSize: hero.model.stage === "setup" ? 10 : 9
-                    weight: hero.model.stage === "setup" ? Font.Normal : Font.Medium
-                    letterSpacing: hero.model.stage === "setup" ? 0 : 1
+                    pixelSize: hero.model.stage === LibraryModel.Stage.Setup ? 10 : 9
+                    weight: hero.model.stage === LibraryModel.Stage.Setup ? Font.Normal : Font.Medium
+                    letterSpacing: hero.model.stage === LibraryModel.Stage.Setup ? 0 : 1
                 }
             }
         }

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Vantry.Models
 
 // The main page: the game's card, messages, the setup guide or the ready card, and links.
 ColumnLayout {
     id: page
-    required property var libraryModel
+    required property LibraryModel libraryModel
     required property int gameCount
-    readonly property var model: libraryModel
+    readonly property LibraryModel model: libraryModel
     spacing: 24
 
     RowLayout {
@@ -14,8 +15,8 @@ ColumnLayout {
         ColumnLayout {
             spacing: 7
             Layout.alignment: Qt.AlignTop
-            Text { text: "Your next adventure."; color: "white"; font { family: Theme.systemFont; pixelSize: 30; weight: Font.DemiBold } }
-            Text { text: "A home for your games on Mac."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 13 } }
+            Text { text: "Your next adventure."; color: "white"; font: Theme.pageTitle }
+            Text { text: "A home for your games on Mac."; color: Theme.muted; font: Theme.lead }
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -28,10 +29,10 @@ ColumnLayout {
         }
     }
     HeroCard { objectName: "hero"; libraryModel: page.model }
-    MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }
-    MessageCard { visible: page.model.notice !== ""; libraryModel: page.model; text: page.model.notice; isError: false }
-    DownloadCard { objectName: "downloadStall"; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
-    DownloadCard { objectName: "downloadSpace"; libraryModel: page.model; text: page.model.downloadSpace }
+    NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
+    NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
+    NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
+    NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadSpace }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
     Rectangle {
         objectName: "readyCard"
@@ -48,8 +49,8 @@ ColumnLayout {
             Symbol { name: "checkmark.circle.fill"; color: Theme.gold; font.pixelSize: 26 }
             ColumnLayout {
                 spacing: 6
-                Text { text: "You're all set."; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
-                Text { text: "Launch your game here. Steam takes care of your account, friends and updates."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 12 } }
+                Text { text: "You're all set."; color: "white"; font: Theme.cardTitle }
+                Text { text: "Launch your game here. Steam takes care of your account, friends and updates."; color: Theme.muted; font: Theme.body }
             }
             Item { Layout.fillWidth: true }
             QuietButton { text: "Open Steam"; enabled: !page.model.busy; onClicked: page.model.launch("steam") }
@@ -69,8 +70,8 @@ ColumnLayout {
             Symbol { name: "externaldrive.badge.checkmark"; color: Theme.gold; font.pixelSize: 16 }
             ColumnLayout {
                 spacing: 4
-                Text { text: "Already playing with Pellmora?"; color: "white"; font { family: Theme.systemFont; pixelSize: 13; weight: Font.Medium } }
-                Text { text: "Use your installed game and saves without downloading again."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
+                Text { text: "Already playing with Pellmora?"; color: "white"; font: Theme.emphasis }
+                Text { text: "Use your installed game and saves without downloading again."; color: Theme.muted; font: Theme.caption }
             }
             Item { Layout.fillWidth: true }
             QuietButton { objectName: "useExistingSetup"; text: "Use existing setup"; enabled: !page.model.busy; onClicked: page.model.reuseLegacy() }
@@ -80,8 +81,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 2
         Symbol { name: "sparkles"; color: Theme.gold; opacity: 0.8; font.pixelSize: 12 }
-        Text { text: "More supported games will arrive in future updates."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
+        Text { text: "More supported games will arrive in future updates."; color: Theme.muted; font: Theme.caption }
         Item { Layout.fillWidth: true }
-        LinkButton { objectName: "needAHand"; text: "Need a hand?"; onClicked: page.model.page = "Help" }
+        LinkButton { objectName: "needAHand"; text: "Need a hand?"; onClicked: page.model.page = LibraryModel.Page.Help }
     }
 }

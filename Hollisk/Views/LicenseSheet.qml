@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Vantry.Models
 
 // Asks for agreement to the graphics component licence before the first setup.
 Sheet {
     id: sheet
-    required property var libraryModel
+    required property LibraryModel libraryModel
     property string document: ""
 
     objectName: "licenseSheet"
@@ -28,12 +29,12 @@ Sheet {
         Text {
             text: "We'll download Steam and the components needed to run your game. You only need to do this once."
             color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.3; Layout.fillWidth: true
-            font { family: Theme.systemFont; pixelSize: 13 }
+            font: Theme.lead
         }
         Text {
             text: "Apple's graphics component license limits use to developing, testing or evaluating games on Apple hardware. Please review it before continuing."
             color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true
-            font { family: Theme.systemFont; pixelSize: 12 }
+            font: Theme.body
         }
         Rectangle {
             Layout.fillWidth: true
@@ -54,7 +55,7 @@ Sheet {
                     background: null
                     textFormat: sheet.document !== "" ? TextEdit.RichText : TextEdit.PlainText
                     text: sheet.document !== "" ? sheet.document : "The license could not be opened. Please reinstall Vantry."
-                    font { family: Theme.systemFont; pixelSize: 12 }
+                    font: Theme.body
                 }
             }
             // Inside the box, which clips what lies outside its rounded corners.
@@ -63,7 +64,7 @@ Sheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.buttonGap
-            Text { text: "A few minutes · Internet connection required"; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
+            Text { text: "A few minutes · Internet connection required"; color: Theme.muted; font: Theme.caption }
             Item { Layout.fillWidth: true }
             QuietButton { text: "Not now"; onClicked: sheet.libraryModel.showLicense = false }
             GoldButton {

@@ -7,10 +7,9 @@ T.Button {
     property int pixelSize: 11
     // Read out as it reads.
     Accessible.name: text
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
     contentItem: Text {
-        id: label
         text: button.text
         color: Theme.gold
         opacity: button.enabled ? 1 : 0.4

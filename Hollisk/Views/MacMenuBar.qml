@@ -1,10 +1,13 @@
 import QtQuick
 import Qt.labs.platform as Platform
+import Vantry.Models
 
 // The menus in the Mac's own menu bar at the top of the screen; its `window` is the main one.
+// Qt 6.4's qmllint does not resolve QtQuick's StandardKey (the running program does): its
+// shortcuts are left out of that one check.
 Platform.MenuBar {
     id: bar
-    required property var delegate
+    required property AppDelegate delegate
 
     Platform.Menu {
         title: "Vantry"
@@ -25,7 +28,7 @@ Platform.MenuBar {
         Platform.MenuItem {
             text: "Quit Vantry"
             role: Platform.MenuItem.QuitRole
-            shortcut: StandardKey.Quit
+            shortcut: StandardKey.Quit // qmllint disable unqualified
             onTriggered: bar.delegate.quit()
         }
     }
@@ -33,13 +36,13 @@ Platform.MenuBar {
         title: "Edit"
         Platform.MenuItem {
             text: "Copy"
-            shortcut: StandardKey.Copy
-            onTriggered: bar.window.copy()
+            shortcut: StandardKey.Copy // qmllint disable unqualified
+            onTriggered: (bar.window as Main).copy()
         }
         Platform.MenuItem {
             text: "Select All"
-            shortcut: StandardKey.SelectAll
-            onTriggered: bar.window.selectAll()
+            shortcut: StandardKey.SelectAll // qmllint disable unqualified
+            onTriggered: (bar.window as Main).selectAll()
         }
     }
 }

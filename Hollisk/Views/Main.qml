@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
+import Vantry.Models
 
 // The main window: menus, the root view, and the one modal alert (where the platform's own
 // alerts don't take its place).
 ApplicationWindow {
     id: window
-    required property var delegate
+    required property AppDelegate delegate
 
     width: 1140
     height: 850
@@ -26,10 +27,16 @@ ApplicationWindow {
     // The menus: on the Mac in its menu bar; elsewhere behind the sidebar's menu button, with
     // the keyboard shortcut to quit. Text fields copy and select on their own.
     function copy() {
-        if (window.activeFocusItem && window.activeFocusItem.copy) window.activeFocusItem.copy()
+        const edit = window.activeFocusItem as TextEdit
+        if (edit) edit.copy()
+        const input = window.activeFocusItem as TextInput
+        if (input) input.copy()
     }
     function selectAll() {
-        if (window.activeFocusItem && window.activeFocusItem.selectAll) window.activeFocusItem.selectAll()
+        const edit = window.activeFocusItem as TextEdit
+        if (edit) edit.selectAll()
+        const input = window.activeFocusItem as TextInput
+        if (input) input.selectAll()
     }
     readonly property bool onMac: Qt.platform.os === "osx"
     readonly property bool macMenuBar: onMac
@@ -44,7 +51,8 @@ ApplicationWindow {
     }
     Shortcut {
         enabled: !window.macMenuBar
-        sequences: [StandardKey.Quit]
+        // Qt 6.4's qmllint does not resolve QtQuick's StandardKey (the running program does).
+        sequences: [StandardKey.Quit] // qmllint disable unqualified
         onActivated: window.delegate.quit()
     }
 

@@ -1,23 +1,23 @@
 import QtQuick
 import QtQuick.Templates as T
+import Vantry.Models
 
-// One navigation item of the sidebar: selected while the model's page is its title.
+// One navigation item of the sidebar: selected while the model shows its page.
 T.Button {
     id: item
-    required property var libraryModel
+    required property LibraryModel libraryModel
+    required property int page // a LibraryModel.Page
     required property string title
     required property string symbolName
-    readonly property bool selected: libraryModel.page === title
+    readonly property bool selected: item.libraryModel.page === item.page
 
     objectName: "nav-" + title
     Accessible.name: title
     implicitHeight: 42
     leftPadding: 12
     rightPadding: 12
-    font.family: Theme.systemFont
-    font.pixelSize: 13
-    font.weight: Font.Medium
-    onClicked: libraryModel.page = title
+    font: Theme.emphasis
+    onClicked: item.libraryModel.page = item.page
 
     contentItem: Row {
         spacing: 10

@@ -10,9 +10,7 @@ T.Button {
     implicitHeight: 40
     leftPadding: 16
     rightPadding: 16
-    font.family: Theme.systemFont
-    font.pixelSize: 13
-    font.weight: Font.Medium
+    font: Theme.emphasis
     opacity: enabled ? 1 : 0.5
     contentItem: Text {
         text: button.text

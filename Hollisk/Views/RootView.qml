@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import QtQuick.Window
+import Vantry.Models
 
 // The window's one view tree: sidebar, separator, and the centred content column.
 Item {
     id: root
-    required property var appDelegate
+    required property AppDelegate appDelegate
     required property bool showsMenuButton
-    required property var libraryModel
+    required property LibraryModel libraryModel
     required property var games
     required property string footer
 
@@ -28,7 +30,7 @@ Item {
         else if (bottom > flick.contentY + flick.height) flick.contentY = Math.min(last, bottom - flick.height)
     }
     readonly property Item focusedItem: Window.activeFocusItem
-    onFocusedItemChanged: if (focusedItem && focusedItem.visualFocus === true) reveal(focusedItem)
+    onFocusedItemChanged: if ((focusedItem as T.Control)?.visualFocus) reveal(focusedItem)
 
     RowLayout {
         anchors.fill: parent
@@ -79,20 +81,20 @@ Item {
                     spacing: 24
                     LibraryPage {
                         objectName: "libraryPage"
-                        visible: root.libraryModel.page === "Library"
+                        visible: root.libraryModel.page === LibraryModel.Page.Library
                         libraryModel: root.libraryModel
                         gameCount: root.games.length
                         Layout.fillWidth: true
                     }
                     HelpPage {
                         objectName: "helpPage"
-                        visible: root.libraryModel.page === "Help"
+                        visible: root.libraryModel.page === LibraryModel.Page.Help
                         libraryModel: root.libraryModel
                         Layout.fillWidth: true
                     }
                     SettingsPage {
                         objectName: "settingsPage"
-                        visible: root.libraryModel.page !== "Library" && root.libraryModel.page !== "Help"
+                        visible: root.libraryModel.page === LibraryModel.Page.Settings
                         libraryModel: root.libraryModel
                         Layout.fillWidth: true
                     }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Vantry.Models
 
 // Preferences, the Steam session of the selected game, application updates, and the advanced
 // section.
 ColumnLayout {
     id: page
-    required property var libraryModel
-    readonly property var model: libraryModel
+    required property LibraryModel libraryModel
+    readonly property LibraryModel model: libraryModel
     spacing: 24
 
     Heading { title: "Make yourself at home."; subtitle: "A few simple preferences. The rest is taken care of." }
@@ -22,14 +23,14 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 20
-            Text { text: "While you play"; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+            Text { text: "While you play"; color: "white"; font: Theme.cardTitle }
             RowLayout {
                 Layout.fillWidth: true
                 ColumnLayout {
                     spacing: 6
                     Layout.fillWidth: true
-                    Text { text: "Show performance overlay"; color: "white"; font { family: Theme.systemFont; pixelSize: 13; weight: Font.Medium } }
-                    Text { text: "Displays the frame rate in your game. Applies the next time you start a fresh Steam session."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+                    Text { text: "Show performance overlay"; color: "white"; font: Theme.emphasis }
+                    Text { text: "Displays the frame rate in your game. Applies the next time you start a fresh Steam session."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.body }
                 }
                 ToggleSwitch {
                     objectName: "hudSwitch"
@@ -52,11 +53,11 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 17
-            Text { text: "Steam for " + page.model.profile.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; Layout.fillWidth: true; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
-            Text { text: "Each game has its own setup. Your Steam login and saves stay on this Mac. Steam Cloud is managed by Steam."; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
+            Text { text: "Steam for " + page.model.profile.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; Layout.fillWidth: true; color: "white"; font: Theme.cardTitle }
+            Text { text: "Each game has its own setup. Your Steam login and saves stay on this Mac. Steam Cloud is managed by Steam."; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true; font: Theme.body }
             Row {
                 spacing: Theme.buttonGap
-                QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== "setup" && !page.model.busy; onClicked: page.model.launch("steam") }
+                QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== LibraryModel.Stage.Setup && !page.model.busy; onClicked: page.model.launch("steam") }
                 QuietButton { objectName: "closeSession"; text: "Close Steam session…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.stop() }
             }
         }
@@ -67,7 +68,9 @@ ColumnLayout {
         Layout.fillWidth: true
         active: page.model.updates !== null
         visible: active
-        sourceComponent: UpdatesView { updates: page.model.updates }
+        // The page's id from the loaded card: Qt 6.4's Loader cannot make a component bound to
+        // this file (ComponentBehavior: Bound), so qmllint's check of that one access is off.
+        sourceComponent: UpdatesView { updates: page.model.updates } // qmllint disable unqualified
     }
 
     Rectangle {
@@ -85,7 +88,7 @@ ColumnLayout {
                 spacing: 16
                 Layout.topMargin: 16
                 Layout.fillWidth: true
-                Text { text: "Game files and local settings"; color: "white"; font { family: Theme.systemFont; pixelSize: 12; weight: Font.Medium } }
+                Text { text: "Game files and local settings"; color: "white"; font: Theme.label }
                 TextEdit {
                     objectName: "dataRoot"
                     text: page.model.dataRoot
@@ -104,14 +107,14 @@ ColumnLayout {
                     QuietButton { text: "Show logs"; onClicked: page.model.logs() }
                     QuietButton { objectName: "checkCompatibility"; text: "Check compatibility"; onClicked: page.model.launch("check") }
                 }
-                Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font { family: Theme.systemFont; pixelSize: 11 } }
-                Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font { family: Theme.systemFont; pixelSize: 12; weight: Font.Medium } }
-                Text { text: "When Steam or the game no longer starts, Windows and Steam can be set up again from scratch. Your installed game, your saves and your Steam sign-in are kept."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 11 } }
+                Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font: Theme.caption }
+                Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font: Theme.label }
+                Text { text: "When Steam or the game no longer starts, Windows and Steam can be set up again from scratch. Your installed game, your saves and your Steam sign-in are kept."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
                 QuietButton { objectName: "resetEnvironment"; text: "Reset Windows and Steam…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.resetEnvironment() }
             }
         }
     }
 
-    MessageCard { visible: page.model.error !== ""; libraryModel: page.model; text: page.model.error; isError: true }
-    MessageCard { visible: page.model.notice !== ""; libraryModel: page.model; text: page.model.notice; isError: false }
+    NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
+    NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
 }

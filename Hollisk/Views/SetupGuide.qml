@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
+import Vantry.Models
 
 // The three-step guide shown until the game can be played.
 Rectangle {
     id: guide
-    required property var libraryModel
-    readonly property var model: libraryModel
-    readonly property string stage: model.stage
+    required property LibraryModel libraryModel
+    readonly property LibraryModel model: libraryModel
+    readonly property int stage: model.stage
 
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 46
@@ -26,9 +28,9 @@ Rectangle {
         RowLayout {
             width: parent.width
             Text {
-                text: guide.stage === "setup" ? "A few steps, then you're in." : "Let's get you playing."
+                text: guide.stage === LibraryModel.Stage.Setup ? "A few steps, then you're in." : "Let's get you playing."
                 color: "white"
-                font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold }
+                font: Theme.cardTitle
             }
             Item { Layout.fillWidth: true }
             Text {
@@ -59,13 +61,13 @@ Rectangle {
             }
         }
         Rectangle {
-            visible: guide.stage === "signIn" || guide.stage === "install" || guide.stage === "downloading"
+            visible: guide.stage === LibraryModel.Stage.SignIn || guide.stage === LibraryModel.Stage.Install || guide.stage === LibraryModel.Stage.Downloading
             width: parent.width
             height: 1
             color: Qt.rgba(1, 1, 1, 0.04)
         }
         ColumnLayout {
-            visible: guide.stage === "signIn"
+            visible: guide.stage === LibraryModel.Stage.SignIn
             spacing: 12
             width: parent.width
             RowLayout {
@@ -77,14 +79,14 @@ Rectangle {
                     Text {
                         text: "Sign in in the Steam window"
                         color: "white"
-                        font { family: Theme.systemFont; pixelSize: 13; weight: Font.DemiBold }
+                        font: Theme.strong
                     }
                     Text {
                         text: "Use your Steam username and password or Steam's QR code. Complete Steam Guard if asked, then return here."
                         color: Theme.muted
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
-                        font { family: Theme.systemFont; pixelSize: 12 }
+                        font: Theme.body
                     }
                 }
                 QuietButton {
@@ -100,7 +102,7 @@ Rectangle {
             }
         }
         RowLayout {
-            visible: guide.stage === "install" || guide.stage === "downloading"
+            visible: guide.stage === LibraryModel.Stage.Install || guide.stage === LibraryModel.Stage.Downloading
             width: parent.width
             spacing: 10
             Symbol { name: "arrow.down.circle"; color: Theme.gold; font.pixelSize: 16; Layout.alignment: Qt.AlignTop }
@@ -108,18 +110,18 @@ Rectangle {
                 spacing: 7
                 Layout.fillWidth: true
                 Text {
-                    text: guide.stage === "downloading" ? "Steam is downloading your game" : "Install your own copy through Steam"
+                    text: guide.stage === LibraryModel.Stage.Downloading ? "Steam is downloading your game" : "Install your own copy through Steam"
                     color: "white"
-                    font { family: Theme.systemFont; pixelSize: 13; weight: Font.DemiBold }
+                    font: Theme.strong
                 }
                 Text {
-                    text: guide.stage === "downloading"
+                    text: guide.stage === LibraryModel.Stage.Downloading
                           ? "Keep Steam open while your game downloads. You can check progress in Steam’s Downloads tab. This page updates when the game is ready."
                           : "Choose Install in Steam and keep the suggested folder. Leave Steam open; this page will update when the game is ready."
                     color: Theme.muted
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
-                    font { family: Theme.systemFont; pixelSize: 12 }
+                    font: Theme.body
                 }
                 // The empty track is outlined at 3:1 against the card, so the bar is there to
                 // see at 0 % too; its dark inside keeps the gold part plain.
@@ -151,13 +153,13 @@ Rectangle {
                     visible: guide.model.download !== undefined
                     text: Math.trunc((guide.model.download || 0) * 100) + "% downloaded · Steam may still need to unpack or verify files"
                     color: Theme.muted
-                    font { family: Theme.systemFont; pixelSize: 10 }
+                    font: Theme.fine
                 }
             }
         }
         LinkButton {
             objectName: "notSignedIn"
-            visible: guide.stage === "install"
+            visible: guide.stage === LibraryModel.Stage.Install
             text: "Not signed in yet? Open Steam"
             enabled: !guide.model.busy
             onClicked: guide.model.launch("steam")

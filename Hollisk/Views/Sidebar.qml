@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Vantry.Models
 
 // The fixed sidebar: brand, navigation, and the footer with the version.
 Rectangle {
     id: sidebar
-    required property var appDelegate
+    required property AppDelegate appDelegate
     required property bool showsMenuButton
-    required property var libraryModel
+    required property LibraryModel libraryModel
     required property var games
     required property string footer
 
@@ -65,7 +67,7 @@ Rectangle {
                             color: menuItem.highlighted ? Qt.rgba(0.12, 0.10, 0.07, 1) : "white"
                             opacity: menuItem.enabled ? 1 : 0.4
                             verticalAlignment: Text.AlignVCenter
-                            font { family: Theme.systemFont; pixelSize: 13 }
+                            font: Theme.lead
                         }
                         background: Rectangle {
                             x: 4
@@ -92,10 +94,11 @@ Rectangle {
             color: Theme.muted
             Layout.leftMargin: 12
             Layout.bottomMargin: 13
-            font { family: Theme.systemFont; pixelSize: 9; weight: Font.DemiBold; letterSpacing: 2 }
+            font: Theme.eyebrow
         }
         NavItem {
             libraryModel: sidebar.libraryModel
+            page: LibraryModel.Page.Library
             title: "Library"
             symbolName: "square.grid.2x2.fill"
             Layout.fillWidth: true
@@ -115,15 +118,15 @@ Rectangle {
                 Layout.fillWidth: true
                 enabled: !sidebar.libraryModel.busy
                 onClicked: {
-                    sidebar.libraryModel.selectGame(modelData.id)
-                    sidebar.libraryModel.page = "Library"
+                    sidebar.libraryModel.selectGame(row.modelData.id)
+                    sidebar.libraryModel.page = LibraryModel.Page.Library
                 }
                 contentItem: Text {
                     text: row.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.muted
-                    font { family: Theme.systemFont; pixelSize: 12 }
+                    font: Theme.body
                 }
                 FocusRing { control: row; controlRadius: 6 }
             }
@@ -132,8 +135,8 @@ Rectangle {
         ColumnLayout {
             spacing: 5
             Layout.fillWidth: true
-            NavItem { libraryModel: sidebar.libraryModel; title: "Help"; symbolName: "questionmark.circle"; Layout.fillWidth: true }
-            NavItem { libraryModel: sidebar.libraryModel; title: "Settings"; symbolName: "slider.horizontal.3"; Layout.fillWidth: true }
+            NavItem { libraryModel: sidebar.libraryModel; page: LibraryModel.Page.Help; title: "Help"; symbolName: "questionmark.circle"; Layout.fillWidth: true }
+            NavItem { libraryModel: sidebar.libraryModel; page: LibraryModel.Page.Settings; title: "Settings"; symbolName: "slider.horizontal.3"; Layout.fillWidth: true }
         }
         Rectangle {
             Layout.fillWidth: true
@@ -148,7 +151,7 @@ Rectangle {
             Text {
                 text: "Made for your Mac"
                 color: Theme.muted
-                font { family: Theme.systemFont; pixelSize: 11 }
+                font: Theme.caption
             }
         }
         Text {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A small activity indicator of twelve strokes in one colour: readable on any background, and
@@ -12,6 +13,7 @@ Item {
     Repeater {
         model: 12
         Rectangle {
+            id: stroke
             required property int index
             x: (spinner.width - width) / 2
             y: 0
@@ -23,7 +25,7 @@ Item {
             transform: Rotation {
                 origin.x: 1
                 origin.y: spinner.height / 2
-                angle: index * 30
+                angle: stroke.index * 30
             }
         }
     }

@@ -45,7 +45,7 @@ RowLayout {
             wrapMode: Text.Wrap
             lineHeight: 1.25
             Layout.fillWidth: true
-            font { family: Theme.systemFont; pixelSize: 11 }
+            font: Theme.caption
         }
     }
 }

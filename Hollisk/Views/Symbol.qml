@@ -53,7 +53,8 @@ Item {
                 ? "image://symbols/" + symbol.color.toString().substring(1) + "/" + glyph.font.pixelSize + "/" + symbol.name
                 : ""
         // Qt hands the provider this size times the display's pixels per point.
-        sourceSize: Qt.size(glyph.font.pixelSize, glyph.font.pixelSize)
+        sourceSize.width: glyph.font.pixelSize
+        sourceSize.height: glyph.font.pixelSize
         x: symbol.horizontalAlignment === Text.AlignHCenter ? Math.round((symbol.width - width) / 2)
          : symbol.horizontalAlignment === Text.AlignRight ? symbol.width - width : 0
         y: Math.round((symbol.height - height) / 2)

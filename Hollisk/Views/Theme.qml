@@ -21,4 +21,19 @@ QtObject {
     readonly property string symbolFont: Look.symbolFont
     // Whether symbols are the system's own images rather than the icon font's glyphs.
     readonly property bool systemSymbols: Look.systemSymbols
+
+    // The text styles the views share, largest first.
+    readonly property font pageTitle: Qt.font({ family: systemFont, pixelSize: 30, weight: Font.DemiBold })
+    readonly property font cardTitle: Qt.font({ family: systemFont, pixelSize: 17, weight: Font.DemiBold })
+    readonly property font helpTitle: Qt.font({ family: systemFont, pixelSize: 15, weight: Font.DemiBold })
+    readonly property font strong: Qt.font({ family: systemFont, pixelSize: 13, weight: Font.DemiBold })
+    readonly property font emphasis: Qt.font({ family: systemFont, pixelSize: 13, weight: Font.Medium })
+    readonly property font lead: Qt.font({ family: systemFont, pixelSize: 13 })
+    readonly property font label: Qt.font({ family: systemFont, pixelSize: 12, weight: Font.Medium })
+    readonly property font body: Qt.font({ family: systemFont, pixelSize: 12 })
+    readonly property font caption: Qt.font({ family: systemFont, pixelSize: 11 })
+    readonly property font fine: Qt.font({ family: systemFont, pixelSize: 10 })
+    // Small capitals over a section or a card.
+    readonly property font eyebrow: Qt.font({ family: systemFont, pixelSize: 9, weight: Font.DemiBold, letterSpacing: 2 })
+    readonly property font monospaced: Qt.font({ family: monospacedFont, pixelSize: 11 })
 }

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Vantry.Models
 
 // The application-update card of the Settings page: one update coordinator's state.
 Rectangle {
     id: card
-    required property var updates
+    required property Updates updates
     implicitHeight: content.implicitHeight + 48
     radius: 14
     color: Theme.surface
@@ -15,10 +16,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 24
         spacing: 17
-        Text { text: "App updates"; color: "white"; font { family: Theme.systemFont; pixelSize: 17; weight: Font.DemiBold } }
+        Text { text: "App updates"; color: "white"; font: Theme.cardTitle }
         RowLayout {
             Layout.fillWidth: true
-            Text { text: "Check for updates automatically"; color: "white"; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 13 } }
+            Text { text: "Check for updates automatically"; color: "white"; Layout.fillWidth: true; font: Theme.lead }
             ToggleSwitch {
                 id: automaticSwitch
                 objectName: "automaticUpdates"
@@ -33,8 +34,8 @@ Rectangle {
                 }
             }
         }
-        Text { objectName: "updateStatus"; text: card.updates.status; textFormat: Text.PlainText; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 12 } }
-        Text { text: "Installation waits for your game and Steam to close. Your games and saves stay in place."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font { family: Theme.systemFont; pixelSize: 11 } }
+        Text { objectName: "updateStatus"; text: card.updates.status; textFormat: Text.PlainText; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.body }
+        Text { text: "Installation waits for your game and Steam to close. Your games and saves stay in place."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
         QuietButton {
             objectName: "checkForUpdates"
             text: "Check for Updates…"

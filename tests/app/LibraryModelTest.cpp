@@ -23,7 +23,7 @@ class LibraryModelTest : public QObject {
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<TestBundle> bundle;
     PrivateHome folders; // the model's home and data folders, and its children's
-    std::vector<Question> asked;
+    std::vector<Prompt> asked;
     bool answer = false;
     QStringList opened;
 
@@ -31,9 +31,9 @@ class LibraryModelTest : public QObject {
         return {folders.host(),
                 executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
                                      : executable,
-                [this](const Question& q, std::function<void(bool)> reply) {
-                    asked.push_back(q);
-                    reply(answer);
+                [this](Prompt question) {
+                    asked.push_back(question);
+                    question.reply(answer);
                 },
                 [this](const QString& folder) { opened << folder; }};
     }
@@ -67,45 +67,32 @@ class LibraryModelTest : public QObject {
 
     void derivedValues_data() {
         QTest::addColumn<QString>("preview");
-        QTest::addColumn<QString>("stage");
+        QTest::addColumn<LibraryModel::Stage>("stage");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("playable");
-        QTest::newRow("setup") << "setup"
-                               << "setup"
-                               << "Setup needed"
+        QTest::newRow("setup") << "setup" << LibraryModel::Stage::Setup << "Setup needed"
                                << "Get started"
                                << "arrow.right" << 0 << false;
-        QTest::newRow("signIn") << "signIn"
-                                << "signIn"
-                                << "Sign in to Steam"
+        QTest::newRow("signIn") << "signIn" << LibraryModel::Stage::SignIn << "Sign in to Steam"
                                 << "Open Steam to sign in"
                                 << "arrow.up.forward" << 1 << false;
-        QTest::newRow("install") << "install"
-                                 << "install"
-                                 << "Ready to install"
+        QTest::newRow("install") << "install" << LibraryModel::Stage::Install << "Ready to install"
                                  << "Install with Steam"
                                  << "arrow.down.to.line" << 2 << false;
-        QTest::newRow("downloading") << "downloading"
-                                     << "downloading"
-                                     << "Installing"
-                                     << "Open Steam"
-                                     << "arrow.up.forward" << 2 << false;
-        QTest::newRow("ready") << "ready"
-                               << "ready"
-                               << "Ready to play"
+        QTest::newRow("downloading")
+            << "downloading" << LibraryModel::Stage::Downloading << "Installing"
+            << "Open Steam"
+            << "arrow.up.forward" << 2 << false;
+        QTest::newRow("ready") << "ready" << LibraryModel::Stage::Ready << "Ready to play"
                                << "Play now"
                                << "play.fill" << 2 << true;
-        QTest::newRow("running") << "running"
-                                 << "running"
-                                 << "Running"
+        QTest::newRow("running") << "running" << LibraryModel::Stage::Running << "Running"
                                  << "Open Steam"
                                  << "arrow.up.forward" << 2 << true;
-        QTest::newRow("unknown text") << "Ready"
-                                      << "setup"
-                                      << "Setup needed"
+        QTest::newRow("unknown text") << "Ready" << LibraryModel::Stage::Setup << "Setup needed"
                                       << "Get started"
                                       << "arrow.right" << 0 << false;
     }
@@ -125,7 +112,7 @@ class LibraryModelTest : public QObject {
         LibraryModel downloading(entry(), QStringLiteral("downloading"), seams());
         QCOMPARE(downloading.download().toDouble(), 0.43);
         LibraryModel error(entry(), QStringLiteral("error"), seams());
-        QCOMPARE(error.stage(), QStringLiteral("setup"));
+        QCOMPARE(error.stage(), LibraryModel::Stage::Setup);
         QCOMPARE(error.error(),
                  QStringLiteral(
                      "Steam couldn't connect. Check your internet connection, then try again."));
@@ -134,7 +121,7 @@ class LibraryModelTest : public QObject {
         QCOMPARE(error.notice(),
                  QStringLiteral("This is a design preview. No game or Steam process was started."));
         error.confirmSignIn();
-        QCOMPARE(error.stage(), QStringLiteral("install"));
+        QCOMPARE(error.stage(), LibraryModel::Stage::Install);
         error.launch(QStringLiteral("check"));
         error.stop();
         error.logs();
@@ -150,11 +137,11 @@ class LibraryModelTest : public QObject {
         const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), Host::current());
         writeText(runtime.steam(), "");
         LibraryModel model(entry(), std::nullopt, seams());
-        QTRY_COMPARE(model.stage(), QStringLiteral("signIn"));
+        QTRY_COMPARE(model.stage(), LibraryModel::Stage::SignIn);
         model.confirmSignIn();
         QVERIFY(fs::exists(defaultRoot() / "steam-sign-in-confirmed"));
         QCOMPARE(fs::file_size(defaultRoot() / "steam-sign-in-confirmed"), 0u);
-        QTRY_COMPARE(model.stage(), QStringLiteral("install"));
+        QTRY_COMPARE(model.stage(), LibraryModel::Stage::Install);
     }
 
     void selectingAnotherGameDropsTheOldResult() {
@@ -165,7 +152,7 @@ class LibraryModelTest : public QObject {
         other.id = "other";
         model.select(other);
         QTest::qWait(500);
-        QCOMPARE(model.stage(), QStringLiteral("setup"));
+        QCOMPARE(model.stage(), LibraryModel::Stage::Setup);
         QCOMPARE(model.profile().id, std::string("other"));
     }
 
@@ -201,7 +188,7 @@ class LibraryModelTest : public QObject {
         progress("1026", "100", "1000");
         LibraryModel model(entry(), std::nullopt, seams());
         model.setStallInterval(std::chrono::milliseconds(300));
-        QTRY_COMPARE(model.stage(), QStringLiteral("downloading"));
+        QTRY_COMPARE(model.stage(), LibraryModel::Stage::Downloading);
         model.refresh();
         QTest::qWait(500);
         model.refresh();
@@ -665,7 +652,7 @@ class LibraryModelTest : public QObject {
         for (const auto& argument : command("reset"))
             line += " '" + argument + "'";
         LibraryModel model(entry(root), std::nullopt, seams(script(line)));
-        QTRY_COMPARE(model.stage(), QStringLiteral("ready"));
+        QTRY_COMPARE(model.stage(), LibraryModel::Stage::Ready);
         answer = true;
         model.resetEnvironment();
         QVERIFY(model.busy());
@@ -677,7 +664,7 @@ class LibraryModelTest : public QObject {
         QVERIFY(model.details().endsWith(QStringLiteral(
             "Windows and Steam were reset, keeping the installed games and downloads (steamapps) "
             "and the Windows documents, saved games and application data.\n")));
-        QCOMPARE(model.stage(), QStringLiteral("ready"));
+        QCOMPARE(model.stage(), LibraryModel::Stage::Ready);
         QVERIFY(!model.download().isValid());
         QCOMPARE(readText(runtime.game()), std::string("game build"));
         QCOMPARE(readText(runtime.prefix() / "system.reg"),

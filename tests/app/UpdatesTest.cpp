@@ -47,11 +47,11 @@ class UpdatesTest : public QObject {
         const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root()};
         model = std::make_unique<LibraryModel>(
             entry, preview,
-            LibraryModel::Seams{
-                host,
-                executable.isEmpty() ? QString::fromStdString(bundle->executable().string())
-                                     : executable,
-                [](const Question&, std::function<void(bool)>) {}, [](const QString&) {}});
+            LibraryModel::Seams{host,
+                                executable.isEmpty()
+                                    ? QString::fromStdString(bundle->executable().string())
+                                    : executable,
+                                [](Prompt) {}, [](const QString&) {}});
     }
     std::unique_ptr<Updates> makeUpdates() {
         auto updates = std::make_unique<Updates>(model.get(), scripted.factory());

@@ -1,6 +1,7 @@
 // The main window, rendered offscreen: its size, layout, navigation, and the refusals to
 // close or quit while a child command works.
 #include "App/AppDelegate.h"
+#include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "FakeEngine.h"
 #include "Platform/NativeWindow.h"
@@ -14,17 +15,15 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
-
-Q_IMPORT_QML_PLUGIN(VantryPlugin)
 
 using namespace hollisk;
 using namespace testing_support;
@@ -55,10 +54,7 @@ class WindowTest : public QObject {
         engine = std::make_unique<QQmlApplicationEngine>();
         addPlatformSymbols(*engine); // as the program does: AppKit's on a Mac, nothing here
         if (beforeLoad) beforeLoad(*delegate, *engine);
-        engine->setInitialProperties({{"delegate", QVariant::fromValue<QObject*>(delegate.get())}});
-        engine->load(QUrl(QStringLiteral("qrc:/Vantry/Main.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        window = loadMainWindow(*engine, *delegate);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
@@ -125,10 +121,13 @@ class WindowTest : public QObject {
                   "[2026-12-13 20:01:12] AppID 1466860 adding PID 412 as a tracked process "
                   "\"C:\\Games\\RelicCardinal.exe\"\n");
     }
+    static QString pageName(LibraryModel::Page page) {
+        return QString::fromUtf8(QMetaEnum::fromType<LibraryModel::Page>().valueToKey(int(page)));
+    }
     void reachStage(const QString& stage) {
         writeStage(stage);
         delegate->model().refresh();
-        QTRY_COMPARE(delegate->model().stage(), stage);
+        QTRY_COMPARE(QString::fromUtf8(rawValue(delegate->model().snapshot().stage).data()), stage);
     }
     // The button is as wide as its padding and contents, and the label ends inside it.
     bool fitsItsLabel(QQuickItem* button) const {
@@ -351,8 +350,9 @@ class WindowTest : public QObject {
         }
         for (const QString& error : errors)
             delegate->model().setError(error);
-        for (const char* page : {"Library", "Help", "Settings"}) {
-            delegate->model().setPage(QString::fromUtf8(page));
+        for (auto page : {LibraryModel::Page::Library, LibraryModel::Page::Help,
+                          LibraryModel::Page::Settings}) {
+            delegate->model().setPage(page);
             QTRY_VERIFY(shown("errorCard"));
             auto* card = shown("errorCard");
             auto* text = shown("errorText");
@@ -364,7 +364,7 @@ class WindowTest : public QObject {
                              std::abs(sceneRect(card).bottom() - sceneRect(links).bottom() - 17) <
                                  1,
                          qPrintable(QStringLiteral("%1: text %2 high, links at %3, card %4 to %5")
-                                        .arg(QString::fromUtf8(page))
+                                        .arg(pageName(page))
                                         .arg(text->height())
                                         .arg(sceneRect(links).top())
                                         .arg(sceneRect(card).top())
@@ -469,21 +469,18 @@ class WindowTest : public QObject {
 
     // The answer of a check shows where the user looks: the page scrolls to its card.
     void aCheckAnswersInView_data() {
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<LibraryModel::Page>("page");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("card");
-        QTest::newRow("Settings, passed") << "Settings"
-                                          << "checkCompatibility"
+        QTest::newRow("Settings, passed") << LibraryModel::Page::Settings << "checkCompatibility"
                                           << "noticeCard";
-        QTest::newRow("Help, passed") << "Help"
-                                      << "checkMac"
+        QTest::newRow("Help, passed") << LibraryModel::Page::Help << "checkMac"
                                       << "noticeCard";
-        QTest::newRow("Settings, failed") << "Settings"
-                                          << "checkCompatibility"
+        QTest::newRow("Settings, failed") << LibraryModel::Page::Settings << "checkCompatibility"
                                           << "errorCard";
     }
     void aCheckAnswersInView() {
-        QFETCH(QString, page);
+        QFETCH(LibraryModel::Page, page);
         QFETCH(QString, button);
         QFETCH(QString, card);
         const auto file = *dir / "check.sh";
@@ -492,7 +489,7 @@ class WindowTest : public QObject {
                               : "echo 'Checking…'");
         open(QString::fromStdString(file.string()));
         delegate->model().setPage(page);
-        if (page == QStringLiteral("Settings")) {
+        if (page == LibraryModel::Page::Settings) {
             auto* header = find("disclosure-Advanced & diagnostics");
             QTest::mouseClick(window, Qt::LeftButton, {},
                               header->mapToScene(QPointF(20, 8)).toPoint());
@@ -528,7 +525,7 @@ class WindowTest : public QObject {
                   "\"BytesToDownload\" \"1000\" }\n");
         fs::remove(runtime().game());
         open(QStringLiteral("/bin/true"));
-        QTRY_COMPARE(delegate->model().stage(), QStringLiteral("downloading"));
+        QTRY_COMPARE(delegate->model().stage(), LibraryModel::Stage::Downloading);
         auto* bar = find("downloadBar");
         QTRY_VERIFY(bar->isVisible());
         QCOMPARE(bar->property("value").toDouble(), 0.0);
@@ -556,7 +553,7 @@ class WindowTest : public QObject {
     void collapsiblesAreButtons() {
         open(QStringLiteral("/bin/true"));
         QAccessible::setActive(true);
-        delegate->model().setPage(QStringLiteral("Help"));
+        delegate->model().setPage(LibraryModel::Page::Help);
         const char* questions[] = {
             "Steam is blank or hasn't appeared", "I can't find my game in Steam",
             "Steam finished, but Play now isn't showing", "My game updated and won't launch"};
@@ -605,7 +602,7 @@ class WindowTest : public QObject {
         QCOMPARE(QAccessible::queryAccessibleInterface(first), accessible);
         QCOMPARE(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(first)), id);
 
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
         auto* advanced = shown("disclosure-Advanced & diagnostics");
         QVERIFY(tabTo(advanced));
         QTest::keyClick(window, Qt::Key_Return);
@@ -617,8 +614,9 @@ class WindowTest : public QObject {
     void everyControlHasAName() {
         open(QStringLiteral("/bin/true"), QStringLiteral("error"));
         QAccessible::setActive(true);
-        for (const char* page : {"Library", "Help", "Settings"}) {
-            delegate->model().setPage(QString::fromUtf8(page));
+        for (auto page : {LibraryModel::Page::Library, LibraryModel::Page::Help,
+                          LibraryModel::Page::Settings}) {
+            delegate->model().setPage(page);
             QList<QQuickItem*> all;
             std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
                 if (!item->isVisible()) return;
@@ -630,11 +628,10 @@ class WindowTest : public QObject {
             QVERIFY(all.size() > 5);
             for (auto* control : all) {
                 QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-                QVERIFY2(
-                    accessible && !accessible->text(QAccessible::Name).isEmpty(),
-                    qPrintable(QStringLiteral("%1: %2 %3")
-                                   .arg(QString::fromUtf8(page), control->metaObject()->className(),
-                                        control->objectName())));
+                QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                         qPrintable(QStringLiteral("%1: %2 %3")
+                                        .arg(pageName(page), control->metaObject()->className(),
+                                             control->objectName())));
             }
         }
     }
@@ -761,34 +758,33 @@ class WindowTest : public QObject {
     }
 
     void pageSwitch_data() {
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<LibraryModel::Page>("page");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Library") << "Library"
-                                 << "libraryPage";
-        QTest::newRow("Help") << "Help"
-                              << "helpPage";
-        QTest::newRow("Settings") << "Settings"
-                                  << "settingsPage";
-        QTest::newRow("anything else") << "Elsewhere"
-                                       << "settingsPage";
+        QTest::addColumn<QString>("nav");
+        QTest::newRow("Library") << LibraryModel::Page::Library << "libraryPage"
+                                 << "nav-Library";
+        QTest::newRow("Help") << LibraryModel::Page::Help << "helpPage"
+                              << "nav-Help";
+        QTest::newRow("Settings") << LibraryModel::Page::Settings << "settingsPage"
+                                  << "nav-Settings";
     }
     void pageSwitch() {
-        QFETCH(QString, page);
+        QFETCH(LibraryModel::Page, page);
         QFETCH(QString, shown);
+        QFETCH(QString, nav);
         open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
         delegate->model().setPage(page);
         for (const char* name : {"libraryPage", "helpPage", "settingsPage"})
             QCOMPARE(find(name)->isVisible(), shown == QString::fromUtf8(name));
-        QCOMPARE(find("nav-Library")->property("selected").toBool(),
-                 page == QStringLiteral("Library"));
-        QCOMPARE(find("nav-Help")->property("selected").toBool(), page == QStringLiteral("Help"));
+        for (const char* name : {"nav-Library", "nav-Help", "nav-Settings"})
+            QCOMPARE(find(name)->property("selected").toBool(), nav == QString::fromUtf8(name));
         window->grabWindow().save(QString::fromStdString(
-            (fs::temp_directory_path() / ("vantry-page-" + page.toStdString() + ".png")).string()));
+            (fs::temp_directory_path() / ("vantry-page-" + nav.toStdString() + ".png")).string()));
     }
 
     void settingsButtonsFollowTheState() {
         open(slowCommand());
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
         QVERIFY2(!find("settingsOpenSteam")->isEnabled(), "stage setup");
         QVERIFY2(!find("closeSession")->isEnabled(), "no Wine server yet");
         QCOMPARE(alertText("dataRoot"), QString::fromStdString((*dir / "root").string()));
@@ -802,7 +798,7 @@ class WindowTest : public QObject {
         delegate->model().launch(QStringLiteral("check"));
         QVERIFY(!hud->isEnabled());
         QCOMPARE(hud->opacity(), 0.4);
-        delegate->model().setPage(QStringLiteral("Help"));
+        delegate->model().setPage(LibraryModel::Page::Help);
         QVERIFY(!find("checkMac")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(find("checkMac")->isEnabled());
@@ -817,8 +813,8 @@ class WindowTest : public QObject {
         writeScript(file, "echo 'Keeping your game and saves…'; sleep 1\n"
                           "echo 'Putting your game and saves back…'; sleep 1");
         open(QString::fromStdString(file.string()));
-        QTRY_COMPARE(delegate->model().stage(), QStringLiteral("ready"));
-        delegate->model().setPage(QStringLiteral("Settings"));
+        QTRY_COMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
+        delegate->model().setPage(LibraryModel::Page::Settings);
         auto* header = find("disclosure-Advanced & diagnostics");
         QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
         auto* reset = find("resetEnvironment");
@@ -862,14 +858,14 @@ class WindowTest : public QObject {
         clickAlertButton("alertConfirm");
         QTRY_VERIFY(delegate->model().busy());
         QVERIFY(!reset->isEnabled());
-        delegate->model().setPage(QStringLiteral("Library"));
+        delegate->model().setPage(LibraryModel::Page::Library);
         auto* button = find("primary-action");
         QTRY_COMPARE(button->property("text").toString(),
                      QStringLiteral("Keeping your game and saves…"));
         QTRY_COMPARE(button->property("text").toString(),
                      QStringLiteral("Putting your game and saves back…"));
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
-        QCOMPARE(delegate->model().stage(), QStringLiteral("ready"));
+        QCOMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
         QCOMPARE(button->property("text").toString(), QStringLiteral("Play now"));
         QCOMPARE(alertText("noticeText"),
                  QStringLiteral("Windows and Steam were set up again, with your game, your saves "
@@ -878,7 +874,7 @@ class WindowTest : public QObject {
 
     void updatesCard() {
         open(QStringLiteral("/bin/true"));
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
         QVERIFY(find("updatesCard")->isVisible());
         QCOMPARE(alertText("updateStatus"),
                  QStringLiteral("Checks securely for new versions of Vantry."));
@@ -952,10 +948,11 @@ class WindowTest : public QObject {
         open(QStringLiteral("/bin/true"));
         delegate->model().setShowDiagnostics(true);
         std::vector<bool> answers;
-        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."),
-                          QStringLiteral("later text"), QStringLiteral("Install and Relaunch"),
-                          QStringLiteral("Later"), [&](bool now) { answers.push_back(now); },
-                          true});
+        scripted.present({.message = QStringLiteral("Vantry 1.1 is ready to install."),
+                          .informative = QStringLiteral("later text"),
+                          .confirm = QStringLiteral("Install and Relaunch"),
+                          .cancel = QStringLiteral("Later"),
+                          .reply = [&](bool now) { answers.push_back(now); }});
         QTest::qWait(200);
         QVERIFY2(!find<QObject>("alert")->property("visible").toBool(), "never over an open sheet");
 
@@ -999,10 +996,10 @@ class WindowTest : public QObject {
         open(slowCommand(), std::nullopt, {GameProfile::aoeIV(), other});
         auto* row = find("game-other");
         QVERIFY(row && find("game-aoe4"));
-        delegate->model().setPage(QStringLiteral("Help"));
+        delegate->model().setPage(LibraryModel::Page::Help);
         QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, 10)).toPoint());
         QCOMPARE(delegate->model().profile().id, std::string("other"));
-        QCOMPARE(delegate->model().page(), QStringLiteral("Library"));
+        QCOMPARE(delegate->model().page(), LibraryModel::Page::Library);
         delegate->model().launch(QStringLiteral("check"));
         QVERIFY(!row->isEnabled());
         QTest::mouseClick(window, Qt::LeftButton, {},
@@ -1031,7 +1028,7 @@ class WindowTest : public QObject {
     void mainButtonFitsItsLabelThroughStageChanges() {
         open(slowCommand());
         auto* button = find("primary-action");
-        QCOMPARE(delegate->model().stage(), QStringLiteral("setup"));
+        QCOMPARE(delegate->model().stage(), LibraryModel::Stage::Setup);
         QTRY_VERIFY(fitsItsLabel(button));
         const struct {
             const char* stage;
@@ -1124,7 +1121,7 @@ class WindowTest : public QObject {
         QVERIFY(inside(error, card));
         QVERIFY(inside(find("dismissError"), card));
 
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
         auto* advanced = find<QQuickItem>("disclosure-Advanced & diagnostics");
         QTest::mouseClick(window, Qt::LeftButton, {},
                           advanced->mapToScene(QPointF(20, 8)).toPoint());
@@ -1138,13 +1135,13 @@ class WindowTest : public QObject {
     // Collapsible entries open tidy each time their page is shown.
     void collapsiblesCloseWhenTheirPageIsLeft() {
         open(QStringLiteral("/bin/true"));
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
         auto* advanced = find<QQuickItem>("advanced");
         auto* header = find<QQuickItem>("disclosure-Advanced & diagnostics");
         QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
         QVERIFY(advanced->property("expanded").toBool());
-        delegate->model().setPage(QStringLiteral("Library"));
-        delegate->model().setPage(QStringLiteral("Settings"));
+        delegate->model().setPage(LibraryModel::Page::Library);
+        delegate->model().setPage(LibraryModel::Page::Settings);
         QVERIFY(!advanced->property("expanded").toBool());
         // The new page fades in rather than snapping.
         auto* column = find("contentColumn");
@@ -1189,10 +1186,12 @@ class WindowTest : public QObject {
         QFETCH(bool, confirmIsDefault);
         open(QStringLiteral("/bin/true"));
         std::vector<bool> answers;
-        scripted.present({QStringLiteral("Vantry 1.1 is ready to install."),
-                          QStringLiteral("later text"), QStringLiteral("Install and Relaunch"),
-                          QStringLiteral("Later"), [&](bool now) { answers.push_back(now); },
-                          confirmIsDefault});
+        scripted.present({.message = QStringLiteral("Vantry 1.1 is ready to install."),
+                          .informative = QStringLiteral("later text"),
+                          .confirm = QStringLiteral("Install and Relaunch"),
+                          .cancel = QStringLiteral("Later"),
+                          .confirmIsDefault = confirmIsDefault,
+                          .reply = [&](bool now) { answers.push_back(now); }});
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         auto* trailing = find(confirmIsDefault ? "alertConfirm" : "alertCancel");
         auto* leading = find(confirmIsDefault ? "alertCancel" : "alertConfirm");
@@ -1408,11 +1407,11 @@ class WindowTest : public QObject {
 
     void navigation() {
         open(QStringLiteral("/bin/true"));
-        QCOMPARE(delegate->model().page(), QStringLiteral("Library"));
+        QCOMPARE(delegate->model().page(), LibraryModel::Page::Library);
         auto* help = find("nav-Help");
         QVERIFY(help);
         QTest::mouseClick(window, Qt::LeftButton, {}, help->mapToScene(QPointF(20, 21)).toPoint());
-        QCOMPARE(delegate->model().page(), QStringLiteral("Help"));
+        QCOMPARE(delegate->model().page(), LibraryModel::Page::Help);
         QVERIFY(help->property("selected").toBool());
         // Its width stays the same whichever item is selected: the dot keeps its place.
         QCOMPARE(help->width(), 140.0);
