@@ -30,14 +30,14 @@ int main(int argc, char** argv) {
     const auto action = argument(arguments, "--command");
 
     Entry entry;
-    entry.selectedID = argument(arguments, "--game").value_or("aoe4");
+    const auto game = argument(arguments, "--game").value_or("aoe4");
     try {
         entry.profiles = GameProfile::load(host.resources());
     } catch (const std::exception& error) {
         return action ? cannotOpenCommand(error.what())
                       : reportCannotOpenFromLibrary(host, argc, argv, error.what());
     }
-    const auto profile = std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
+    const auto profile = std::ranges::find(entry.profiles, game, &GameProfile::id);
     if (profile == entry.profiles.end()) {
         say("Unknown game");
         return 1;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     try {
         if (auto root = argument(arguments, "--data-root")) {
             entry.overrideRoot = dataRootArgument(*root);
-            requireSeparateDataRoot(*entry.overrideRoot, host, entry.profiles, entry.selectedID);
+            requireSeparateDataRoot(*entry.overrideRoot, host, entry.profiles, game);
         }
     } catch (const Failure& failure) {
         if (!action) return reportCannotOpenFromLibrary(host, argc, argv, failure.what());

@@ -76,7 +76,7 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::optional<SingleInstance::OpenRequest> request;
     if (argument(arguments, "--game") || argument(arguments, "--data-root")) {
-        request = SingleInstance::OpenRequest{QString::fromStdString(entry.selectedID), {}};
+        request = SingleInstance::OpenRequest{QString::fromStdString(entry.selectedProfile.id), {}};
         if (entry.overrideRoot)
             request->dataRoot = QString::fromStdString(entry.overrideRoot->string());
     }

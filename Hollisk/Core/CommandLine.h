@@ -20,7 +20,6 @@ bool hasFlag(std::span<const std::string> arguments, std::string_view flag);
 
 // What the entry settles once at start-up; both faces of the program read it.
 struct Entry {
-    std::string selectedID;
     std::vector<GameProfile> profiles;
     GameProfile selectedProfile;
     std::optional<std::filesystem::path> overrideRoot;

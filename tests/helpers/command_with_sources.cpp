@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
     Host host = Host::current();
     host.executable = argv[1];
     Entry entry;
-    entry.selectedID = "aoe4";
     entry.selectedProfile = GameProfile::aoeIV();
     entry.profiles = {entry.selectedProfile};
     entry.overrideRoot = argv[2];

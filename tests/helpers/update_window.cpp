@@ -36,9 +36,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const Host host = Host::current();
     Entry entry;
-    entry.selectedID = "aoe4";
     entry.profiles = GameProfile::load(host.resources());
-    entry.selectedProfile = *std::ranges::find(entry.profiles, entry.selectedID, &GameProfile::id);
+    entry.selectedProfile = *std::ranges::find(entry.profiles, "aoe4", &GameProfile::id);
     if (auto root = argument(arguments, "--data-root"))
         entry.overrideRoot = dataRootArgument(*root);
 

@@ -381,4 +381,9 @@ Outcome TestBundle::run(const std::vector<std::string>& arguments) const {
     return runProgram(executable(), arguments, environment());
 }
 
+int trialCount(const char* variable, int everyday) {
+    const char* configured = std::getenv(variable);
+    return configured ? std::atoi(configured) : everyday;
+}
+
 } // namespace testing_support

@@ -19,6 +19,10 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+// How many trials a fault-injection loop runs: the number in `variable` when set, else
+// `everyday`, a few, so that `make test` stays short (CI asks for the full count).
+int trialCount(const char* variable, int everyday);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:

@@ -566,6 +566,7 @@ class FeedUpdaterTest : public QObject {
 
     // Killed at random instants while it unpacks, swaps, relaunches and removes the old copy,
     // the bundle's path always holds one whole application, and the next run completes.
+    // VANTRY_UPDATE_KILL_TRIALS trials: 8 by default, 24 in CI.
     void killedAtAnyStepLeavesAWholeBundle() {
         constexpr int files = 300;
         const auto folder = *dir / "build";
@@ -586,7 +587,8 @@ class FeedUpdaterTest : public QObject {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> instant(0.0, 1.2);
         std::map<std::string, int> outcomes;
-        for (int trial = 0; trial < 24; ++trial) {
+        const int trials = trialCount("VANTRY_UPDATE_KILL_TRIALS", 8);
+        for (int trial = 0; trial < trials; ++trial) {
             const auto target = *dir / ("trial-" + std::to_string(trial)) / "Vantry.app";
             writeBundle(target, "1.0.0", startLog(), files);
             {

@@ -35,8 +35,7 @@ bool waitForLine(Background& command, const std::string& beginning) {
 
 TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
     const WineCommands commands;
-    const char* configured = std::getenv("VANTRY_RESET_KILL_TRIALS");
-    const int trials = configured ? std::atoi(configured) : 2;
+    const int trials = trialCount("VANTRY_RESET_KILL_TRIALS", 2);
     const auto root = commands.dir() / "root";
     const auto runtime = commands.runtime(root);
 

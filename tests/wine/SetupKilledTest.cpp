@@ -55,8 +55,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 TEST(SetupKilled, AtRandomInstantsLeavesNothingRunningAndTheNextSetupCompletes) {
     const WineCommands commands;
-    const char* configured = std::getenv("VANTRY_KILL_TRIALS");
-    const int trials = configured ? std::atoi(configured) : 4;
+    const int trials = trialCount("VANTRY_KILL_TRIALS", 4);
 
     // One undisturbed setup on a fresh data root, so kill instants span all of one.
     const auto calibration = commands.dir() / "calibration";
