@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     QGuiApplication app(argc, argv);
-    const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
+    const Entry entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
     AppDelegate delegate(entry, std::nullopt, Host::current(), QStringLiteral("/bin/true"));
     QQmlApplicationEngine engine;
     auto* window = loadMainWindow(engine, delegate);

@@ -67,7 +67,7 @@ int liveStates(const Host& host, const QString& folder) {
     writeText(root / "work.sh", "#!/bin/sh\nsleep 3\n");
     fs::permissions(root / "work.sh", fs::perms::owner_all);
 
-    const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
+    const Entry entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
     AppDelegate delegate(entry, std::nullopt, host,
                          QString::fromStdString((root / "work.sh").string()));
     delegate.model().setStallInterval(std::chrono::milliseconds(0));
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
 
     Host host = Host::current();
     host.executable = VANTRY_BUNDLE_EXECUTABLE; // the built bundle's resources and artwork
-    const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
+    const Entry entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
     int saved = 0;
     for (const char* state :
          {"setup", "signIn", "install", "downloading", "ready", "running", "error"}) {

@@ -38,7 +38,7 @@ class LibraryModelTest : public QObject {
                 [this](const QString& folder) { opened << folder; }};
     }
     Entry entry(std::optional<fs::path> root = std::nullopt) const {
-        return Entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
+        return Entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), root};
     }
     fs::path defaultRoot() const { return folders.applicationSupport / "Hollisk/Games/aoe4"; }
     // A stand-in for our own executable: records its arguments, then runs `body`.

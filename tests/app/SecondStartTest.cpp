@@ -37,7 +37,7 @@ class SecondStartTest : public QObject {
         GameProfile other = GameProfile::aoeIV();
         other.id = "other";
         other.title = "Other Game";
-        const Entry entry{"aoe4", {GameProfile::aoeIV(), other}, GameProfile::aoeIV(), firstRoot()};
+        const Entry entry{{GameProfile::aoeIV(), other}, GameProfile::aoeIV(), firstRoot()};
         delegate =
             std::make_unique<AppDelegate>(entry, std::nullopt, folders.host(),
                                           QString::fromStdString(executable), scripted.factory());

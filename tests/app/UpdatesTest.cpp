@@ -44,7 +44,7 @@ class UpdatesTest : public QObject {
     void makeModel(std::optional<QString> preview = std::nullopt, QString executable = {}) {
         Host host = Host::current();
         host.applicationSupport = bundle->data();
-        const Entry entry{"aoe4", {GameProfile::aoeIV()}, GameProfile::aoeIV(), root()};
+        const Entry entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), root()};
         model = std::make_unique<LibraryModel>(
             entry, preview,
             LibraryModel::Seams{host,

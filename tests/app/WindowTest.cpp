@@ -45,7 +45,7 @@ class WindowTest : public QObject {
     void open(const QString& executable, std::optional<QString> preview = std::nullopt,
               std::vector<GameProfile> catalog = {GameProfile::aoeIV()},
               std::optional<fs::path> root = std::nullopt) {
-        const Entry entry{"aoe4", catalog, catalog.front(), root.value_or(*dir / "root")};
+        const Entry entry{catalog, catalog.front(), root.value_or(*dir / "root")};
         Host host = testHost(*dir / "app");
         host.applicationSupport = *dir / "data";
         scripted = {};
