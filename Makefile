@@ -9,7 +9,7 @@ ifeq ($(BUILD_DIR),)
 $(error PRESET=$(PRESET): make knows the presets default and asan-ubsan)
 endif
 
-.PHONY: run test lint build deps bench screenshots fuzz mac-check clean
+.PHONY: run test test-sanitized lint build deps bench screenshots fuzz mac-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -25,6 +25,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+# The core and command-line tests under AddressSanitizer and UBSan, in build-asan.
+test-sanitized: deps
+	cmake --preset asan-ubsan
+	cmake --build build-asan --target core_tests cli_tests
+	ctest --test-dir build-asan -L "core|cli" --output-on-failure -j2
 
 # Formatting, layers, shell scripts and QML (scripts/lint).
 lint: build
