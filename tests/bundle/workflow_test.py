@@ -15,7 +15,7 @@ import sys
 import yaml
 
 # Labels of tests that run on macOS too; any other label must be left out by the macos preset.
-PORTABLE_LABELS = {"bundle", "fuzz"}
+PORTABLE_LABELS = {"bundle", "fuzz", "core", "cli"}
 
 source = sys.argv[1]
 failures = []
