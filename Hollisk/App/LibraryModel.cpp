@@ -427,32 +427,32 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 
 void LibraryModel::stop() {
     if (preview_) return;
-    seams_.ask({.message = QStringLiteral("Close this game's Steam session?"),
-                .informative = QStringLiteral(
-                    "Save and exit your game first. Continuing will close its game and Steam "
-                    "processes, and unsaved progress will be lost."),
-                .confirm = QStringLiteral("Close session"),
-                .cancel = QStringLiteral("Cancel"),
-                .confirmIsDefault = false,
-                .destructive = true,
-                .reply = [self = QPointer(this)](bool confirmed) {
-                    if (self && confirmed) self->launch(QStringLiteral("stop"));
-                }});
+    confirmThenLaunch(QStringLiteral("Close this game's Steam session?"),
+                      QStringLiteral("Save and exit your game first. Continuing will close its "
+                                     "game and Steam processes, and unsaved progress will be "
+                                     "lost."),
+                      QStringLiteral("Close session"), QStringLiteral("stop"));
 }
 
 void LibraryModel::resetEnvironment() {
     if (preview_) return;
-    seams_.ask({.message = QStringLiteral("Reset Windows and Steam for ") +
-                           QString::fromStdString(profile_.title) + QStringLiteral("?"),
-                .informative = QStringLiteral(
-                    "Your installed game, your saves and your Steam sign-in are kept. Steam is "
-                    "installed again; this takes a few minutes."),
-                .confirm = QStringLiteral("Reset"),
+    confirmThenLaunch(QStringLiteral("Reset Windows and Steam for ") +
+                          QString::fromStdString(profile_.title) + QStringLiteral("?"),
+                      QStringLiteral("Your installed game, your saves and your Steam sign-in are "
+                                     "kept. Steam is installed again; this takes a few minutes."),
+                      QStringLiteral("Reset"), QStringLiteral("reset"));
+}
+
+void LibraryModel::confirmThenLaunch(QString message, QString informative, QString confirm,
+                                     QString action) {
+    seams_.ask({.message = std::move(message),
+                .informative = std::move(informative),
+                .confirm = std::move(confirm),
                 .cancel = QStringLiteral("Cancel"),
                 .confirmIsDefault = false,
                 .destructive = true,
-                .reply = [self = QPointer(this)](bool confirmed) {
-                    if (self && confirmed) self->launch(QStringLiteral("reset"));
+                .reply = [self = QPointer(this), action](bool confirmed) {
+                    if (self && confirmed) self->launch(action);
                 }});
 }
 

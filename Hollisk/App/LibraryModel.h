@@ -211,6 +211,9 @@ class LibraryModel : public QObject {
     };
     static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);
     std::filesystem::path legacyFolder() const;
+    // Asks before an action that ends something the user may lose (Cancel is the default
+    // button), and runs the action only when confirmed.
+    void confirmThenLaunch(QString message, QString informative, QString confirm, QString action);
 
     void setSnapshot(const LibrarySnapshot& snapshot);
     void setBusy(bool busy);
