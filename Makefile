@@ -20,7 +20,9 @@ $(BUILD_DIR)/build.ninja: | deps
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
 
-run: build
+# Only the program and what it runs with; `make test` builds the rest.
+run: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target app
 	$(BUILD_DIR)/Vantry.app/Contents/MacOS/Hollisk $(ARGS)
 
 test: build

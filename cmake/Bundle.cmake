@@ -106,3 +106,13 @@ if(APPLE)
     DEPENDS Hollisk HolliskWindow Ostrel Brevane bundle_resources bundle_icon
     USES_TERMINAL)
 endif()
+
+# `make run`: the program and what it needs to run, without the tests, tools and benchmarks.
+add_custom_target(app)
+add_dependencies(app Hollisk HolliskWindow Brevane Ostrel bundle_resources bundle_info)
+if(TARGET bundle_engine)
+  add_dependencies(app bundle_engine)
+endif()
+if(TARGET bundle_icon)
+  add_dependencies(app bundle_icon)
+endif()
