@@ -15,6 +15,7 @@
 #include <array>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/types.h>
 
 namespace hollisk {
 
