@@ -104,6 +104,12 @@ class SecondStartTest : public QObject {
         dir = std::make_unique<TempDir>();
         folders = privateHome(dir->path());
         laterHome.reset();
+        // The user's runtime folder (Linux's short private one), the same for this process,
+        // whose window the later start looks for, and for that start.
+        const auto run = *dir / "run";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run.string()));
         usePrivateSettings(folders.config);
         QSettings().clear();
         scripted = {};
@@ -166,7 +172,7 @@ class SecondStartTest : public QObject {
     // A window that cannot listen does not keep the lock: the next start is the first again,
     // rather than one that waits for a window it cannot reach.
     void aWindowThatCannotListenLetsGoOfTheLock() {
-        const QString folder = QString::fromStdString((*dir / "run").string());
+        const QString folder = QString::fromStdString((*dir / "lock").string());
         const auto where = SingleInstance::placeIn(folder, folder);
         fs::create_directories(where.socket.toStdString() + "/in the way");
         auto [role, alone] = SingleInstance::claim(where);
