@@ -1,12 +1,26 @@
 # The two everyday commands: `make run` and `make test`.
 ARGS ?=
+# On a Mac the "macos" preset, whose tools come from Homebrew and Xcode (scripts/install-deps
+# says which are missing) and whose Sparkle comes from SPARKLE_FRAMEWORK (README).
+ifeq ($(shell uname -s),Darwin)
+PRESET ?= macos
+else
 PRESET ?= default
+endif
 # Each configure preset's own folder (CMakePresets.json's binaryDir).
 BUILD_DIR_default := build
 BUILD_DIR_asan-ubsan := build-asan
+BUILD_DIR_macos := build-macos
 BUILD_DIR := $(BUILD_DIR_$(PRESET))
 ifeq ($(BUILD_DIR),)
-$(error PRESET=$(PRESET): make knows the presets default and asan-ubsan)
+$(error PRESET=$(PRESET): make knows the presets default, asan-ubsan and macos)
+endif
+ifeq ($(PRESET),macos)
+CONFIGURE_ARGS = -DCMAKE_PREFIX_PATH="$$(brew --prefix qt);$$(brew --prefix openssl@3)" \
+	-DVANTRY_SPARKLE_FRAMEWORK="$(SPARKLE_FRAMEWORK)"
+TEST_ARGS = --preset macos
+else
+TEST_ARGS = --test-dir $(BUILD_DIR)
 endif
 
 .PHONY: run test test-sanitized lint build deps bench screenshots fuzz mac-check clean
@@ -15,7 +29,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) $(CONFIGURE_ARGS)
 
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
@@ -26,7 +40,7 @@ run: deps $(BUILD_DIR)/build.ninja
 	$(BUILD_DIR)/Vantry.app/Contents/MacOS/Hollisk $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	ctest $(TEST_ARGS) --output-on-failure -j2
 
 # The core and command-line tests under AddressSanitizer and UBSan, in build-asan.
 test-sanitized: deps

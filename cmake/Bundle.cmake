@@ -52,7 +52,8 @@ if(NOT APPLE)
   endforeach()
   add_custom_command(OUTPUT ${VANTRY_RESOURCES}/engine-manifest.json
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-engine ${VANTRY_RESOURCES}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-engine ${wine_lists}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-engine ${CMAKE_SOURCE_DIR}/scripts/engine-manifest
+            ${wine_lists}
     COMMENT "Building the Wine engine payload from Debian's Wine"
     USES_TERMINAL)
   add_custom_target(bundle_engine ALL DEPENDS ${VANTRY_RESOURCES}/engine-manifest.json)
@@ -83,25 +84,34 @@ if(APPLE)
 endif()
 
 # `cmake --build build-macos --target deploy`: Qt's frameworks, plugins and QML modules copied
-# into the bundle (macdeployqt), then the bundle signed inside out with VANTRY_CODESIGN_IDENTITY
-# ("-": ad hoc), so it runs on a Mac without developer tools. scripts/release-mac does the rest.
+# into the bundle (macdeployqt), the build machine's library folders taken out of it
+# (scripts/drop-build-rpaths: scripts/check-bundle-libraries then finds nothing outside the
+# bundle and the system), then the bundle signed inside out with VANTRY_CODESIGN_IDENTITY ("-":
+# ad hoc), so it runs on a Mac without developer tools. scripts/release-mac does the rest.
 if(APPLE)
   set(VANTRY_CODESIGN_IDENTITY "-" CACHE STRING "Code signing identity (\"-\" signs ad hoc)")
   find_program(VANTRY_MACDEPLOYQT macdeployqt HINTS ${Qt6_DIR}/../../../bin REQUIRED)
-  # macdeployqt copies only the Cocoa platform plug-in. Qt's offscreen one goes beside it, so
-  # the deployed bundle also starts without a screen session (QT_QPA_PLATFORM=offscreen, as the
-  # CI starts its window); it is signed with the rest.
+  # macdeployqt copies only the Cocoa platform plug-in. Qt's offscreen one goes beside it first,
+  # so that macdeployqt also brings what it loads; the deployed bundle then also starts without
+  # a screen session (QT_QPA_PLATFORM=offscreen, as the CI starts its window).
   set(offscreen_plugin)
+  set(offscreen_deploy)
   if(TARGET Qt6::QOffscreenIntegrationPlugin)
-    set(offscreen_plugin COMMAND ${CMAKE_COMMAND} -E copy
-        $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${VANTRY_CONTENTS}/PlugIns/platforms/)
+    set(offscreen_folder ${VANTRY_CONTENTS}/PlugIns/platforms)
+    set(offscreen_plugin
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${offscreen_folder}
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
+                ${offscreen_folder}/)
+    set(offscreen_deploy
+        -executable=${offscreen_folder}/$<TARGET_FILE_NAME:Qt6::QOffscreenIntegrationPlugin>)
   else()
     message(WARNING "This Qt has no offscreen platform plug-in: the deployed bundle needs a screen")
   endif()
   add_custom_target(deploy
-    COMMAND ${VANTRY_MACDEPLOYQT} ${VANTRY_BUNDLE} -qmldir=${CMAKE_SOURCE_DIR}/Hollisk/Views
-            -executable=${VANTRY_CONTENTS}/Frameworks/libHolliskWindow.dylib
     ${offscreen_plugin}
+    COMMAND ${VANTRY_MACDEPLOYQT} ${VANTRY_BUNDLE} -qmldir=${CMAKE_SOURCE_DIR}/Hollisk/Views
+            -executable=${VANTRY_CONTENTS}/Frameworks/libHolliskWindow.dylib ${offscreen_deploy}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/drop-build-rpaths ${VANTRY_BUNDLE}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-bundle ${VANTRY_BUNDLE} ${VANTRY_CODESIGN_IDENTITY}
     DEPENDS Hollisk HolliskWindow Ostrel Brevane bundle_resources bundle_icon
     USES_TERMINAL)

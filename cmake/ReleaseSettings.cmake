@@ -1,6 +1,7 @@
 # Release settings: the addresses of the two downloads and the three expected digests.
-# The defaults are placeholders that match no real file, so an unconfigured build refuses
-# every download and every optimized launch instead of trusting anything. A release sets
+# The defaults are placeholders that match no real file (digests of zeros, the package's
+# address under downloads.invalid), so an unconfigured build refuses every download and every
+# optimized launch instead of trusting anything; scripts/release-mac refuses to ship them. A release sets
 # the real values on the configure line, for example:
 #   cmake --preset default -DVANTRY_TEMPLATE_SHA256=<64 hex digits> ...
 set(VANTRY_PLACEHOLDER_SHA256 "0000000000000000000000000000000000000000000000000000000000000000")
@@ -13,8 +14,10 @@ set(VANTRY_STEAM_SHA256 "${VANTRY_PLACEHOLDER_SHA256}" CACHE STRING
     "SHA-256 of the Windows Steam installer SteamSetup.exe")
 set(VANTRY_TEMPLATE_URL "https://downloads.invalid/Template-1.0.15.tar.xz" CACHE STRING
     "HTTPS address of the graphics and dependency package")
-set(VANTRY_STEAM_URL "https://downloads.invalid/SteamSetup.exe" CACHE STRING
-    "HTTPS address of the Windows Steam installer")
+# Steam's own address of its official Windows installer; its digest changes with every Steam
+# release, so a release still configures VANTRY_STEAM_SHA256 for the installer it validated.
+set(VANTRY_STEAM_URL "https://cdn.akamai.steamstatic.com/client/installer/SteamSetup.exe"
+    CACHE STRING "HTTPS address of the Windows Steam installer")
 
 foreach(name VANTRY_VALID_GAME_SHA256 VANTRY_TEMPLATE_SHA256 VANTRY_STEAM_SHA256)
   if(NOT ${name} MATCHES "^[0-9a-f]+$")

@@ -1,7 +1,11 @@
 #include "App/SingleInstance.h"
 
+#include "Core/Files.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -12,7 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
+#include <sys/un.h>
 
 namespace hollisk {
 
@@ -139,14 +145,32 @@ std::optional<QByteArray> SingleInstance::handle(const QByteArray& line) {
     return "refused " + refusal.simplified().toUtf8();
 }
 
+SingleInstance::Place SingleInstance::placeIn(const QString& folder, const QString& shortFolder) {
+    if (folder.isEmpty()) return {};
+    const QDir inside(folder);
+    Place place{inside.filePath(QStringLiteral("Vantry.window.lock")),
+                inside.filePath(QStringLiteral("Vantry.window.socket"))};
+    if (QFile::encodeName(place.socket).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return place;
+    const QByteArray name =
+        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    place.socket = QDir(shortFolder)
+                       .filePath(QStringLiteral("Vantry-%1.socket").arg(QString::fromLatin1(name)));
+    return place;
+}
+
 std::pair<SingleInstance::Role, std::unique_ptr<SingleInstance>>
-SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRelease,
+SingleInstance::claim(const Place& place, std::chrono::milliseconds waitForRelease,
                       const std::optional<OpenRequest>& request) {
-    if (folder.isEmpty()) return {Role::first, nullptr}; // never a file in the working folder
-    const QString lockFile = QDir(folder).filePath(QStringLiteral("Vantry.window.lock"));
-    const QString socket = QDir(folder).filePath(QStringLiteral("Vantry.window.socket"));
-    FileDescriptor lock(
-        ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // Never a file in the working folder.
+    if (place.lockFile.isEmpty() || place.socket.isEmpty()) return {Role::first, nullptr};
+    const QByteArray lockFile = QFile::encodeName(place.lockFile);
+    std::error_code ignored; // a folder that cannot be made fails the open below
+    std::filesystem::create_directories(std::filesystem::path(lockFile.constData()).parent_path(),
+                                        ignored);
+    FileDescriptor lock(::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock) return {Role::first, nullptr};
     if (!lockWithin(lock.get(), waitForRelease)) {
         if (errno != EWOULDBLOCK) return {Role::first, nullptr};
@@ -156,10 +180,11 @@ SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRe
             return {Role::first, nullptr};
         }
         const auto answer =
-            send(socket, request ? encode(*request) : activateMessage, request.has_value());
+            send(place.socket, request ? encode(*request) : activateMessage, request.has_value());
         if (!answer) {
-            std::fprintf(stderr, "Vantry is already open, but its window did not answer.\n");
-            return {Role::forwarded, nullptr};
+            std::fprintf(stderr, "Vantry is already open, but its window did not answer. Quit "
+                                 "it (or end it in Activity Monitor), then open Vantry again.\n");
+            return {Role::refused, nullptr};
         }
         if (answer->startsWith("refused ")) {
             std::fprintf(stderr, "%s\n", answer->mid(8).constData());
@@ -167,11 +192,29 @@ SingleInstance::claim(const QString& folder, std::chrono::milliseconds waitForRe
         }
         return {Role::forwarded, nullptr};
     }
+    // Unreachable, the window must not keep the lock: every later start would wait for it in
+    // vain. It goes on alone, and so will they.
+    const auto alone = [&](const QString& why) {
+        std::fprintf(stderr,
+                     "Vantry could not listen for later starts at %s (%s); this window "
+                     "goes on alone.\n",
+                     QFile::encodeName(place.socket).constData(), why.toLocal8Bit().constData());
+        return std::pair{Role::first, std::unique_ptr<SingleInstance>()};
+    };
+    const QString socketFolder = QFileInfo(place.socket).path();
+    if (socketFolder != QFileInfo(place.lockFile).path()) {
+        // A short folder outside the program's own: the user's alone, or not used.
+        try {
+            makePrivateFolder(QFile::encodeName(socketFolder).toStdString());
+        } catch (const std::exception& error) {
+            return alone(QString::fromLocal8Bit(error.what()));
+        }
+    }
     std::unique_ptr<SingleInstance> instance(new SingleInstance(std::move(lock)));
     // Holding the lock, any socket file left is a crashed window's.
-    QLocalServer::removeServer(socket);
+    QLocalServer::removeServer(place.socket);
     instance->server_.setSocketOptions(QLocalServer::UserAccessOption);
-    instance->server_.listen(socket);
+    if (!instance->server_.listen(place.socket)) return alone(instance->server_.errorString());
     return {Role::first, std::move(instance)};
 }
 

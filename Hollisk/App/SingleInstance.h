@@ -13,9 +13,9 @@
 namespace hollisk {
 
 // One window per user, as Mac apps behave: the first start holds a lock and listens on a local
-// socket in the user's private runtime folder; a later start finds the lock held, asks the
-// first to come forward (and, when its command line names a game or data folder, to open
-// that), and ends. The lock is the kernel's, so a crashed window leaves none.
+// socket; a later start finds the lock held, asks the first to come forward (and, when its
+// command line names a game or data folder, to open that), and ends. The lock is the kernel's,
+// so a crashed window leaves none.
 //
 // On the socket, one line from the later start: "activate", or "open " and a JSON object
 // {"game": id, "dataRoot": folder (absolute, optional)}; an open request gets one line back,
@@ -35,14 +35,28 @@ class SingleInstance : public QObject {
     // Answers an open request: empty once the window shows it, else why it cannot.
     using OpenHandler = std::function<QString(const OpenRequest&)>;
 
-    // Takes the first start's role, or hands over to the running one. A folder that cannot
-    // hold the lock or the socket leaves this start alone: a second window is better than none.
-    // With `waitForRelease`, a held lock is waited for that long instead (the copy started
-    // after an update waits for the one it replaces to quit); still held then, this start goes
-    // on alone rather than hand over to a window that should be gone. With `request`, the
-    // running window is asked to open it; a refusal is printed on standard error.
+    // Where a user's window keeps its lock and its socket.
+    struct Place {
+        QString lockFile;
+        QString socket;
+    };
+    // Both in `folder` (the program's own), unless the socket's path is longer than a socket
+    // address holds (103 bytes on macOS, 107 on Linux; a home folder can be longer): then the
+    // socket has a short name made from `folder` in `shortFolder`, a private folder of the
+    // user's with a short path. Every start that names the same folders finds the same place.
+    static Place placeIn(const QString& folder, const QString& shortFolder);
+
+    // Takes the first start's role, or hands over to the running one. A place that cannot
+    // hold the lock or the socket leaves this start alone, with the lock released and the
+    // reason on standard error: a second window is better than none, and a later start must
+    // not find a lock whose window it cannot reach. With `waitForRelease`, a held lock is
+    // waited for that long instead (the copy started after an update waits for the one it
+    // replaces to quit); still held then, this start goes on alone rather than hand over to a
+    // window that should be gone. With `request`, the running window is asked to open it; a
+    // refusal is printed on standard error (role `refused`), and so is a window that holds
+    // the lock but does not answer.
     static std::pair<Role, std::unique_ptr<SingleInstance>>
-    claim(const QString& folder,
+    claim(const Place& place,
           std::chrono::milliseconds waitForRelease = std::chrono::milliseconds::zero(),
           const std::optional<OpenRequest>& request = std::nullopt);
 

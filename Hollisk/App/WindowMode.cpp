@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,9 +85,13 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     std::unique_ptr<SingleInstance> instance;
     if (!preview) {
         using namespace std::chrono_literals;
-        auto [role, claimed] =
-            SingleInstance::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                                  relaunched ? 60s : 0s, request);
+        // In the program's own folder, which every start of this user's names alike (Qt's
+        // runtime location is Application Support itself on a Mac, another folder elsewhere).
+        const auto host = Host::current();
+        const auto place =
+            SingleInstance::placeIn(QString::fromStdString(host.programData().string()),
+                                    QString::fromStdString(host.wineTemporary.string()));
+        auto [role, claimed] = SingleInstance::claim(place, relaunched ? 60s : 0s, request);
         if (role == SingleInstance::Role::forwarded) return 0;
         if (role == SingleInstance::Role::refused) return 1;
         instance = std::move(claimed);
@@ -99,13 +102,14 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
     AppDelegate delegate(entry, previewState, Host::current(),
                          QCoreApplication::applicationFilePath(), std::move(updater));
 
-    if constexpr (native::available) delegate.presentAlertsWith(native::runAlert);
+    const bool appKit = native::appKitWindows(QGuiApplication::platformName());
+    if (appKit) delegate.presentAlertsWith(native::runAlert);
 
     QQmlApplicationEngine engine;
     addPlatformSymbols(engine);
     auto* window = loadMainWindow(engine, delegate);
     if (!window) return 1;
-    native::styleMainWindow(*window);
+    if (appKit) native::styleMainWindow(*window);
     if (instance) delegate.answerLaterStarts(*instance);
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, window, [window] {
@@ -124,7 +128,7 @@ int reportCannotOpen(int& argc, char** argv, const std::string& reason) {
     }
     QGuiApplication app(argc, argv);
     describeApplication();
-    if constexpr (native::available) {
+    if (native::appKitWindows(QGuiApplication::platformName())) {
         native::runAlert(QStringLiteral("Vantry couldn't open"), QString::fromStdString(reason),
                          QStringLiteral("OK"), QString(), true, false);
         return 1;

@@ -1,12 +1,14 @@
 #include "Core/Process.h"
 
 #include "Platform/SpawnIsolation.h"
+#include "Platform/SpawnWorkingFolder.h"
 #include "Platform/TiedChild.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <system_error>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -56,7 +58,7 @@ pid_t spawnProcess(const std::filesystem::path& executable,
     posix_spawn_file_actions_adddup2(&files.actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, output, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&files.actions, detachment->workingFolder.c_str());
+    addWorkingFolder(files.actions, detachment->workingFolder.c_str());
     const short isolation = closeInheritedDescriptors(files.actions);
     SpawnAttributes attributes;
     // A command ignores SIGPIPE; what it leaves running must not inherit that.

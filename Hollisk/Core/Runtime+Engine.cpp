@@ -15,6 +15,7 @@
 #include <array>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/types.h>
 
 namespace hollisk {
 
@@ -132,9 +133,11 @@ void Runtime::ensureCurrentEngine() const {
         }
     }
 
-    if (!exists(target)) buildEngine(target, manifest);
-
-    if (!verified) {
+    // Each file is checked once: a new build in staging (a rename within the data root changes
+    // no byte), a target found in place where it is.
+    if (!exists(target)) {
+        buildEngine(target, manifest);
+    } else if (!verified) {
         for (const auto& [file, expected] : manifest.files) {
             if (engineDigest(target / file, manifest) != expected)
                 throw Failure(

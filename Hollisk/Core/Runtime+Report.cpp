@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hollisk {
 

@@ -16,6 +16,13 @@ inline constexpr bool available = true;
 inline constexpr bool available = false;
 #endif
 
+// Whether Qt's windows are AppKit's own under `platform` (QGuiApplication::platformName()), so
+// that styleMainWindow and runAlert may be called: only Qt's "cocoa" plug-in makes them so. Under
+// "offscreen" (CI, or a Mac without a screen session) a window's id is a number, not an NSView.
+inline bool appKitWindows(const QString& platform) {
+    return available && platform == QLatin1String("cocoa");
+}
+
 // The main window: a transparent title bar over content that extends beneath it, the title
 // hidden, movable by its background, and dark whatever the Mac's own setting.
 void styleMainWindow(QWindow& window);

@@ -9,6 +9,7 @@
 #include <memory>
 
 static_assert(SUNoUpdateError == hollisk::SparkleEvents::noUpdateError);
+static_assert(SUInstallationCanceledError == hollisk::SparkleEvents::installationCanceledError);
 
 namespace {
 
@@ -50,7 +51,7 @@ hollisk::UpdateError errorOf(NSError* error) {
     return self.target->shouldPostponeRelaunch([install] { install(); });
 }
 - (void)updater:(SPUUpdater*)updater didFindValidUpdate:(SUAppcastItem*)item {
-    self.target->didFindValidUpdate({QString::fromNSString(item.displayVersionString)});
+    self.events->didFindValidUpdate({QString::fromNSString(item.displayVersionString)});
 }
 - (void)updaterDidNotFindUpdate:(SPUUpdater*)updater {
     self.events->didNotFindUpdate();

@@ -4,16 +4,20 @@
 // that the window checks every request as the command line would, trusting the peer no more.
 #include "App/AppDelegate.h"
 #include "App/SingleInstance.h"
+#include "Base/FileDescriptor.h"
 #include "FakeEngine.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -29,11 +33,20 @@ class SecondStartTest : public QObject {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<QSignalSpy> alerts;
 
-    fs::path run() const { return *dir / "run"; }
+    // The home folders the later start is given: the bundle's, unless a test says otherwise.
+    std::optional<PrivateHome> laterHome;
+
     fs::path firstRoot() const { return *dir / "first root"; }
+    // Where the later start looks for the window: the program's own folder under its home.
+    SingleInstance::Place place() const {
+        Host host = Host::current();
+        host.applicationSupport = laterHome ? laterHome->applicationSupport : bundle->data();
+        return SingleInstance::placeIn(QString::fromStdString(host.programData().string()),
+                                       QString::fromStdString(host.wineTemporary.string()));
+    }
 
     // The window, started with --data-root "first root"; its commands are `executable`.
-    void openWindow(const std::string& executable = "/bin/true") {
+    void openWindow(const std::string& executable = "/usr/bin/true") {
         GameProfile other = GameProfile::aoeIV();
         other.id = "other";
         other.title = "Other Game";
@@ -44,7 +57,7 @@ class SecondStartTest : public QObject {
         alerts = std::make_unique<QSignalSpy>(
             delegate->alertsObject(),
             SIGNAL(alertRequested(QString, QString, QString, QString, bool, bool)));
-        auto [role, claimed] = SingleInstance::claim(QString::fromStdString(run().string()));
+        auto [role, claimed] = SingleInstance::claim(place());
         QCOMPARE(role, SingleInstance::Role::first);
         instance = std::move(claimed);
         delegate->answerLaterStarts(*instance);
@@ -56,10 +69,12 @@ class SecondStartTest : public QObject {
     std::pair<int, QString> startAgain(const QStringList& arguments, const fs::path& folder = {}) {
         QProcess later;
         auto environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : bundle->environment())
+        auto variables = bundle->environment();
+        if (laterHome)
+            for (const auto& [name, value] : laterHome->environment())
+                variables[name] = value;
+        for (const auto& [name, value] : variables)
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(run().string()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         later.setProcessEnvironment(environment);
         if (!folder.empty()) later.setWorkingDirectory(QString::fromStdString(folder.string()));
@@ -72,7 +87,7 @@ class SecondStartTest : public QObject {
     // What the window answers a peer that writes `line`.
     QByteArray ask(const QByteArray& line) {
         QLocalSocket peer;
-        peer.connectToServer(QString::fromStdString((run() / "Vantry.window.socket").string()));
+        peer.connectToServer(place().socket);
         [&] { QVERIFY(peer.waitForConnected(5000)); }();
         peer.write(line + '\n');
         peer.flush();
@@ -88,8 +103,13 @@ class SecondStartTest : public QObject {
         bundle = std::make_unique<TestBundle>();
         dir = std::make_unique<TempDir>();
         folders = privateHome(dir->path());
-        fs::create_directories(run());
-        fs::permissions(run(), fs::perms::owner_all);
+        laterHome.reset();
+        // The user's runtime folder (Linux's short private one), the same for this process,
+        // whose window the later start looks for, and for that start.
+        const auto run = *dir / "run";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run.string()));
         usePrivateSettings(folders.config);
         QSettings().clear();
         scripted = {};
@@ -128,6 +148,56 @@ class SecondStartTest : public QObject {
         QCOMPARE(status, 0);
         QVERIFY(forward.count() || forward.wait(5000));
         QCOMPARE(root(), QString::fromStdString((*dir / "elsewhere/third root").string()));
+    }
+
+    // A home folder too deep for a socket's path (103 bytes on macOS, 107 on Linux; a CI
+    // runner's temporary folder is deep) keeps the lock there and the socket under a short name.
+    void aWindowUnderADeepHomeIsFound() {
+        auto deep = *dir / "a home folder deep enough";
+        while (deep.string().size() < 110)
+            deep /= "that no socket path could hold it";
+        laterHome = privateHome(deep);
+        const auto where = place();
+        QVERIFY(QFile::encodeName(where.socket).size() < 104);
+        QVERIFY(where.lockFile.startsWith(QString::fromStdString(deep.string())));
+        openWindow();
+        const auto second = *dir / "second root";
+        const auto [status, said] =
+            startAgain({"--data-root", QString::fromStdString(second.string())});
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QString());
+        QCOMPARE(root(), QString::fromStdString(second.string()));
+    }
+
+    // A window that cannot listen does not keep the lock: the next start is the first again,
+    // rather than one that waits for a window it cannot reach.
+    void aWindowThatCannotListenLetsGoOfTheLock() {
+        const QString folder = QString::fromStdString((*dir / "lock").string());
+        const auto where = SingleInstance::placeIn(folder, folder);
+        fs::create_directories(where.socket.toStdString() + "/in the way");
+        auto [role, alone] = SingleInstance::claim(where);
+        QCOMPARE(role, SingleInstance::Role::first);
+        QVERIFY(!alone);
+        auto [nextRole, next] = SingleInstance::claim(where);
+        QCOMPARE(nextRole, SingleInstance::Role::first);
+        QVERIFY(!next);
+        // Its way clear, it listens.
+        fs::remove_all(where.socket.toStdString());
+        auto [lastRole, last] = SingleInstance::claim(where);
+        QCOMPARE(lastRole, SingleInstance::Role::first);
+        QVERIFY(last);
+    }
+
+    // The lock held by a window that does not answer: a later start says so and fails.
+    void aLaterStartThatCannotReachTheWindowSaysSo() {
+        const auto lockFile = place().lockFile.toStdString();
+        fs::create_directories(fs::path(lockFile).parent_path());
+        const FileDescriptor lock(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        QVERIFY(lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0);
+        const auto [status, said] = startAgain({});
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains("Vantry is already open, but its window did not answer."),
+                 qPrintable(said));
     }
 
     void aWorkingWindowSaysWhyItCannotSwitch() {

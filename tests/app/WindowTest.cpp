@@ -195,7 +195,7 @@ class WindowTest : public QObject {
     }
 
     void sizesAndLayout() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QCOMPARE(window->size(), QSize(1140, 850));
         QCOMPARE(window->minimumSize(), QSize(1020, 780));
         QCOMPARE(find("sidebar")->width(), 180.0);
@@ -213,7 +213,7 @@ class WindowTest : public QObject {
     }
 
     void previewFooter() {
-        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        open(QStringLiteral("/usr/bin/true"), QStringLiteral("ready"));
         QCOMPARE(alertText("footer"), QStringLiteral("DESIGN PREVIEW"));
     }
 
@@ -251,7 +251,7 @@ class WindowTest : public QObject {
     }
 
     void questionsGoThroughTheAlert() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().stop();
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QCOMPARE(alertText("alertMessage"), QStringLiteral("Close this game's Steam session?"));
@@ -281,7 +281,7 @@ class WindowTest : public QObject {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy_file(builtResources() / "aoe4-hero.jpg",
                       *dir / "app/Vantry.app/Contents/Resources/aoe4-hero.jpg");
-        open(QStringLiteral("/bin/true"), stage);
+        open(QStringLiteral("/usr/bin/true"), stage);
         QVERIFY(!delegate->model().artwork().isEmpty());
         QTEST(find("hero")->height(), "heroHeight");
         QTEST(find("readyCard")->isVisible(), "ready");
@@ -300,7 +300,7 @@ class WindowTest : public QObject {
     }
 
     void mainButtonPressedState() {
-        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        open(QStringLiteral("/usr/bin/true"), QStringLiteral("ready"));
         auto* button = find("primary-action");
         const QPoint centre =
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
@@ -316,7 +316,7 @@ class WindowTest : public QObject {
     }
 
     void messageCards() {
-        open(QStringLiteral("/bin/true"), QStringLiteral("error"));
+        open(QStringLiteral("/usr/bin/true"), QStringLiteral("error"));
         delegate->model().setNotice(QStringLiteral("A notice"));
         QTRY_VERIFY(find("errorText")->isVisible());
         QVERIFY(find("noticeText")->isVisible());
@@ -396,7 +396,7 @@ class WindowTest : public QObject {
     // Each Tab moves the keyboard focus to the next control and draws a gold ring around it,
     // and the ring goes with the focus; a click focuses without a ring.
     void tabDrawsAFocusRing() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setError(QStringLiteral("No network."));
         QTRY_VERIFY(shown("errorCard"));
         const char* order[] = {"menuButton",   "nav-Library",    "nav-Help",
@@ -434,7 +434,7 @@ class WindowTest : public QObject {
     // The "…" menu's highlighted item is readable: its text against its bar, measured on the
     // pixels, is at least 4.5:1, and so is an item that is not highlighted against the menu.
     void menuHighlightIsReadable() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         auto* button = find("menuButton");
         QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center().toPoint());
         QTRY_VERIFY(find<QObject>("appMenu")->property("opened").toBool());
@@ -524,7 +524,7 @@ class WindowTest : public QObject {
                   "\"AppState\" { \"StateFlags\" \"1026\" \"BytesDownloaded\" \"0\" "
                   "\"BytesToDownload\" \"1000\" }\n");
         fs::remove(runtime().game());
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QTRY_COMPARE(delegate->model().stage(), LibraryModel::Stage::Downloading);
         auto* bar = find("downloadBar");
         QTRY_VERIFY(bar->isVisible());
@@ -551,7 +551,7 @@ class WindowTest : public QObject {
     // opened and closed by Space, Return and Enter and by assistive technology's press, and
     // read as buttons that expand, named by their title, with their state.
     void collapsiblesAreButtons() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QAccessible::setActive(true);
         delegate->model().setPage(LibraryModel::Page::Help);
         const char* questions[] = {
@@ -612,7 +612,7 @@ class WindowTest : public QObject {
 
     // Every control on every page has a name for assistive technology.
     void everyControlHasAName() {
-        open(QStringLiteral("/bin/true"), QStringLiteral("error"));
+        open(QStringLiteral("/usr/bin/true"), QStringLiteral("error"));
         QAccessible::setActive(true);
         for (auto page : {LibraryModel::Page::Library, LibraryModel::Page::Help,
                           LibraryModel::Page::Settings}) {
@@ -640,7 +640,7 @@ class WindowTest : public QObject {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
                  fs::copy_options::recursive);
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         auto* sheet = find<QObject>("licenseSheet");
         delegate->model().primary(); // stage setup without the licence: the sheet opens
         QTRY_VERIFY(sheet->property("visible").toBool());
@@ -667,7 +667,7 @@ class WindowTest : public QObject {
         fs::create_directories(licence.parent_path());
         if (placed == QStringLiteral("file")) writeText(licence, "Plain words, no RTF header.\n");
         if (placed == QStringLiteral("folder")) fs::create_directories(licence);
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setShowLicense(true);
         auto* sheet = find<QObject>("licenseSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
@@ -698,7 +698,7 @@ class WindowTest : public QObject {
         fs::create_directories(*dir / "app/Vantry.app/Contents/Resources");
         fs::copy(builtResources() / "Licenses", *dir / "app/Vantry.app/Contents/Resources/Licenses",
                  fs::copy_options::recursive);
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         auto* popup = find<QObject>(licence ? "licenseSheet" : "diagnosticsSheet");
         if (licence)
             delegate->model().primary(); // stage setup: the sheet asks first
@@ -732,7 +732,7 @@ class WindowTest : public QObject {
     // Without its document the licence cannot be agreed to, from the keyboard either; Escape
     // still closes the sheet without agreeing.
     void licenceReturnWithoutItsDocument() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setShowLicense(true);
         auto* popup = find<QObject>("licenseSheet");
         QTRY_VERIFY(popup->property("opened").toBool());
@@ -746,7 +746,7 @@ class WindowTest : public QObject {
     }
 
     void diagnosticsSheet() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setShowDiagnostics(true);
         auto* sheet = find<QObject>("diagnosticsSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
@@ -772,7 +772,7 @@ class WindowTest : public QObject {
         QFETCH(LibraryModel::Page, page);
         QFETCH(QString, shown);
         QFETCH(QString, nav);
-        open(QStringLiteral("/bin/true"), QStringLiteral("ready"));
+        open(QStringLiteral("/usr/bin/true"), QStringLiteral("ready"));
         delegate->model().setPage(page);
         for (const char* name : {"libraryPage", "helpPage", "settingsPage"})
             QCOMPARE(find(name)->isVisible(), shown == QString::fromUtf8(name));
@@ -873,7 +873,7 @@ class WindowTest : public QObject {
     }
 
     void updatesCard() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setPage(LibraryModel::Page::Settings);
         QVERIFY(find("updatesCard")->isVisible());
         QCOMPARE(alertText("updateStatus"),
@@ -910,7 +910,7 @@ class WindowTest : public QObject {
     }
 
     void quitRefusedWhileAnUpdateWaits() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         auto game = liveGame();
         QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
         QCOMPARE(delegate->model().notice(),
@@ -936,7 +936,7 @@ class WindowTest : public QObject {
     }
 
     void updaterMessagesUseTheAlert() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         scripted.present(
             Prompt::note(QStringLiteral("You're up to date"),
                          QStringLiteral("Vantry 1.0.0 is the newest version available.")));
@@ -945,7 +945,7 @@ class WindowTest : public QObject {
     }
 
     void theUpdateQuestionWaitsForTheOpenSheetAndQuestion() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setShowDiagnostics(true);
         std::vector<bool> answers;
         scripted.present({.message = QStringLiteral("Vantry 1.1 is ready to install."),
@@ -975,7 +975,7 @@ class WindowTest : public QObject {
     }
 
     void feedTextsAreShownAsText() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         scripted.delegate->didFindValidUpdate({QStringLiteral("<b>1.2</b>")});
         QCOMPARE(find<QQuickItem>("updateStatus")->property("textFormat").toInt(),
                  int(Qt::PlainText));
@@ -987,7 +987,7 @@ class WindowTest : public QObject {
     }
 
     void gameRowsOnlyForSeveralGames() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QVERIFY(!find("game-aoe4"));
         cleanup();
         GameProfile other = GameProfile::aoeIV();
@@ -1101,7 +1101,7 @@ class WindowTest : public QObject {
         marked.title = "<i>Ages</i> " + std::string(300, 'W');
         const auto longRoot =
             *dir / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
-        open(QStringLiteral("/bin/true"), std::nullopt, {marked}, longRoot);
+        open(QStringLiteral("/usr/bin/true"), std::nullopt, {marked}, longRoot);
         auto* title = find("heroTitle");
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         QVERIFY(title->property("truncated").toBool());
@@ -1134,7 +1134,7 @@ class WindowTest : public QObject {
 
     // Collapsible entries open tidy each time their page is shown.
     void collapsiblesCloseWhenTheirPageIsLeft() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().setPage(LibraryModel::Page::Settings);
         auto* advanced = find<QQuickItem>("advanced");
         auto* header = find<QQuickItem>("disclosure-Advanced & diagnostics");
@@ -1152,7 +1152,7 @@ class WindowTest : public QObject {
     // One alert at a time: a message that comes while a question is open waits for its answer,
     // and the session question's default is Cancel, the destructive button never prominent.
     void aMessageWaitsForTheOpenQuestion() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         delegate->model().stop();
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         QVERIFY(find("alertCancel")->property("prominent").toBool());
@@ -1184,7 +1184,7 @@ class WindowTest : public QObject {
     }
     void theDefaultButtonIsTrailing() {
         QFETCH(bool, confirmIsDefault);
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         std::vector<bool> answers;
         scripted.present({.message = QStringLiteral("Vantry 1.1 is ready to install."),
                           .informative = QStringLiteral("later text"),
@@ -1251,7 +1251,7 @@ class WindowTest : public QObject {
     // (a Mac's, drawn by AppKit), each is an image of the symbol's size in the symbol's colour.
     // Then a drawing of our own stands in for AppKit's: an oval a fifth wider than its size.
     void systemSymbolsAreImagesInTheirColour() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QVERIFY(delegate->windowAlerts());
         auto* image = brandSymbolImage();
         QVERIFY(image);
@@ -1300,7 +1300,7 @@ class WindowTest : public QObject {
                     return mask;
                 }));
         };
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         image = brandSymbolImage();
         QVERIFY(image && image->isVisible());
         QVERIFY(std::find(drawn.begin(), drawn.end(),
@@ -1384,29 +1384,29 @@ class WindowTest : public QObject {
     // forward; once the first has gone (its lock with it), the next start is the first again.
     void oneWindowPerUser() {
         const QString folder = QString::fromStdString((*dir / "run").string());
-        fs::create_directories(*dir / "run");
-        auto [role, first] = SingleInstance::claim(folder);
+        const auto place = SingleInstance::placeIn(folder, folder);
+        auto [role, first] = SingleInstance::claim(place);
         QCOMPARE(role, SingleInstance::Role::first);
         QVERIFY(first);
         QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
-        auto [secondRole, second] = SingleInstance::claim(folder);
+        auto [secondRole, second] = SingleInstance::claim(place);
         QCOMPARE(secondRole, SingleInstance::Role::forwarded);
         QVERIFY(!second);
         QVERIFY(asked.wait(5000));
         first.reset();
-        auto [againRole, again] = SingleInstance::claim(folder);
+        auto [againRole, again] = SingleInstance::claim(place);
         QCOMPARE(againRole, SingleInstance::Role::first);
         QVERIFY(again);
-        // Without a runtime folder the start goes on alone, and leaves nothing behind.
+        // Without a folder the start goes on alone, and leaves nothing behind.
         const auto before = fs::current_path();
-        auto [aloneRole, alone] = SingleInstance::claim(QString());
+        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}));
         QCOMPARE(aloneRole, SingleInstance::Role::first);
         QVERIFY(!alone);
         QVERIFY(!fs::exists(before / "Vantry.window.lock"));
     }
 
     void navigation() {
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         QCOMPARE(delegate->model().page(), LibraryModel::Page::Library);
         auto* help = find("nav-Help");
         QVERIFY(help);

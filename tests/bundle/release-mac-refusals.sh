@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/release-mac refuses a bundle that a build alone leaves incomplete, before it deploys,
-# signs or submits anything: no Wine engine, no manifest or one that does not describe the
-# engine, no licence, or the build's summary where the vendor's licence text must be. A whole
-# bundle gets past the checks to the signing.
+# scripts/release-mac refuses, before it deploys, signs or submits anything, a build configured
+# with the placeholder release settings (a digest of zeros, an address under downloads.invalid)
+# and a bundle that a build alone leaves incomplete: no Wine engine, no manifest or one that
+# does not describe the engine, no licence, or the build's summary where the vendor's licence
+# text must be. A whole bundle of a configured build gets past the checks to the signing.
 # Runs the real script from a copy of the source tree's layout, with the build (cmake) and the
 # signing (scripts/sign-bundle) replaced by stand-ins that say they ran.
 # Usage: release-mac-refusals.sh <source folder>
@@ -28,18 +29,36 @@ whole() {
   chmod +x "$resources/Engine/lib/wine/wine" "$resources/Engine/lib/wine/wineserver"
   ln -s ../lib/wine/wine "$resources/Engine/bin/wine"
   ln -s ../lib/wine/wineserver "$resources/Engine/bin/wineserver"
-  manifest '"hashFormat": "unsigned-macho-sha256-v1", '
+  manifest
   printf '{\\rtf1\\ansi The vendor'"'"'s licence.\\par}\n' > "$resources/Licenses/Apple-GPTK-License.rtf"
+  settings
 }
-# manifest <hashFormat entry> [<extra file name>]
+# manifest [<extra file name>]
 manifest() {
   local a b files
   a=$(printf 'a%.0s' {1..64})
   b=$(printf 'b%.0s' {1..64})
   files="\"bin/wine\": \"$a\", \"bin/wineserver\": \"$b\", \"lib/wine/wine\": \"$a\""
   files+=", \"lib/wine/wineserver\": \"$b\""
-  [ -z "${2:-}" ] || files+=", \"$2\": \"$a\""
-  printf '{"version": "wine-9-0", %s"files": {%s}}\n' "$1" "$files" > "$resources/engine-manifest.json"
+  [ -z "${1:-}" ] || files+=", \"$1\": \"$a\""
+  printf '{"version": "wine-9-0", "files": {%s}}\n' "$files" > "$resources/engine-manifest.json"
+}
+# The build's release settings, as CMake caches them; settings <name> <value> replaces one.
+settings() {
+  local cache="$work/tree/build-macos/CMakeCache.txt" digest name
+  if [ $# -eq 0 ]; then
+    digest=$(printf 'c%.0s' {1..64})
+    {
+      echo "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo"
+      for name in VANTRY_VALID_GAME_SHA256 VANTRY_TEMPLATE_SHA256 VANTRY_STEAM_SHA256; do
+        echo "$name:STRING=$digest"
+      done
+      echo "VANTRY_TEMPLATE_URL:STRING=https://example.com/Template-1.0.15.tar.xz"
+      echo "VANTRY_STEAM_URL:STRING=https://example.com/client/installer/SteamSetup.exe"
+    } > "$cache"
+    return
+  fi
+  sed -i.old "s|^$1:STRING=.*|$1:STRING=$2|" "$cache"
 }
 
 run() {
@@ -79,12 +98,21 @@ whole; rm "$resources/engine-manifest.json"
 expect "no manifest" 1 "engine-manifest.json is missing"
 whole; echo '{"version": "wine-9-0", "files"' > "$resources/engine-manifest.json"
 expect "a manifest that is not JSON" 1 "does not describe"
-whole; manifest ''
-expect "a manifest made on Linux" 1 "not made on macOS"
 whole; printf '#!/bin/sh\n' > "$resources/Engine/lib/wine/extra"
 expect "a file the manifest does not name" 1 "not in the manifest: lib/wine/extra"
-whole; manifest '"hashFormat": "unsigned-macho-sha256-v1", ' lib/wine/wine-preloader
+whole; manifest lib/wine/wine-preloader
 expect "a file the manifest names missing" 1 "missing from the engine: lib/wine/wine-preloader"
+zeros=$(printf '0%.0s' {1..64})
+for name in VANTRY_VALID_GAME_SHA256 VANTRY_TEMPLATE_SHA256 VANTRY_STEAM_SHA256; do
+  whole; settings "$name" "$zeros"
+  expect "$name of zeros" 1 "$name is the placeholder (zeros)"
+done
+whole; settings VANTRY_TEMPLATE_URL https://downloads.invalid/Template-1.0.15.tar.xz
+expect "the package's placeholder address" 1 "VANTRY_TEMPLATE_URL is the placeholder address"
+whole; settings VANTRY_STEAM_URL https://downloads.invalid/SteamSetup.exe
+expect "Steam's placeholder address" 1 "VANTRY_STEAM_URL is the placeholder address"
+whole; rm "$work/tree/build-macos/CMakeCache.txt"
+expect "an unconfigured build" 1 "CMakeCache.txt is missing"
 whole; rm "$resources/Licenses/Apple-GPTK-License.rtf"
 expect "no licence" 1 "Apple-GPTK-License.rtf is missing"
 whole; echo "The vendor's licence, as plain text." > "$resources/Licenses/Apple-GPTK-License.rtf"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The CI workflow parses, and its macOS job does what the first run on a Mac must prove: a
-runner whose macOS is at least the deployment target, Rosetta before the tests, the suite
-through the "macos" test preset (which leaves out every Linux-only label and gives the tests a
-home of their own), Sparkle checked against its pinned digest before it is unpacked, then the
-deploy target and a start of the deployed bundle: a check, and the window offscreen for a few
-seconds, still running, then ended.
+"""The CI workflow parses, and its macOS job does what the first run on a Mac must prove, a step
+for each: a runner whose macOS is at least the deployment target, Rosetta before the tests, the
+build, the portable suite through the "macos" test preset (which leaves out every Linux-only
+label and gives the tests a home of their own, made by the build), a signed engine's digests,
+Sparkle checked against its pinned digest before it is unpacked, then the deploy target, the
+deployed bundle's library references, its check command, and its window offscreen for a few
+seconds, still running, then ended. Nothing it installs goes unused (Google Benchmark).
 Usage: workflow_test.py <source folder>"""
 import glob
 import json
@@ -45,7 +46,7 @@ runner = re.fullmatch(r"macos-(\d+)", str(job.get("runs-on", "")))
 check(runner and int(runner.group(1)) >= int(target.split(".")[0]),
       f"the macOS job runs on {job.get('runs-on')!r}, older than the deployment target {target}")
 
-steps = [step.get("run", "") for step in job["steps"]]
+steps = [str(step.get("run", "")) for step in job["steps"]]
 
 
 def first(pattern):
@@ -56,31 +57,42 @@ def first(pattern):
 rosetta = first(r"softwareupdate --install-rosetta --agree-to-license")
 tests = first(r"^\s*ctest\b")
 build = first(r"^\s*cmake --build build-macos\s*$")
+signing = first(r"tests/bundle/engine-signing\.sh \S+ build-macos/tests/engine_switch")
 deploy = first(r"cmake --build build-macos --target deploy")
-start = first(r"--command check")
-check(tests is not None, "the macOS job runs no ctest")
+libraries = first(r"scripts/check-bundle-libraries build-macos/Vantry\.app")
+command = first(r"Contents/MacOS/Hollisk\"? --command check")
+window = first(r"QT_QPA_PLATFORM=offscreen ")
+order = [("the build", build), ("the portable suite", tests),
+         ("the signed engine's digests", signing), ("the deploy target", deploy),
+         ("the library references", libraries), ("the check command", command),
+         ("the offscreen window", window)]
+for name, index in order:
+    check(index is not None, f"the macOS job has no step for {name}")
+found = [(name, index) for name, index in order if index is not None]
+for (before, i), (after, j) in zip(found, found[1:]):
+    check(i < j, f"{after} does not come after {before}")
+for (name, i), (other, j) in zip(found, found[1:]):
+    check(i != j, f"{name} and {other} share a step: each is a step of its own")
 check(rosetta is not None and tests is not None and rosetta < tests,
       "Rosetta is not installed before the tests")
 if tests is not None:
     check(re.search(r"^\s*ctest --preset macos\b", steps[tests], re.M),
           "the tests do not run through the macos test preset, where the Linux-only labels and "
           "the tests' home are kept")
-check(build is not None and deploy is not None and build < deploy,
-      "the deploy target does not run after the build")
-check(deploy is not None and start is not None and deploy < start,
-      "the deployed bundle is not started after the deploy target")
-if start is not None:
-    script = steps[start]
-    program = re.search(r'^\s*"?\$program"? --command check', script, re.M)
-    window = re.search(r"QT_QPA_PLATFORM=offscreen .*&\s*$", script, re.M)
+if command is not None:
+    check(re.search(r"codesign --verify --deep --strict", steps[command]),
+          "the deployed bundle's signature is not verified")
+if window is not None:
+    script = steps[window]
+    background = re.search(r"QT_QPA_PLATFORM=offscreen .*&\s*$", script, re.M)
     wait = re.search(r"sleep (\d+)", script)
-    check(program, "the deployed program does not run --command check")
-    check(window, "the deployed window is not started offscreen in the background")
+    check(background, "the deployed window is not started offscreen in the background")
     check(wait and int(wait.group(1)) >= 5, "the window is not given a few seconds")
     check(re.search(r"kill -0 ", script) and re.search(r"^\s*kill \"?\$window", script, re.M),
           "the window is not checked to be running and then ended")
-    check(re.search(r"codesign --verify --deep --strict", script),
-          "the deployed bundle's signature is not verified")
+for run in steps:
+    check("google-benchmark" not in run, "the macOS job installs Google Benchmark, which the "
+          "macos preset does not build")
 
 # Sparkle is downloaded: it must match its pinned digest before it is unpacked.
 download = first(r"(?s)\bcurl\b.*Sparkle-")
@@ -106,8 +118,14 @@ for label in sorted(PORTABLE_LABELS & labels):
     check(not (excluded and re.search(excluded, label)),
           f"the macos test preset leaves out {label!r}, which runs on macOS")
 environment = test_preset.get("environment", {})
-check(environment.get("CFFIXED_USER_HOME") and environment.get("HOME"),
-      "the macos test preset gives the tests no home folder of their own")
+home = "${sourceDir}/build-macos/test-home"
+check(environment.get("CFFIXED_USER_HOME") == home and environment.get("HOME") == home,
+      f"the macos test preset gives the tests no home folder of their own ({home})")
+with open(os.path.join(source, "tests/CMakeLists.txt")) as f:
+    check(re.search(r"file\(MAKE_DIRECTORY \$\{CMAKE_BINARY_DIR\}/test-home\)", f.read()),
+          "the build does not make the macos test preset's home folder")
+check(configure.get("binaryDir") == "${sourceDir}/build-macos",
+      "the macos preset does not build in build-macos, where its tests' home is")
 
 for failure in failures:
     print("FAIL", failure)

@@ -267,6 +267,36 @@ TEST_F(EngineInstall, DataRootReachedThroughASymbolicLink) {
     EXPECT_TRUE(fs::exists(dir / "real-root/engine-9-9/bin/wine"));
 }
 
+// Under the unsigned-digest format a Mach-O file costs a signature check and a stripped copy:
+// once an install, whether the engine is built afresh or found in place.
+TEST_F(EngineInstall, EachMachOFileIsCheckedOnce) {
+    const auto log = dir / "codesign.log";
+    const auto codesign = dir / "codesign";
+    writeScript(codesign,
+                "echo \"$1\" >> '" + log.string() +
+                    "'\n"
+                    "if [ \"$1\" = --remove-signature ]; then printf unsigned > \"$2\"; fi");
+    writeText(shipped.engine() / "lib/wine/ntdll.so", "\xCF\xFA\xED\xFE" + std::string(60, 'x'));
+    shipped.rehash();
+    writeText(dir / "unsigned", "unsigned");
+    shipped.manifest.files["lib/wine/ntdll.so"] = digest(dir / "unsigned");
+    shipped.manifest.hashFormat = "unsigned-macho-sha256-v1";
+    shipped.writeManifest();
+    Host host = testHost(dir.path());
+    host.codesign = codesign;
+    const auto install = [&] {
+        return testing_support::attempt([&] {
+            Runtime(rootPath, shipped.resources, GameProfile::aoeIV(), host).ensureCurrentEngine();
+        });
+    };
+    ASSERT_EQ(install().failure, "");
+    EXPECT_EQ(readText(log), "--verify\n--remove-signature\n") << "built afresh";
+    fs::remove(log);
+    installPrevious("exit 0"); // the new engine stays in place, no longer selected
+    ASSERT_EQ(install().failure, "");
+    EXPECT_EQ(readText(log), "--verify\n--remove-signature\n") << "found in place";
+}
+
 TEST(EngineDigest, Kinds) {
     TempDir dir;
     // A code-signing tool that verifies when the file ".verify" beside it says so, and "removes

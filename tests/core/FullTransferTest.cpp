@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 using namespace hollisk;
 using namespace testing_support;

@@ -86,3 +86,18 @@ TEST(SparkleEvents, EachCycleSaysNoUpdateAfresh) {
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"no update", "finish", "no update", "finish", "finish"}));
 }
+
+// Cancelling the authorisation to install is no failed check: the attempt lets go of what it
+// held (as an abort does) and the update found is on offer again.
+TEST(SparkleEvents, CancelledInstallationLeavesTheUpdateOnOffer) {
+    const UpdateError canceled{QStringLiteral("SUSparkleErrorDomain"), 4007,
+                               QStringLiteral("The update installation was canceled.")};
+    Recorder recorder;
+    SparkleEvents events(recorder);
+    events.didFindValidUpdate({QStringLiteral("1.2")});
+    events.didAbort(canceled);
+    events.didFinishUpdateCycle(UpdateCheck::userInitiated, canceled);
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"found 1.2", "abort SUSparkleErrorDomain 4007", "found 1.2",
+                                        "finish with 4007"}));
+}
