@@ -462,6 +462,32 @@ TEST_F(Reset, AKeepFolderMovedAwayIsMissingNotKept) {
     }
 }
 
+TEST_F(Reset, AFailureWhileRebuildingSaysWhereEverythingWaits) {
+    setUpAndPlay();
+    const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
+    const auto keep = root / journal.keep;
+    // Something of the user's where the downloads folder belongs: a raw error of the disk.
+    fs::remove_all(root / "downloads");
+    writeText(root / "downloads", "in the way");
+    const auto result = attempt([&] { runtime().prepare(); });
+    EXPECT_EQ(result.failure, "Vantry could not finish resetting Windows and Steam (" +
+                                  (root / "downloads").string() +
+                                  " is in the way). Your game and saves are kept in " +
+                                  keep.string() +
+                                  "; leave that folder where it is, then choose Get started (or "
+                                  "the command \"setup\") to finish the reset.");
+    EXPECT_TRUE(fs::exists(runtime().resetJournal()));
+
+    fs::remove(root / "downloads");
+    const auto finished = attempt([&] {
+        runtime().prepare();
+        runtime().installSteam(false);
+    });
+    ASSERT_EQ(finished.failure, "") << finished.out;
+    expectKept("after the disk was cleared");
+    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+}
+
 TEST_F(Reset, OtherLibrariesAndLinkedFoldersOnCAreKept) {
     setUpAndPlay();
     // A second library on C:, and the games folder of the first moved elsewhere on C: behind
