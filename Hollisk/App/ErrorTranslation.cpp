@@ -14,6 +14,7 @@ QString LibraryModel::friendlyError(const QString& output) {
     static const char* const selfExplaining[] = {
         phrases::freeOnThisDisk,      phrases::unusableDataFolder, phrases::notStopped,
         phrases::wineTemporaryFolder, phrases::unreachableSession, phrases::gameAndSaves,
+        phrases::updatingComponents,
     };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {

@@ -160,6 +160,12 @@ void Updates::didAbort(const UpdateError&) {
     releaseGate();
 }
 
+std::vector<std::string> Updates::relaunchArguments() const {
+    if (!model_) return {};
+    return {"--game", model_->runtime().profile().id, "--data-root",
+            model_->runtime().root().string()};
+}
+
 void Updates::willInstallOnQuit(const UpdateItem& item) {
     setStatus(QStringLiteral("Vantry ") + item.displayVersion +
               QStringLiteral(" is ready and will be installed when you quit Vantry."));

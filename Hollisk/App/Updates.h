@@ -80,6 +80,7 @@ class Updates : public QObject, private UpdaterDelegate {
     void didAbort(const UpdateError& error) override;
     void didFinishUpdateCycle(UpdateCheck check, const std::optional<UpdateError>& error) override;
     void willInstallOnQuit(const UpdateItem& item) override;
+    std::vector<std::string> relaunchArguments() const override;
 
     std::vector<Runtime> allRuntimes() const;
     bool acquireIfIdle();

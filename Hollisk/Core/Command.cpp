@@ -27,6 +27,7 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
             found->second.perform(runtime, options);
             return 0;
         }
+        requireOwnDataRoot(runtime.root());
         const UpdateLease lease(false, host.updateLeaseFile());
         createPrivateFolder(runtime.root());
         const FileLock lock(runtime.root() / "operation.lock", true,

@@ -26,6 +26,14 @@ bool within(const std::filesystem::path& inner, const std::filesystem::path& out
 
 } // namespace
 
+void requireOwnDataRoot(const std::filesystem::path& root) {
+    struct stat status {};
+    if (::stat(root.c_str(), &status) != 0 || status.st_uid == ::geteuid()) return;
+    throw Failure("The data folder " + root.string() +
+                  " belongs to another user of this computer, whose game and Steam only they can "
+                  "set up, open or stop. Run Vantry as that user. Nothing was changed.");
+}
+
 void requireUsableDataRoot(const std::filesystem::path& root) {
     if (root.string().find(':') != std::string::npos)
         throw Failure(std::string("Vantry ") + phrases::unusableDataFolder + " " + root.string() +

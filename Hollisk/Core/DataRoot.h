@@ -24,6 +24,11 @@ std::filesystem::path dataRootArgument(const std::string& text);
 void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host,
                              const std::vector<GameProfile>& profiles, const std::string& gameID);
 
+// Fails, with a sentence, when the data root exists and belongs to another user (a command run
+// as root on a user's folder): the session it sees is not that user's, and a lock or log it left
+// there would shut that user out.
+void requireOwnDataRoot(const std::filesystem::path& root);
+
 // Creates a folder (and its missing parents) that only this user can enter, such as the data
 // root and the prefix, where Steam keeps its sign-in files. An existing folder is left as it is.
 void createPrivateFolder(const std::filesystem::path& folder);

@@ -11,6 +11,7 @@ inline constexpr char notStopped[] = "could not be stopped";               // wh
 inline constexpr char wineTemporaryFolder[] = "Wine's temporary files in"; // who can remove it
 inline constexpr char unreachableSession[] = "can no longer reach it";     // server cut off
 inline constexpr char gameAndSaves[] = "Your game and saves"; // where a reset keeps them
+inline constexpr char updatingComponents[] = "before updating game components"; // what to close
 
 // Failures the window words in its own terms.
 inline constexpr char oldMacOS[] = "macOS 26";

@@ -22,6 +22,17 @@ bool continuesName(char c) {
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
 }
+
+// The length of the path separator at `at`: a slash or backslash, or one percent-encoded as in
+// a URL ("%2F", "%5C"); 0 when there is none.
+size_t separatorAt(std::string_view text, size_t at) {
+    if (at < text.size() && isSeparator(text[at])) return 1;
+    if (at + 2 < text.size() && text[at] == '%' &&
+        ((text[at + 1] == '2' && (text[at + 2] == 'F' || text[at + 2] == 'f')) ||
+         (text[at + 1] == '5' && (text[at + 2] == 'C' || text[at + 2] == 'c'))))
+        return 3;
+    return 0;
+}
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -40,7 +51,7 @@ bool equalFolded(std::string_view a, std::string_view b) {
 // Whether a path ends at `end`: the text ends, a separator follows, or a character no name
 // carries on with. A dot ending a sentence counts as an end too.
 bool endsPath(std::string_view text, size_t end) {
-    if (end == text.size() || isSeparator(text[end])) return true;
+    if (end == text.size() || separatorAt(text, end)) return true;
     if (text[end] == '.') return end + 1 == text.size() || isSpace(text[end + 1]);
     return !continuesName(text[end]);
 }
@@ -57,10 +68,19 @@ bool followsDevicePrefix(std::string_view text, size_t at) {
     return question && (start == 0 || !continuesName(text[start - 1]));
 }
 
+// Whether `at` follows a file URL's beginning ("file:///C:/…", or "file://C:/…").
+bool followsFileURL(std::string_view text, size_t at) {
+    size_t start = at;
+    while (start > 0 && at - start < 3 && text[start - 1] == '/')
+        --start;
+    return at - start >= 2 && start >= 5 && equalFolded(text.substr(start - 5, 5), "file:") &&
+           (start == 5 || !continuesName(text[start - 6]));
+}
+
 // Whether a Windows path ("Z:…", "C:…") may begin at `at`: not in the middle of a word.
 bool beginsWord(std::string_view text, size_t at) {
     return at == 0 || (!continuesName(text[at - 1]) && !isSeparator(text[at - 1])) ||
-           followsDevicePrefix(text, at);
+           followsDevicePrefix(text, at) || followsFileURL(text, at);
 }
 
 // Whether the POSIX path at `at` (a "/") is a whole path, not the tail of a longer one:
@@ -78,9 +98,9 @@ std::optional<size_t> matchComponents(std::string_view text, size_t at,
                                       const std::vector<std::string_view>& components,
                                       bool foldCase) {
     for (const auto component : components) {
-        if (at == text.size() || !isSeparator(text[at])) return std::nullopt;
-        while (at < text.size() && isSeparator(text[at]))
-            ++at;
+        if (!separatorAt(text, at)) return std::nullopt;
+        while (const auto length = separatorAt(text, at))
+            at += length;
         const auto candidate = text.substr(at, component.size());
         if (foldCase ? !equalFolded(candidate, component) : candidate != component)
             return std::nullopt;
@@ -92,7 +112,7 @@ std::optional<size_t> matchComponents(std::string_view text, size_t at,
 // The name of a Windows user folder starting at `at` (after "users" and its separators).
 std::string_view userName(std::string_view text, size_t at) {
     size_t end = at;
-    while (end < text.size() && continuesName(text[end]))
+    while (end < text.size() && continuesName(text[end]) && !separatorAt(text, end))
         ++end;
     while (end > at && text[end - 1] == '.' && (end == text.size() || isSpace(text[end])))
         --end; // a sentence's full stop
@@ -131,13 +151,15 @@ std::string redactHome(std::string_view text, const std::filesystem::path& home)
         at = name + length;
     };
     // A Windows user folder after "users" at `after`, if there is one to hide.
-    const auto userFolder = [&](std::optional<size_t> after) -> bool {
-        if (!after || *after == text.size() || !isSeparator(text[*after])) return false;
+    // `inside`: only a name with more of the path after it ("users\\<login>\\…").
+    const auto userFolder = [&](std::optional<size_t> after, bool inside = false) -> bool {
+        if (!after || !separatorAt(text, *after)) return false;
         size_t name = *after;
-        while (name < text.size() && isSeparator(text[name]))
-            ++name;
+        while (const auto length = separatorAt(text, name))
+            name += length;
         const auto found = userName(text, name);
-        if (found.empty() || sharedUserFolder(found) || !endsPath(text, name + found.size()))
+        if (found.empty() || sharedUserFolder(found) || !endsPath(text, name + found.size()) ||
+            (inside && !separatorAt(text, name + found.size())))
             return false;
         replaceName(name, found.size());
         return true;
@@ -175,6 +197,11 @@ std::string redactHome(std::string_view text, const std::filesystem::path& home)
         if (c == 'd' && (at == 0 || isSeparator(text[at - 1]) || !continuesName(text[at - 1])) &&
             text.substr(at, 7) == "drive_c" &&
             userFolder(matchComponents(text, at + 7, {"users"}, false)))
+            continue;
+        // A Windows user folder written without its drive: "\\users\\<login>\\…", "users\\…".
+        if (lower(c) == 'u' && (at == 0 || !continuesName(text[at - 1])) &&
+            equalFolded(text.substr(at, 5), "users") && text.substr(at + 5, 1) != "/" &&
+            userFolder(at + 5, true))
             continue;
         result += c;
         ++at;

@@ -10,7 +10,9 @@ namespace hollisk {
 // folders. The home folder becomes "~" in its POSIX spelling and in Wine's "Z:" spelling of it
 // (either slash, any letter case: Wine looks paths up without case); the user's folder of a Wine
 // prefix ("C:\users\<login>", "drive_c/users/<login>") becomes "<user>", whatever its name,
-// since a prefix may have been made under another login. Only whole paths match: with home
+// since a prefix may have been made under another login; so does "users\<login>\" written without
+// its drive. Separators may be percent-encoded ("%5C", "%2F"), doubled as JSON escapes them, and
+// a path may stand in a file URL ("file:///C:/users/<login>"). Only whole paths match: with home
 // "/home/u", "/home/uX" and "/x/home/u" are other folders and stay as they are.
 std::string redactHome(std::string_view text, const std::filesystem::path& home);
 

@@ -66,32 +66,58 @@ bool ResetJournal::keepable(std::string_view item) {
            (pieces[3] == "Documents" || pieces[3] == "AppData" || pieces[3] == "Saved Games");
 }
 
-std::string ResetJournal::keptLine(const std::vector<std::string>& items) {
+bool ResetJournal::linkable(std::string_view item) {
+    const auto pieces = split(item, '/');
+    if (pieces.size() < 2 || pieces[0] != "drive_c" || item.size() > 4096 ||
+        !std::ranges::all_of(pieces, plainName))
+        return false;
+    // Removing or restoring one of these would take a kept item with it.
+    const bool aroundSteam = std::string_view(steamFolder).starts_with(item) &&
+                             (item.size() == steamFolder.size() || steamFolder[item.size()] == '/');
+    const bool aroundUser = pieces[1] == "users" && pieces.size() <= 3;
+    return !aroundSteam && !aroundUser;
+}
+
+std::vector<std::string> ResetJournal::all() const {
+    auto every = items;
+    every.insert(every.end(), linked.begin(), linked.end());
+    return every;
+}
+
+std::string ResetJournal::keptLine(const std::vector<std::string>& kept) {
     auto inSteam = [](std::string_view item, std::string_view name) {
         return item.size() == steamFolder.size() + 1 + name.size() &&
                item.starts_with(steamFolder) && item.ends_with(name);
     };
     bool games = false, settings = false, signIn = false, saves = false;
-    for (const auto& item : items) {
+    std::string elsewhere; // linked folders, in Windows' spelling
+    for (const auto& item : kept) {
         if (inSteam(item, "steamapps"))
             games = true;
         else if (inSteam(item, "userdata"))
             settings = true;
-        else if (item.starts_with(steamFolder))
+        else if (keepable(item) && item.starts_with(steamFolder))
             signIn = true;
-        else
+        else if (keepable(item))
             saves = true;
+        else {
+            auto windows = "C:" + item.substr(std::string_view("drive_c").size());
+            std::ranges::replace(windows, '/', '\\');
+            elsewhere += (elsewhere.empty() ? "" : ", ") + windows;
+        }
     }
-    std::vector<std::string> kept;
-    if (games) kept.emplace_back("the installed games and downloads (steamapps)");
-    if (settings) kept.emplace_back("Steam's account settings (userdata)");
-    if (signIn) kept.emplace_back("the Steam sign-in");
-    if (saves) kept.emplace_back("the Windows documents, saved games and application data");
-    if (kept.empty())
+    std::vector<std::string> names;
+    if (games) names.emplace_back("the installed games and downloads (steamapps)");
+    if (settings) names.emplace_back("Steam's account settings (userdata)");
+    if (signIn) names.emplace_back("the Steam sign-in");
+    if (saves) names.emplace_back("the Windows documents, saved games and application data");
+    if (!elsewhere.empty())
+        names.emplace_back("the Steam libraries and linked folders " + elsewhere);
+    if (names.empty())
         return "Windows and Steam were reset; there was no game, save or sign-in to keep.";
     std::string list;
-    for (size_t i = 0; i < kept.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     return "Windows and Steam were reset, keeping " + list + ".";
 }
 
@@ -103,10 +129,13 @@ ResetJournal ResetJournal::decode(std::string_view text) {
     } catch (const nlohmann::json::exception&) {
         throw malformed;
     }
-    if (!json.is_object() || json.size() != 3) throw malformed;
-    const auto keep = json.find("keep"), step = json.find("step"), items = json.find("items");
+    if (!json.is_object()) throw malformed;
+    const auto keep = json.find("keep"), step = json.find("step"), items = json.find("items"),
+               linked = json.find("linked");
+    // "linked" is absent from the journals of earlier releases.
+    if (json.size() != (linked == json.end() ? 3u : 4u)) throw malformed;
     if (keep == json.end() || step == json.end() || items == json.end() || !keep->is_string() ||
-        !step->is_string() || !items->is_array())
+        !step->is_string() || !items->is_array() || (linked != json.end() && !linked->is_array()))
         throw malformed;
 
     ResetJournal journal;
@@ -117,22 +146,38 @@ ResetJournal ResetJournal::decode(std::string_view text) {
                                          &std::pair<Step, std::string_view>::second);
     if (named == stepNames.end()) throw malformed;
     journal.step = named->first;
-    std::set<std::string> seen;
     for (const auto& item : *items) {
         if (!item.is_string()) throw malformed;
         auto path = item.get<std::string>();
-        if (!keepable(path) || !seen.insert(path).second) throw malformed;
+        if (!keepable(path)) throw malformed;
         journal.items.push_back(std::move(path));
     }
+    if (linked != json.end()) {
+        for (const auto& item : *linked) {
+            if (!item.is_string()) throw malformed;
+            auto path = item.get<std::string>();
+            if (!linkable(path)) throw malformed;
+            journal.linked.push_back(std::move(path));
+        }
+    }
+    // One inside another could not be set aside and put back one by one.
+    std::set<std::string_view> seen;
+    const auto every = journal.all();
+    for (const auto& item : every)
+        if (!seen.insert(item).second) throw malformed;
+    for (const std::string_view item : every)
+        for (auto slash = item.find('/'); slash != std::string_view::npos;
+             slash = item.find('/', slash + 1))
+            if (seen.contains(item.substr(0, slash))) throw malformed;
     return journal;
 }
 
 std::string ResetJournal::encode() const {
     const auto named =
         std::ranges::find(stepNames, step, &std::pair<Step, std::string_view>::first);
-    return nlohmann::json{{"keep", keep}, {"step", std::string(named->second)}, {"items", items}}
-               .dump(2) +
-           "\n";
+    nlohmann::json json{{"keep", keep}, {"step", std::string(named->second)}, {"items", items}};
+    if (!linked.empty()) json["linked"] = linked;
+    return json.dump(2) + "\n";
 }
 
 std::optional<ResetJournal> ResetJournal::read(const std::filesystem::path& file) {

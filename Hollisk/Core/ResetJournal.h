@@ -22,6 +22,9 @@ struct ResetJournal {
     Step step = Step::keeping;
     // Paths inside the prefix ("drive_c/..."), kept under the same paths inside the keep folder.
     std::vector<std::string> items;
+    // Folders on C: beside those, kept the same way: Steam libraries that Steam's list names,
+    // and what links inside the kept items lead to.
+    std::vector<std::string> linked;
 
     // Steam's folder inside the prefix, where the game, the account settings and the sign-in
     // files lie.
@@ -32,16 +35,23 @@ struct ResetJournal {
     // and a Windows user's "Documents", "AppData" or "Saved Games". Names of users and "ssfn"
     // files must be plain names: well-formed UTF-8, no "/", no control character, not "." or "..".
     static bool keepable(std::string_view item);
+    // Whether a path inside the prefix can be kept as a linked folder: on C:, plain names, and
+    // around none of the places the kept items have (Steam's folder, a Windows user's folder).
+    static bool linkable(std::string_view item);
     // Whether a name is one a reset gives its keep folder.
     static bool keepName(std::string_view name);
     // A plain file or folder name (see keepable).
     static bool plainName(std::string_view name);
 
-    // The last line of a reset, naming what it kept among `items`.
-    static std::string keptLine(const std::vector<std::string>& items);
+    // Every item and linked folder, items first: the order they are set aside and put back in.
+    std::vector<std::string> all() const;
+
+    // The last line of a reset, naming what it kept among `kept` (items and linked folders).
+    static std::string keptLine(const std::vector<std::string>& kept);
 
     // The journal a file's text holds. Throws Failure for anything malformed, or naming a keep
-    // folder or an item a reset never makes: no path is ever built from such a journal.
+    // folder or an item a reset never makes, or one inside another: no path is ever built from
+    // such a journal.
     static ResetJournal decode(std::string_view text);
     std::string encode() const;
 

@@ -5,6 +5,7 @@
 #include "Core/Digest.h"
 #include "Core/EngineSelection.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/Files.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
@@ -114,6 +115,9 @@ void Runtime::ensureCurrentEngine() const {
     if (previous == target && exists(wine())) return;
 
     // Any process running from the data root, of any engine, counts as a session here.
+    if (running())
+        throw Failure(std::string(phrases::saveAndClose) + " your game and Steam " +
+                      phrases::updatingComponents + ".");
     requireIdle();
     say("Updating game components. Steam, games and saves will stay in place…");
 
@@ -121,10 +125,11 @@ void Runtime::ensureCurrentEngine() const {
     sweepLeftovers();
 
     // A target left by an earlier fault that does not verify would fail every attempt the same
-    // way: it is kept under another name, and built afresh. The selected engine is never moved.
+    // way: it is kept under another name, and built afresh. So is the selected engine once it
+    // fails its own check (no bin/wine): nothing can run from it, and only a rebuild helps.
     bool verified = false;
-    if (previous != target && exists(target)) {
-        verified = intact(target, manifest);
+    if (exists(target)) {
+        verified = previous != target && intact(target, manifest);
         if (!verified) {
             const auto aside = root_ / ("damaged-engine-" + manifest.version + "-" + makeUUID());
             std::filesystem::rename(target, aside);
@@ -155,7 +160,11 @@ void Runtime::ensureCurrentEngine() const {
 
     // The selection must never name a tree that a power loss could still take back.
     flushTree(target);
-    const EngineSelection selection{manifest.version, previous.filename().string()};
+    // A repaired engine keeps the selection's way back; it is no way back of its own.
+    auto selection = EngineSelection{manifest.version, previous.filename().string()};
+    if (const auto before = EngineSelection::read(engineSelectionFile());
+        before && previous == target)
+        selection.previous = before->previous;
     writeFileAtomically(engineSelectionFile(), nlohmann::json(selection).dump());
     say("Game components updated. The previous engine has been retained for recovery.");
 }

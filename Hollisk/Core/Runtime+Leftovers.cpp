@@ -3,11 +3,12 @@
 namespace hollisk {
 
 void Runtime::sweepLeftovers() const {
-    // Staging folders of killed commands would otherwise stay forever, some 200 MB each. Only
-    // these exact beginnings: an installed "engine-<version>" is never touched, whatever its
-    // version text holds.
-    static constexpr std::string_view leftovers[] = {"deps-staging-", "engine-staging-",
-                                                     "hash-staging-", "report-staging-"};
+    // Staging folders of killed commands would otherwise stay forever, some 200 MB each, and so
+    // would an old prefix that a reset put aside but could not remove at once. Only these exact
+    // beginnings: an installed "engine-<version>" is never touched, whatever its version text
+    // holds.
+    static constexpr std::string_view leftovers[] = {
+        "deps-staging-", "engine-staging-", "hash-staging-", "report-staging-", "prefix-removed-"};
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(root_, error)) {
         const auto name = entry.path().filename().string();

@@ -2,6 +2,8 @@
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/Files.h"
+#include "Core/LibraryFolders.h"
 #include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
@@ -104,21 +106,60 @@ std::string reason(const fs::filesystem_error& error) {
     return error.code().message();
 }
 
+// What a reset says when it refuses before anything moved.
+std::string unchanged() {
+    return std::string(" Nothing was reset. ") + phrases::gameAndSaves + " are where they were.";
+}
+
+// Whether `item` is `outer` or lies inside it.
+bool within(std::string_view item, std::string_view outer) {
+    return item.starts_with(outer) && (item.size() == outer.size() || item[outer.size()] == '/');
+}
+bool withinAny(std::string_view item, const std::vector<std::string>& outers) {
+    return std::ranges::any_of(outers, [&](const auto& outer) { return within(item, outer); });
+}
+
+// The end of a reset that cannot go on: where everything waits, and what to do.
+Failure stillKept(const std::string& what, const fs::path& keep, const std::string& remedy) {
+    return Failure(what + " " + phrases::gameAndSaves + " are kept in " + keep.string() +
+                   "; leave that folder where it is" + remedy +
+                   ", then choose Get started (or the command \"setup\") to finish the reset.");
+}
+
+Failure missing(const std::string& item, const fs::path& keep, const fs::path& prefix) {
+    return Failure("Vantry cannot find " + item + ", which the reset of Windows and Steam set " +
+                   "aside: it is neither in " + keep.string() + " nor in " + prefix.string() +
+                   ". " + phrases::gameAndSaves + " are kept only in that folder: if you moved " +
+                   "it, put it back at " + keep.string() +
+                   ", then choose Get started (or the command \"setup\") to finish the reset.");
+}
+
 } // namespace
 
-std::vector<std::string> Runtime::keptItems() const {
+std::optional<std::string> Runtime::insidePrefix(const fs::path& location) const {
+    const auto base = fs::weakly_canonical(prefix());
+    const auto resolved = fs::weakly_canonical(location);
+    const auto relative = resolved.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    return relative == "." ? std::string() : relative.string();
+}
+
+std::vector<std::string> Runtime::gatherKept(ResetJournal& journal) const {
     const std::string steamFolder(ResetJournal::steamFolder);
-    std::vector<std::string> items;
-    const auto unchanged =
-        std::string(" Nothing was reset. ") + phrases::gameAndSaves + " are where they were.";
-    auto keep = [&](const std::string& item, bool foldersOnly) {
+    const auto keep = root_ / journal.keep;
+    std::vector<std::string> added;
+    auto named = [&](std::string_view item) {
+        return withinAny(item, journal.items) || withinAny(item, journal.linked);
+    };
+    auto keepItem = [&](const std::string& item, bool foldersOnly) {
+        if (named(item)) return;
         if (const auto link = linkOnTheWay(prefix(), item)) {
             // A user's folder reached through a link lies outside the prefix, and removing the
             // prefix removes only the link; Steam's must be inside to be kept.
             if (!item.starts_with(steamFolder)) return;
             throw Failure(
                 "Vantry cannot keep " + (prefix() / item).string() + ": " + link->string() +
-                " is a link to another place, which a reset does not follow." + unchanged);
+                " is a link to another place, which a reset does not follow." + unchanged());
         }
         std::error_code error;
         const auto type = fs::symlink_status(prefix() / item, error).type();
@@ -129,19 +170,94 @@ std::vector<std::string> Runtime::keptItems() const {
             throw Failure("Vantry cannot keep " + (prefix() / item).string() +
                           ": its name holds characters it cannot record. Rename it, then try "
                           "again." +
-                          unchanged);
-        items.push_back(item);
+                          unchanged());
+        journal.items.push_back(item);
+        added.push_back(item);
     };
     for (const char* name : {"steamapps", "userdata", "config/loginusers.vdf", "config/config.vdf"})
-        keep(steamFolder + "/" + name, false);
+        keepItem(steamFolder + "/" + name, false);
     // Steam's sentry files, which spare a known computer the e-mailed sign-in code.
     for (const auto& name : names(prefix() / steamFolder))
-        if (name.starts_with("ssfn")) keep(steamFolder + "/" + name, false);
+        if (name.starts_with("ssfn")) keepItem(steamFolder + "/" + name, false);
     // Where Windows games keep their saves and settings.
     for (const auto& user : names(prefix() / "drive_c/users"))
         for (const char* name : {"Documents", "AppData", "Saved Games"})
-            keep("drive_c/users/" + user + "/" + name, true);
-    return items;
+            keepItem("drive_c/users/" + user + "/" + name, true);
+
+    // Where a kept item or folder is now: still in the prefix, or set aside already.
+    auto whereNow = [&](const std::string& item) {
+        return present(prefix() / item) ? prefix() / item : keep / item;
+    };
+    // A folder on C: beside the kept items that holds games or what they link to: kept too.
+    auto keepLinked = [&](std::string item, const std::string& why) {
+        if (named(item) || !present(prefix() / item)) return false;
+        if (!ResetJournal::linkable(item))
+            throw Failure("Vantry cannot keep " + (prefix() / item).string() + ", which " + why +
+                          ": a reset keeps a folder of Windows only when it lies on C: outside "
+                          "Steam's folder and outside the Windows users' own folders." +
+                          unchanged());
+        journal.linked.push_back(item);
+        added.push_back(std::move(item));
+        return true;
+    };
+
+    // The Steam libraries its list names, on C: or on a drive that Wine maps into the prefix.
+    const auto list = whereNow(steamFolder + "/steamapps") / "libraryfolders.vdf";
+    if (present(list)) {
+        std::vector<std::string> paths;
+        try {
+            paths = libraryFolderPaths(readFile(list, 1024 * 1024));
+        } catch (const std::exception& problem) {
+            throw Failure("Vantry cannot read the list of Steam libraries in " + list.string() +
+                          " (" + problem.what() + "), so it cannot tell which games to keep." +
+                          unchanged());
+        }
+        for (const auto& windows : paths) {
+            if (windows.size() < 2 || windows[1] != ':') continue; // a network share
+            const char drive = char(std::tolower(static_cast<unsigned char>(windows[0])));
+            const auto mapped = prefix() / "dosdevices" / (std::string(1, drive) + ":");
+            if (drive != 'c' && !present(mapped)) continue; // a drive Wine does not map
+            auto rest = windows.substr(2);
+            std::ranges::replace(rest, '\\', '/');
+            const auto location =
+                (drive == 'c' ? prefix() / "drive_c" : mapped) / fs::path(rest).relative_path();
+            auto item = insidePrefix(location);
+            if (!item) continue; // on the Mac's own disk, outside the prefix
+            // Steam's own folder is a library too, whose games are in the kept "steamapps"; a
+            // library around it keeps only its own.
+            if (within(steamFolder, *item)) *item += "/steamapps";
+            keepLinked(*item, "Steam lists as the library " + windows);
+        }
+    }
+
+    // What links inside the kept items lead to, when it lies in the prefix: removing the prefix
+    // would leave them pointing at nothing.
+    std::vector<std::string> walk = journal.all();
+    while (!walk.empty()) {
+        const auto item = walk.back();
+        walk.pop_back();
+        const auto now = whereNow(item);
+        std::vector<fs::path> links;
+        if (fs::is_symlink(fs::symlink_status(now))) links.push_back(now);
+        std::error_code error;
+        if (fs::is_directory(fs::symlink_status(now))) {
+            fs::recursive_directory_iterator entries(now, error), end;
+            for (; !error && entries != end; entries.increment(error))
+                if (entries->is_symlink()) links.push_back(entries->path());
+            if (error) throw fs::filesystem_error("Could not list the folder", now, error);
+        }
+        for (const auto& link : links) {
+            // Seen from where the link lies in the prefix, wherever it waits now.
+            const auto seen =
+                link == now ? prefix() / item : prefix() / item / link.lexically_relative(now);
+            auto target = fs::read_symlink(link);
+            if (target.is_relative()) target = seen.parent_path() / target;
+            const auto inside = insidePrefix(target.lexically_normal());
+            if (!inside) continue;
+            if (keepLinked(*inside, seen.string() + " links to")) walk.push_back(*inside);
+        }
+    }
+    return added;
 }
 
 void Runtime::reset(bool hud) const {
@@ -156,20 +272,30 @@ void Runtime::reset(bool hud) const {
         say(std::string(progress::keepingGame) + " and saves…");
         ResetJournal journal{.keep = "reset-kept-" + makeUUID(),
                              .step = ResetJournal::Step::keeping,
-                             .items = keptItems()};
+                             .items = {},
+                             .linked = {}};
+        try {
+            gatherKept(journal);
+        } catch (const fs::filesystem_error& error) {
+            throw Failure("Vantry could not look through " + error.path1().string() + " (" +
+                          reason(error) + ")." + unchanged());
+        }
         // Written before anything moves: a reset killed from here on is found and undone.
         journal.write(resetJournal());
         const auto keep = root_ / journal.keep;
         fs::path moving = keep;
         ResetJournal moved = journal;
         moved.items.clear();
+        moved.linked.clear();
         try {
             createPrivateFolder(keep); // it holds the sign-in files
-            for (const auto& item : journal.items) {
-                moving = prefix() / item;
-                if (!present(moving)) continue;
-                move(moving, keep / item);
-                moved.items.push_back(item);
+            for (auto* list : {&journal.items, &journal.linked}) {
+                for (const auto& item : *list) {
+                    moving = prefix() / item;
+                    if (!present(moving)) continue;
+                    move(moving, keep / item);
+                    (list == &journal.items ? moved.items : moved.linked).push_back(item);
+                }
             }
         } catch (const fs::filesystem_error& error) {
             // Nothing is removed yet: what was set aside goes back where it was.
@@ -179,14 +305,10 @@ void Runtime::reset(bool hud) const {
                           "), so nothing was reset. " + phrases::gameAndSaves +
                           " are where they were.");
         }
-        journal.step = ResetJournal::Step::rebuilding;
-        journal.write(resetJournal());
-
-        rebuildForReset(journal, hud);
-        say(std::string(progress::puttingGameBack) + " and saves back…");
-        putBack(journal);
-        closeReset(journal);
-        kept = journal.items;
+        // The journal names what was set aside, and nothing that was not there to set aside.
+        moved.step = ResetJournal::Step::rebuilding;
+        moved.write(resetJournal());
+        kept = finishReset(moved, hud);
     }
     openSteam(false, hud, false);
     say(ResetJournal::keptLine(*kept));
@@ -203,11 +325,36 @@ std::optional<std::vector<std::string>> Runtime::resumeReset(bool hud) const {
         return std::nullopt;
     }
     say("Finishing a reset of Windows and Steam that was interrupted…");
-    if (journal->step == ResetJournal::Step::rebuilding) rebuildForReset(*journal, hud);
-    say(std::string(progress::puttingGameBack) + " and saves back…");
-    putBack(*journal);
-    closeReset(*journal);
-    return journal->items;
+    return finishReset(*journal, hud);
+}
+
+std::vector<std::string> Runtime::finishReset(ResetJournal& journal, bool hud) const {
+    const auto keep = root_ / journal.keep;
+    try {
+        if (journal.step == ResetJournal::Step::rebuilding) rebuildForReset(journal, hud);
+        say(std::string(progress::puttingGameBack) + " and saves back…");
+        const auto back = putBack(journal);
+        closeReset(journal);
+        return back;
+    } catch (const Failure& failure) {
+        // Those of the reset itself already say where everything is.
+        if (failure.description().find(phrases::gameAndSaves) != std::string::npos) throw;
+        const auto& text = failure.description();
+        const auto lineEnd = text.find('\n');
+        auto stopped = stillKept("Vantry could not finish resetting Windows and Steam (" +
+                                     text.substr(0, lineEnd) + ").",
+                                 keep, "");
+        if (lineEnd == std::string::npos) throw stopped;
+        throw Failure(stopped.description() + text.substr(lineEnd));
+    } catch (const fs::filesystem_error& error) {
+        throw stillKept(
+            "Vantry could not finish resetting Windows and Steam (" + reason(error) + ").", keep,
+            error.code() == std::errc::no_space_on_device ? " and free up some space" : "");
+    } catch (const std::exception& error) {
+        throw stillKept("Vantry could not finish resetting Windows and Steam (" +
+                            std::string(error.what()) + ").",
+                        keep, "");
+    }
 }
 
 void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
@@ -216,55 +363,82 @@ void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
     // interrupted attempt: that one goes back into the keep folder before the prefix goes.
     const auto keep = root_ / journal.keep;
     createPrivateFolder(keep);
-    for (const auto& item : journal.items)
+    for (const auto& item : journal.all())
         if (!present(keep / item) && present(prefix() / item) && !linkOnTheWay(prefix(), item))
             move(prefix() / item, keep / item);
-    // What is left of the prefix, whole or half-built by an interrupted attempt, is rebuilt
-    // from the start.
+    // Whatever the journal says, nothing of the kept kinds goes with the prefix: what it does
+    // not name (an older journal, a hand edit) is named now, then set aside as well.
+    if (const auto more = gatherKept(journal); !more.empty()) {
+        journal.write(resetJournal());
+        for (const auto& item : more)
+            move(prefix() / item, keep / item);
+    }
+    for (const auto& item : journal.all())
+        if (!present(keep / item)) throw missing(item, keep, prefix());
+    // What is left of the prefix, whole or half-built by an interrupted attempt, goes aside in
+    // one rename and is removed from there: a part that cannot be removed (a read-only folder,
+    // files of another user) stays behind for a later sweep and blocks nothing.
     fs::remove(root_ / "runtime-ready");
-    fs::remove_all(prefix());
+    if (present(prefix())) {
+        const auto aside = root_ / ("prefix-removed-" + makeUUID());
+        fs::rename(prefix(), aside);
+        flushFolder(root_);
+        std::error_code ignored;
+        fs::remove_all(aside, ignored);
+    }
     buildEnvironment();
     installSteamClient(hud);
     // The new prefix is all fresh: what Wine or the installer put where a kept item goes back
     // (a user's empty Documents, Wine's own AppData) is made again by nobody and kept by nobody.
-    for (const auto& item : journal.items)
-        if (present(keep / item) && !linkOnTheWay(prefix(), item)) fs::remove_all(prefix() / item);
+    for (const auto& item : journal.all())
+        if (!linkOnTheWay(prefix(), item)) fs::remove_all(prefix() / item);
     journal.step = ResetJournal::Step::restoring;
     journal.write(resetJournal());
 }
 
-void Runtime::putBack(const ResetJournal& journal) const {
+std::vector<std::string> Runtime::putBack(const ResetJournal& journal) const {
     const auto keep = root_ / journal.keep;
-    for (const auto& item : journal.items) {
+    std::vector<std::string> back;
+    for (const auto& item : journal.all()) {
         const auto from = keep / item, to = prefix() / item;
         std::error_code error;
         const auto type = fs::symlink_status(from, error).type();
-        if (type == fs::file_type::not_found) continue; // back already, or never set aside
-        std::string problem, remedy = "try again";
+        if (type == fs::file_type::not_found) {
+            // Back already, or never set aside; in neither place, it is lost to us.
+            if (!present(to)) throw missing(item, keep, prefix());
+            back.push_back(item);
+            continue;
+        }
+        std::string problem, remedy;
         if (type == fs::file_type::none) {
             // An item is in one place or the other: found in its place, it never left.
             std::error_code ignored;
             const auto there = fs::symlink_status(to, ignored).type();
-            if (there != fs::file_type::not_found && there != fs::file_type::none) continue;
+            if (there != fs::file_type::not_found && there != fs::file_type::none) {
+                back.push_back(item);
+                continue;
+            }
             problem = error.message();
         } else if (present(to)) {
             problem = to.string() + " is in the way";
-            remedy = "move it elsewhere";
+            remedy = " and move " + to.string() + " elsewhere";
         } else {
             try {
                 move(from, to);
+                back.push_back(item);
                 continue;
             } catch (const fs::filesystem_error& error) {
                 problem = reason(error);
-                if (error.code() == std::errc::no_space_on_device) remedy = "free up some space";
-                if (inTheWay(error)) remedy = "move it elsewhere";
+                if (error.code() == std::errc::no_space_on_device)
+                    remedy = " and free up some space";
+                if (inTheWay(error)) remedy = " and move " + error.path1().string() + " elsewhere";
             }
         }
-        throw Failure(
-            "Vantry could not put " + item + " back into the new Windows environment: " + problem +
-            ". " + phrases::gameAndSaves + " are kept in " + keep.string() + "; " + remedy +
-            ", then choose Get started (or the command \"setup\") to finish " + "the reset.");
+        throw stillKept("Vantry could not put " + item +
+                            " back into the new Windows environment: " + problem + ".",
+                        keep, remedy);
     }
+    return back;
 }
 
 void Runtime::closeReset(const ResetJournal& journal) const {

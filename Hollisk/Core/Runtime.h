@@ -155,15 +155,25 @@ class Runtime {
     void installSteamClient(bool hud) const;
 
     // A reset that a killed or failed command left: undone while its items were still being
-    // set aside (none is returned), otherwise finished. Returns the kept items of a finished one.
+    // set aside (none is returned), otherwise finished. Returns what came back of a finished one.
     std::optional<std::vector<std::string>> resumeReset(bool hud) const;
-    // The items of the prefix that a reset keeps, as paths inside it.
-    std::vector<std::string> keptItems() const;
-    // Removes the prefix and builds it again with Steam; then clears where kept items go back.
+    // Adds to the journal, and returns, what a reset keeps that is still in the prefix and the
+    // journal does not name: items of the kept kinds, the Steam libraries Steam's list names
+    // and what links in the kept items lead to, inside the prefix. Throws Failure, before
+    // anything moves, for what it cannot keep.
+    std::vector<std::string> gatherKept(ResetJournal& journal) const;
+    // The path inside the prefix ("" for the prefix itself) where a location leads, links
+    // followed; none for a place outside it.
+    std::optional<std::string> insidePrefix(const path& location) const;
+    // Rebuilds (from the "rebuilding" step) and puts everything back; returns what came back.
+    // Any failure names the keep folder and what to do.
+    std::vector<std::string> finishReset(ResetJournal& journal, bool hud) const;
+    // Sets aside what is still in the prefix, puts the prefix aside and builds it again with
+    // Steam; then clears where kept items go back.
     void rebuildForReset(ResetJournal& journal, bool hud) const;
-    // Moves every item still in the keep folder back into the prefix. Throws Failure naming
-    // the keep folder when one cannot go back.
-    void putBack(const ResetJournal& journal) const;
+    // Moves every item still in the keep folder back into the prefix; returns every item that is
+    // back. Throws Failure naming the keep folder when one cannot go back or is in neither place.
+    std::vector<std::string> putBack(const ResetJournal& journal) const;
     // Forgets a reset whose items are all back: the journal, then the empty keep folders.
     void closeReset(const ResetJournal& journal) const;
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QSettings>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -29,6 +30,22 @@ const QString automaticKey = QStringLiteral("SUEnableAutomaticChecks");
 const QString lastCheckKey = QStringLiteral("SULastCheckTime");
 
 constexpr int checkIntervalSeconds = 24 * 60 * 60;
+
+// This program's arguments with every option that `current` gives (each followed by its value)
+// taken from `current` instead.
+std::vector<std::string> withCurrent(const std::vector<std::string>& own,
+                                     const std::vector<std::string>& current) {
+    std::vector<std::string> result;
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (std::ranges::find(current, own[i]) != current.end() && own[i].starts_with("--")) {
+            ++i; // its value goes too
+            continue;
+        }
+        result.push_back(own[i]);
+    }
+    result.insert(result.end(), current.begin(), current.end());
+    return result;
+}
 
 } // namespace
 
@@ -60,7 +77,11 @@ FeedUpdater::~FeedUpdater() {
     // application only quits while no session runs. It starts the next time Vantry opens.
     if (waiting_) {
         try {
-            swapInBundle(settings_.bundle, *waiting_);
+            // Only over an older copy: one installed by hand meanwhile may be newer than ours.
+            const auto there = BundleVersion::of(settings_.bundle);
+            const auto staged = BundleVersion::of(*waiting_);
+            if (!there || (staged && compareVersions(staged->version, there->version) > 0))
+                swapInBundle(settings_.bundle, *waiting_);
             removeOwnStaging();
         } catch (const std::exception&) {
         }
@@ -287,7 +308,7 @@ void FeedUpdater::install(const fs::path& staged) {
         return abort(QString::fromUtf8(error.what()));
     }
     try {
-        relaunch(settings_.bundle, settings_.arguments);
+        relaunch(settings_.bundle, withCurrent(settings_.arguments, delegate_.relaunchArguments()));
     } catch (const std::exception& error) {
         return installedWithoutRelaunch(QString::fromUtf8(error.what()));
     }

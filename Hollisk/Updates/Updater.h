@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -39,6 +41,10 @@ class UpdaterDelegate {
                                       const std::optional<UpdateError>& error) = 0;
     // The user chose to install the ready update when Vantry quits.
     virtual void willInstallOnQuit(const UpdateItem& item) { (void)item; }
+    // What the window shows now, as arguments for the copy started after an update ("--game",
+    // its id, "--data-root", its folder): a later start may have switched it since this program
+    // started. None keeps this program's own arguments.
+    virtual std::vector<std::string> relaunchArguments() const { return {}; }
 };
 
 // The standard updater controller of a software-update framework, reduced to what the

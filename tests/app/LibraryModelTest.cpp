@@ -776,7 +776,8 @@ class LibraryModelTest : public QObject {
             "Vantry could not put drive_c/Program Files (x86)/Steam/steamapps back into the new "
             "Windows environment: /d/prefix/drive_c/Program Files (x86)/Steam/steamapps is in the "
             "way. Your game and saves are kept in "
-            "/d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; move it elsewhere, then choose "
+            "/d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; leave that folder where it is and "
+            "move /d/prefix/drive_c/Program Files (x86)/Steam/steamapps elsewhere, then choose "
             "Get started (or the command \"setup\") to finish the reset.";
         QTest::newRow("a kept item that cannot go back, shown as it is")
             << "Putting your game and saves back…\nERROR: " + putBack + "\n"
@@ -792,6 +793,29 @@ class LibraryModelTest : public QObject {
             "link), so nothing was reset. Your game and saves are where they were.";
         QTest::newRow("an item that cannot be set aside, shown as it is")
             << "ERROR: " + aside << aside;
+        // A reset stopped half-way by the disk or a missing keep folder: where everything waits
+        // and what to do, never the internet advice.
+        const QString diskFull =
+            "Vantry could not finish resetting Windows and Steam (the disk is full). Your game "
+            "and saves are kept in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D; leave that "
+            "folder where it is and free up some space, then choose Get started (or the command "
+            "\"setup\") to finish the reset.";
+        QTest::newRow("a reset stopped by a full disk, shown as it is")
+            << "Reinstalling Windows and Steam…\nERROR: " + diskFull + "\n"
+            << diskFull;
+        const QString missing =
+            "Vantry cannot find drive_c/users/a/Documents, which the reset of Windows and Steam "
+            "set aside: it is neither in /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D nor "
+            "in /d/prefix. Your game and saves are kept only in that folder: if you moved it, put "
+            "it back at /d/reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D, then choose Get "
+            "started (or the command \"setup\") to finish the reset.";
+        QTest::newRow("a moved keep folder, shown as it is") << "ERROR: " + missing << missing;
+        const QString full = "The disk that holds /d is full: nothing is free on this disk for "
+                             "Vantry's files. Free up some space, then try again.";
+        QTest::newRow("a full disk at the start, shown as it is") << "ERROR: " + full << full;
+        const QString engine =
+            "Save and close your game and Steam before updating game components.";
+        QTest::newRow("the engine update refused, shown as it is") << "ERROR: " + engine << engine;
     }
     void friendlyErrors() {
         QFETCH(QString, output);

@@ -96,6 +96,19 @@ class UpdatesTest : public QObject {
         model.reset();
     }
 
+    void theRelaunchOpensWhatTheWindowShowsNow() {
+        makeModel();
+        auto updates = makeUpdates();
+        const auto expected = [](const fs::path& folder) {
+            return std::vector<std::string>{"--game", "aoe4", "--data-root", folder.string()};
+        };
+        QCOMPARE(scripted.delegate->relaunchArguments(), expected(root()));
+        // A later start switched the window to another data folder.
+        const auto other = *dir / "other root";
+        model->openWith(GameProfile::aoeIV(), other);
+        QCOMPARE(scripted.delegate->relaunchArguments(), expected(other));
+    }
+
     void designPreviewHasNoUpdater() {
         makeModel(QStringLiteral("ready"));
         auto updates = makeUpdates();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -174,4 +175,26 @@ TEST_F(Check, StopNeverEndsItselfOrWhatStartedIt) {
                    bundle.environment());
     EXPECT_EQ(outcome.out, "status 0\n");
     EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(Check, AnotherUsersDataFolderIsRefusedAndLeftAsItIs) {
+    // As root (the tests here run as root) on a data folder of someone else's: stopping would
+    // see none of that user's processes, and a lock left behind would shut them out.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a folder to another user";
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    fs::create_directories(root / "logs");
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+    for (const char* action : {"stop", "prepare"}) {
+        SCOPED_TRACE(action);
+        const auto outcome = bundle.run({"--command", action, "--data-root", root});
+        EXPECT_EQ(outcome.out, "ERROR: The data folder " + root.string() +
+                                   " belongs to another user of this computer, whose game and "
+                                   "Steam only they can set up, open or stop. Run Vantry as that "
+                                   "user. Nothing was changed.\n");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "runtime-ready"}));
+        EXPECT_EQ(listFolder(root / "logs"), std::vector<std::string>{});
+    }
 }

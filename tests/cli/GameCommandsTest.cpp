@@ -239,8 +239,8 @@ TEST_F(GameCommands, AResetThatCannotPutBackForWantOfSpaceSaysWhereTheGameWaits)
                   "ERROR: Vantry could not put drive_c/users/player/Documents back into the new "
                   "Windows environment: the disk is full. Your game and saves are kept in " +
                   (disk / "root" / keep).string() +
-                  "; free up some space, then choose Get started (or the command \"setup\") to "
-                  "finish the reset.\n"
+                  "; leave that folder where it is and free up some space, then choose Get started "
+                  "(or the command \"setup\") to finish the reset.\n"
                   "status 1\n"
                   "my save\n"
                   "logs\noperation.lock\nprefix\nreset-journal.json\n" +

@@ -88,6 +88,31 @@ TEST_F(EngineInstall, TargetPresentButNotSelectedIsReverifiedAndSelected) {
     EXPECT_TRUE(fs::exists(rootPath / "engine-old/bin/wine")) << "the previous engine stays";
 }
 
+TEST_F(EngineInstall, ASelectedEngineThatCannotStartIsSetAsideAndBuiltAgain) {
+    // Removed by a cleaner, or half deleted by hand: nothing can start from it, and every
+    // command would otherwise fail on it the same way.
+    for (const char* missing : {"bin/wine", "lib/wine/wine"}) {
+        SCOPED_TRACE(missing);
+        fs::remove_all(rootPath);
+        installPrevious("exit 0");
+        ASSERT_EQ(attempt().failure, "");
+        fs::remove(rootPath / "engine-9-9" / missing);
+        writeText(rootPath / "engine-9-9/kept-from-before", "x");
+        const auto result = attempt();
+        ASSERT_EQ(result.failure, "");
+        EXPECT_TRUE(result.out.starts_with(updating + "Earlier game components were incomplete; "
+                                                      "they were kept as damaged-engine-9-9-"))
+            << result.out;
+        EXPECT_TRUE(result.out.ends_with(updated)) << result.out;
+        EXPECT_TRUE(fs::exists(runtime().wine()));
+        EXPECT_FALSE(fs::exists(rootPath / "engine-9-9/kept-from-before")) << "a fresh copy";
+        // The way back is still the engine before it.
+        EXPECT_EQ(selectionText(), R"({"current":"9-9","previous":"engine-old"})");
+        // Once repaired, it is current again.
+        EXPECT_EQ(attempt().out, "");
+    }
+}
+
 TEST_F(EngineInstall, BrokenTargetIsSetAsideAndBuiltAgain) {
     struct Case {
         const char* name;
@@ -122,14 +147,6 @@ TEST_F(EngineInstall, BrokenTargetIsSetAsideAndBuiltAgain) {
             << c.name;
         EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
     }
-}
-
-TEST_F(EngineInstall, SelectedButMissingItsLoaderFailsOnTheMissingFile) {
-    ASSERT_EQ(attempt().failure, "");
-    fs::remove(rootPath / "engine-9-9/lib/wine/wine");
-    const auto result = attempt();
-    EXPECT_EQ(result.out, updating);
-    EXPECT_NE(result.failure.find("No such file"), std::string::npos) << result.failure;
 }
 
 TEST_F(EngineInstall, FailuresLeaveThePreviousEngineSelected) {
@@ -241,8 +258,8 @@ TEST_F(EngineInstall, RefusedWhileTheGameOrSteamRuns) {
     installPrevious("exit 0");
     const auto game = liveProcessAt(rootPath / "engine-old/lib/wine/wine-preloader");
     const auto result = attempt();
-    EXPECT_EQ(result.failure, "Save and close AoE IV and this app's Steam client before setting "
-                              "up or repairing the environment.");
+    EXPECT_EQ(result.failure,
+              "Save and close your game and Steam before updating game components.");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(selectionText(), R"({"current":"old"})");
     EXPECT_FALSE(fs::exists(rootPath / "engine-9-9"));

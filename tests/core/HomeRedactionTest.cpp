@@ -83,6 +83,21 @@ TEST(HomeRedaction, TheWindowsUserFolderWhateverItsName) {
             {R"(C:\users\ C:\users)", R"(C:\users\ C:\users)"},
             {R"(D:\users\u XC:\users\u C:\usersX\u)", R"(D:\users\u XC:\users\u C:\usersX\u)"},
             {"/x/mydrive_c/users/u", "/x/mydrive_c/users/u"},
+            // As URLs, percent-encoded, escaped in JSON, and without a drive.
+            {"file:///C:/users/alice/Documents/x.txt", "file:///C:/users/<user>/Documents/x.txt"},
+            {"file://c:/Users/alice", "file://c:/Users/<user>"},
+            {"C:%5Cusers%5Calice%5CAppData", "C:%5Cusers%5C<user>%5CAppData"},
+            {"file:///C:%2fusers%2falice%2fx", "file:///C:%2fusers%2f<user>%2fx"},
+            {"drive_c%2Fusers%2Falice", "drive_c%2Fusers%2F<user>"},
+            {R"({"path":"C:\\\\users\\\\alice\\\\Saved Games"})",
+             R"({"path":"C:\\\\users\\\\<user>\\\\Saved Games"})"},
+            {R"({"dir":"\\users\\alice\\AppData"})", R"({"dir":"\\users\\<user>\\AppData"})"},
+            {R"(users\alice\Documents and \Users\bob\x)",
+             R"(users\<user>\Documents and \Users\<user>\x)"},
+            {R"(myusers\alice\x users\Public\x users\alice users\ /home/users/alice/x)",
+             R"(myusers\alice\x users\Public\x users\alice users\ /home/users/alice/x)"},
+            {"file:///Z:/home/u/x notfile:///C:/users/alice",
+             "file:///Z:~/x notfile:///C:/users/alice"},
         });
 }
 

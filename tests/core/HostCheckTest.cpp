@@ -1,9 +1,14 @@
+#include "Base/AtExit.h"
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
 #include "FakeEngine.h"
 #include "TestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -99,4 +104,31 @@ TEST(HostCheck, TheShippedHelperPassesItsProbe) {
     TestBundle bundle;
     const auto outcome = bundle.run({"--command", "check", "--data-root", bundle.scratch() / "r"});
     EXPECT_TRUE(outcome.out.starts_with(passed)) << outcome.out;
+}
+
+TEST(HostCheck, AFullDiskSaysSoRatherThanRosetta) {
+#ifdef __linux__
+    TempDir dir;
+    const auto root = dir / "root";
+    fs::create_directories(root);
+    // A disk of its own, filled: mounting one needs root, as the tests here usually run.
+    if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k,nr_inodes=4") != 0)
+        GTEST_SKIP() << "cannot mount a small disk here";
+    const AtExit unmount([&] { ::umount(root.c_str()); });
+    // Full: no block and no file more.
+    bool full = false;
+    for (int i = 0; i < 64 && !full; ++i) {
+        std::ofstream fill(root / ("fill" + std::to_string(i)));
+        full = !fill.is_open();
+        fill << std::string(4096, 'x');
+    }
+    ASSERT_TRUE(full);
+    const Runtime runtime(root, dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    const auto result = attempt([&] { runtime.hostCheck(); });
+    EXPECT_EQ(result.failure, "The disk that holds " + root.string() +
+                                  " is full: nothing is free on this disk for Vantry's files. "
+                                  "Free up some space, then try again.");
+#else
+    GTEST_SKIP() << "mounts a small disk, which needs Linux";
+#endif
 }

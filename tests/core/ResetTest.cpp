@@ -9,8 +9,14 @@
 #include "HttpsServer.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -150,7 +156,8 @@ class Reset : public ::testing::Test {
     }
     // The state a reset leaves when it is stopped: its journal, and `aside` items set aside.
     ResetJournal stoppedAt(ResetJournal::Step step, size_t aside) const {
-        const ResetJournal journal{"reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", step, items};
+        const ResetJournal journal{
+            "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D", step, items, {}};
         journal.write(runtime().resetJournal());
         for (size_t i = 0; i < aside; ++i) {
             const auto to = root / journal.keep / items[i];
@@ -160,6 +167,22 @@ class Reset : public ::testing::Test {
         return journal;
     }
 };
+
+// A folder that no one can change, as a read-only folder is to its user: on Linux it is made
+// immutable too, since the tests may run as root, which read-only modes do not stop.
+void setLocked(const fs::path& folder, bool locked) {
+    if (locked) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+#ifdef __linux__
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+#endif
+    if (!locked) fs::permissions(folder, fs::perms::owner_all);
+}
 
 // Moves the first `count` items back, as a put-back stopped half-way leaves them.
 void putBackFirst(const fs::path& root, const fs::path& prefix, const ResetJournal& journal,
@@ -307,12 +330,14 @@ TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
         writeText(prefix() / c.obstacle, "someone else's");
 
         const auto result = attempt([&] { runtime().prepare(); });
-        EXPECT_EQ(result.failure,
-                  "Vantry could not put " + c.item + " back into the new Windows environment: " +
-                      (prefix() / c.inTheWay).string() +
-                      " is in the way. Your game and saves are kept in " + keep.string() +
-                      "; move it elsewhere, then choose Get started (or the command \"setup\") "
-                      "to finish the reset.");
+        EXPECT_EQ(
+            result.failure,
+            "Vantry could not put " + c.item +
+                " back into the new Windows environment: " + (prefix() / c.inTheWay).string() +
+                " is in the way. Your game and saves are kept in " + keep.string() +
+                "; leave that folder where it is and move " + (prefix() / c.inTheWay).string() +
+                " elsewhere, then choose Get started (or the command \"setup\") to finish "
+                "the reset.");
         EXPECT_EQ(readText(prefix() / c.obstacle), "someone else's");
         EXPECT_TRUE(fs::exists(keep / c.item));
         EXPECT_EQ(ResetJournal::read(runtime().resetJournal())->step,
@@ -369,6 +394,157 @@ TEST_F(Reset, WhatCannotBeSetAsideGoesBackAndNothingIsReset) {
     EXPECT_EQ(keepFolders(), std::vector<std::string>{});
 }
 
+TEST_F(Reset, NothingKeepableGoesWithThePrefixWhateverTheJournalSays) {
+    // Journals that name too few items: one restored from a backup, edited by hand, or written
+    // by a release that kept less. What they leave out is set aside before the prefix goes.
+    struct Case {
+        const char* name;
+        std::vector<std::string> named; // the journal's items, each set aside already
+    };
+    const Case cases[] = {
+        {"one sign-in file", {items[3]}},
+        {"the library and the account settings", {items[0], items[1]}},
+    };
+    setUpAndPlay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(prefix() / clientFile, "client");
+        const ResetJournal journal{"reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D",
+                                   ResetJournal::Step::rebuilding,
+                                   c.named,
+                                   {}};
+        journal.write(runtime().resetJournal());
+        for (const auto& item : c.named) {
+            fs::create_directories((root / journal.keep / item).parent_path());
+            fs::rename(prefix() / item, root / journal.keep / item);
+        }
+        const auto result = attempt([&] { runtime().prepare(); });
+        ASSERT_EQ(result.failure, "") << result.out;
+        expectKept(c.name);
+        EXPECT_FALSE(fs::exists(prefix() / clientFile)); // rebuilt all the same
+        EXPECT_TRUE(result.out.ends_with(puttingBackLine + keptLine)) << result.out;
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Reset, AKeepFolderMovedAwayIsMissingNotKept) {
+    using Step = ResetJournal::Step;
+    setUpAndPlay();
+    for (const auto step : {Step::restoring, Step::rebuilding}) {
+        SCOPED_TRACE(step == Step::restoring ? "restoring" : "rebuilding");
+        writeText(prefix() / "system.reg", "");
+        const auto journal = stoppedAt(step, 9);
+        const auto keep = root / journal.keep;
+        // The user moved it to safety after a put-back was blocked.
+        fs::rename(keep, dir / "safe");
+        const size_t bootsBefore = boots();
+
+        const auto result = attempt([&] { runtime().prepare(); });
+        EXPECT_EQ(result.failure,
+                  "Vantry cannot find " + items[0] +
+                      ", which the reset of Windows and Steam set aside: it is neither in " +
+                      keep.string() + " nor in " + prefix().string() +
+                      ". Your game and saves are kept only in that folder: if you moved it, put "
+                      "it back at " +
+                      keep.string() +
+                      ", then choose Get started (or the command \"setup\") to finish the reset.");
+        // Nothing claims success, nothing is rebuilt, and the journal still knows the way back.
+        EXPECT_EQ(boots(), bootsBefore);
+        EXPECT_EQ(ResetJournal::read(runtime().resetJournal())->step, step);
+        EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::setup);
+
+        fs::rename(dir / "safe", keep);
+        const auto finished = attempt([&] { runtime().prepare(); });
+        ASSERT_EQ(finished.failure, "") << finished.out;
+        expectKept("put back");
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+    }
+}
+
+TEST_F(Reset, AFailureWhileRebuildingSaysWhereEverythingWaits) {
+    setUpAndPlay();
+    const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
+    const auto keep = root / journal.keep;
+    // Something of the user's where the downloads folder belongs: a raw error of the disk.
+    fs::remove_all(root / "downloads");
+    writeText(root / "downloads", "in the way");
+    const auto result = attempt([&] { runtime().prepare(); });
+    EXPECT_EQ(result.failure, "Vantry could not finish resetting Windows and Steam (" +
+                                  (root / "downloads").string() +
+                                  " is in the way). Your game and saves are kept in " +
+                                  keep.string() +
+                                  "; leave that folder where it is, then choose Get started (or "
+                                  "the command \"setup\") to finish the reset.");
+    EXPECT_TRUE(fs::exists(runtime().resetJournal()));
+
+    fs::remove(root / "downloads");
+    const auto finished = attempt([&] {
+        runtime().prepare();
+        runtime().installSteam(false);
+    });
+    ASSERT_EQ(finished.failure, "") << finished.out;
+    expectKept("after the disk was cleared");
+    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+}
+
+TEST_F(Reset, OtherLibrariesAndLinkedFoldersOnCAreKept) {
+    setUpAndPlay();
+    // A second library on C:, and the games folder of the first moved elsewhere on C: behind
+    // a link, as a user short of space might do.
+    const auto steamapps = prefix() / steamFolder / "steamapps";
+    writeText(prefix() / "drive_c/SteamLibrary/steamapps/common/Other/other.exe", "other game");
+    writeText(prefix() / "drive_c/SteamLibrary/libraryfolder.vdf", "\"libraryfolder\" {}");
+    writeText(steamapps / "libraryfolders.vdf",
+              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files "
+              "(x86)\\\\Steam\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\SteamLibrary\"\n\t\t"
+              "\"apps\" { \"1\" \"2\" }\n\t}\n\t\"2\" { \"path\" \"Z:\\\\home\\\\elsewhere\" "
+              "}\n}\n");
+    fs::create_directories(prefix() / "drive_c/Games");
+    fs::rename(steamapps / "common", prefix() / "drive_c/Games/common");
+    fs::create_symlink("../../../Games/common", steamapps / "common");
+
+    const auto result = attempt([&] { runtime().reset(false); });
+    ASSERT_EQ(result.failure, "") << result.out;
+    expectKept("through the link");
+    EXPECT_EQ(fs::read_symlink(steamapps / "common"), "../../../Games/common");
+    EXPECT_EQ(readText(prefix() / "drive_c/SteamLibrary/steamapps/common/Other/other.exe"),
+              "other game");
+    EXPECT_TRUE(fs::exists(prefix() / "drive_c/SteamLibrary/libraryfolder.vdf"));
+    EXPECT_TRUE(result.out.ends_with(
+        keptLine.substr(0, keptLine.find(" and the Windows")) +
+        ", the Windows documents, saved games and application data and the Steam libraries and "
+        "linked folders C:\\SteamLibrary, C:\\Games\\common.\n"))
+        << result.out;
+}
+
+TEST_F(Reset, AFolderThatCannotBeRemovedBlocksNothing) {
+    setUpAndPlay();
+    // A read-only folder, or files another user left, in the old prefix.
+    const auto locked = prefix() / "drive_c/locked";
+    writeText(locked / "file", "stays");
+    setLocked(locked, true);
+    const auto result = attempt([&] { runtime().reset(false); });
+    ASSERT_EQ(result.failure, "") << result.out;
+    expectKept("beside a read-only folder");
+    EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
+    std::vector<std::string> aside;
+    for (const auto& name : listFolder(root))
+        if (name.starts_with("prefix-removed-")) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readText(root / aside[0] / "drive_c/locked/file"), "stays");
+
+    // Once it can be removed, the next command sweeps it; until then, setup goes on as usual.
+    const auto again = attempt([&] {
+        runtime().prepare();
+        runtime().installSteam(false);
+    });
+    EXPECT_EQ(again.failure, "");
+    setLocked(root / aside[0] / "drive_c/locked", false);
+    ASSERT_EQ(attempt([&] { runtime().prepare(); }).failure, "");
+    EXPECT_FALSE(fs::exists(root / aside[0]));
+}
+
 TEST_F(Reset, RefusedBeforeAnythingMoves) {
     struct Case {
         const char* name;
@@ -394,6 +570,47 @@ TEST_F(Reset, RefusedBeforeAnythingMoves) {
          "Vantry cannot keep " + (root / "prefix" / steamFolder / "ssfn\n1").string() +
              ": its name holds characters it cannot record. Rename it, then try again. Nothing "
              "was reset. Your game and saves are where they were."},
+        {"a library around a Windows user's folder",
+         [](Reset& t) {
+             writeText(t.prefix() / "drive_c/users/tester/Documents/save.txt", "save");
+             writeText(t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\users\\tester" } })");
+         },
+         "Vantry cannot keep " + (root / "prefix/drive_c/users/tester").string() +
+             ", which Steam lists as the library C:\\users\\tester: a reset keeps a folder of "
+             "Windows only when it lies on C: outside Steam's folder and outside the Windows "
+             "users' own folders. Nothing was reset. Your game and saves are where they were."},
+        {"a library on another drive inside the prefix",
+         [](Reset& t) {
+             writeText(t.prefix() / "games/Lib/steamapps/appmanifest_1.acf", "manifest");
+             fs::create_directories(t.prefix() / "dosdevices");
+             fs::create_symlink("../games", t.prefix() / "dosdevices/d:");
+             writeText(t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "D:\\Lib" } })");
+         },
+         "Vantry cannot keep " + (root / "prefix/games/Lib").string() +
+             ", which Steam lists as the library D:\\Lib: a reset keeps a folder of Windows only "
+             "when it lies on C: outside Steam's folder and outside the Windows users' own "
+             "folders. Nothing was reset. Your game and saves are where they were."},
+        {"a link in the library to the folder around Steam's",
+         [](Reset& t) {
+             fs::create_directories(t.prefix() / steamFolder / "steamapps");
+             fs::create_symlink("../..", t.prefix() / steamFolder / "steamapps/common");
+         },
+         "Vantry cannot keep " + (root / "prefix/drive_c/Program Files (x86)").string() +
+             ", which " + (root / "prefix" / steamFolder / "steamapps/common").string() +
+             " links to: a reset keeps a folder of Windows only when it lies on C: outside "
+             "Steam's folder and outside the Windows users' own folders. Nothing was reset. Your "
+             "game and saves are where they were."},
+        {"a list of libraries that cannot be read",
+         [](Reset& t) {
+             writeText(t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
+                       "\"libraryfolders\" {");
+         },
+         "Vantry cannot read the list of Steam libraries in " +
+             (root / "prefix" / steamFolder / "steamapps/libraryfolders.vdf").string() +
+             " (The list of Steam libraries is malformed.), so it cannot tell which games to "
+             "keep. Nothing was reset. Your game and saves are where they were."},
         {"a journal that is not one of ours",
          [](Reset& t) {
              fs::create_directories(t.prefix());
@@ -417,15 +634,17 @@ TEST_F(Reset, RefusedBeforeAnythingMoves) {
         fs::remove_all(dir / "elsewhere");
         c.arrange(*this);
         const auto before = contents();
+        const bool library = fs::exists(prefix() / steamFolder / "steamapps");
         const auto result = attempt([&] { runtime().reset(false); });
         EXPECT_EQ(result.failure, c.failure);
         EXPECT_EQ(contents(), before);
+        EXPECT_EQ(fs::exists(prefix() / steamFolder / "steamapps"), library);
         if (fs::exists(outside)) {
             EXPECT_EQ(listFolder(outside), std::vector<std::string>{"steamapps"});
         }
     }
     // The journal that is not ours stops the preparation and Steam alike.
-    EXPECT_EQ(attempt([&] { runtime().prepare(); }).failure, cases[3].failure);
+    EXPECT_EQ(attempt([&] { runtime().prepare(); }).failure, cases[std::size(cases) - 1].failure);
 }
 
 TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
@@ -436,6 +655,10 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
                "]}";
     };
     const std::string steam = "\"" + steamFolder;
+    const auto withLinked = [&](const std::string& linked) {
+        return R"({"keep":")" + keep + R"(","step":"restoring","items":[)" + steam +
+               R"(/steamapps"],"linked":)" + linked + "}";
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -480,6 +703,19 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
         {"an item twice", journal(keep, "keeping", steam + "/userdata\"," + steam + "/userdata\""),
          false},
         {"an item not a text", journal(keep, "keeping", "1"), false},
+        // Libraries and linked folders elsewhere on C:, beside the items, never around them.
+        {"linked folders", withLinked(R"(["drive_c/SteamLibrary","drive_c/Games/common"])"), true},
+        {"a linked folder inside Steam's, beside the items",
+         withLinked("[" + steam + "/library2\"]"), true},
+        {"a linked folder around Steam's", withLinked(R"x(["drive_c/Program Files (x86)"])x"),
+         false},
+        {"a linked folder that is a user's", withLinked(R"(["drive_c/users/a"])"), false},
+        {"a linked folder off C:", withLinked(R"(["dosdevices/d:"])"), false},
+        {"a linked folder of ..", withLinked(R"(["drive_c/../x"])"), false},
+        {"a linked folder inside an item", withLinked("[" + steam + "/steamapps/common\"]"), false},
+        {"a linked folder twice", withLinked(R"(["drive_c/a","drive_c/a"])"), false},
+        {"a linked folder inside another", withLinked(R"(["drive_c/a","drive_c/a/b"])"), false},
+        {"linked folders not a list", withLinked("{}"), false},
     };
     for (const auto& c : cases) {
         bool read = true;
@@ -512,6 +748,10 @@ TEST(ResetJournal, TheLastLineNamesWhatWasKept) {
          "Windows and Steam were reset, keeping the Steam sign-in and the Windows documents, saved "
          "games and application data."},
         {items, keptLine.substr(0, keptLine.size() - 1)},
+        {{steamFolder + "/steamapps", "drive_c/SteamLibrary", steamFolder + "/library2"},
+         "Windows and Steam were reset, keeping the installed games and downloads (steamapps) and "
+         "the Steam libraries and linked folders C:\\SteamLibrary, C:\\Program Files "
+         "(x86)\\Steam\\library2."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResetJournal::keptLine(c.items), c.line);

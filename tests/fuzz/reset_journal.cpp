@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(ResetJournal::keepName(journal.keep) &&
                           journal.keep.find('/') == std::string::npos,
                       "the keep folder is one name in the data root");
-        for (const auto& item : journal.items) {
-            fuzz::require(ResetJournal::keepable(item), "only items a reset keeps");
+        for (const auto& item : journal.linked)
+            fuzz::require(ResetJournal::linkable(item), "only folders a reset can keep");
+        for (const auto& item : journal.all()) {
+            fuzz::require(ResetJournal::keepable(item) || ResetJournal::linkable(item),
+                          "only items a reset keeps");
             fuzz::require(item.starts_with("drive_c/"), "inside the prefix's drive");
             for (const auto piece : hollisk::split(item, '/'))
                 fuzz::require(!piece.empty() && piece != "." && piece != "..",

@@ -52,6 +52,8 @@ struct RecordingDelegate : UpdaterDelegate {
     void willInstallOnQuit(const UpdateItem& item) override {
         events.push_back("on quit " + item.displayVersion.toStdString());
     }
+    std::vector<std::string> current; // the window's game and data folder now
+    std::vector<std::string> relaunchArguments() const override { return current; }
 };
 
 using Events = std::vector<std::string>;
@@ -484,6 +486,41 @@ class FeedUpdaterTest : public QObject {
         QTRY_COMPARE(started(),
                      "1.1 --game aoe4 --data-root " + (*dir / "a data root").string() + "\n");
         QCOMPARE(terminated, 1);
+    }
+
+    void theNewCopyOpensWhatTheWindowShowsNow() {
+        // Started on one data folder, switched to another by a later start.
+        arguments = {"--game", "aoe4", "--data-root", (*dir / "first").string()};
+        delegate.current = {"--game", "aoe4", "--data-root", (*dir / "second").string()};
+        publishFeed({entryFor(publish())});
+        auto feed = updater();
+        runCheck(*feed);
+        QTRY_COMPARE(started(), "1.1 --game aoe4 --data-root " + (*dir / "second").string() + "\n");
+    }
+
+    void onQuitOnlyOverAnOlderCopy_data() {
+        QTest::addColumn<QString>("byHand");    // the version installed by hand meanwhile
+        QTest::addColumn<QString>("installed"); // what is there after quitting
+        QTest::newRow("newer by hand") << "1.2"
+                                       << "1.2";
+        QTest::newRow("the same by hand") << "1.1"
+                                          << "1.1";
+        QTest::newRow("older by hand") << "1.0.5"
+                                       << "1.1";
+    }
+    void onQuitOnlyOverAnOlderCopy() {
+        QFETCH(QString, byHand);
+        QFETCH(QString, installed);
+        publishFeed({entryFor(publish())});
+        auto feed = updater();
+        feed->checkForUpdates();
+        answerReady(false); // Later
+        fs::remove_all(bundle());
+        writeBundle(bundle(), byHand.toStdString(), startLog());
+        feed.reset();
+        QCOMPARE(QString::fromStdString(wholeBundleVersion(bundle())), installed);
+        QCOMPARE(listFolder(*dir / "Applications"),
+                 (std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"}));
     }
 
     void aNewCopyThatCannotStartIsReportedBeforeQuitting() {
