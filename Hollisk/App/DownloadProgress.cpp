@@ -54,17 +54,22 @@ std::optional<double> DownloadProgress::fraction() const {
     return std::min(1.0, static_cast<double>(*received_) / static_cast<double>(total_));
 }
 
-QString DownloadProgress::text() const {
-    if (!received_) return {};
-    auto text = QString::fromStdString(displaySize(*received_));
-    if (total_ == 0) return text;
-    text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total_));
-    const double seconds = std::chrono::duration<double>(now_ - first_->first).count();
-    const auto gained = *received_ - first_->second;
-    if (seconds < 2 || gained == 0 || *received_ >= total_) return text;
-    const double left = static_cast<double>(total_ - *received_) / (gained / seconds);
+QString amountText(std::uintmax_t received, std::uintmax_t total, double seconds,
+                   std::uintmax_t gained) {
+    auto text = QString::fromStdString(displaySize(received));
+    if (total == 0) return text;
+    text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total));
+    if (seconds < 2 || gained == 0 || received >= total) return text;
+    const double left = static_cast<double>(total - received) / (gained / seconds);
     if (left < 60) return text + QStringLiteral(", less than a minute left");
     return text + QStringLiteral(", about %1 min left").arg(std::lround(left / 60));
+}
+
+QString DownloadProgress::text() const {
+    if (!received_) return {};
+    return amountText(*received_, total_,
+                      std::chrono::duration<double>(now_ - first_->first).count(),
+                      *received_ - first_->second);
 }
 
 } // namespace hollisk

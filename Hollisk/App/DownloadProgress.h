@@ -11,6 +11,11 @@ namespace hollisk {
 // How far a setup download is, from the progress file a command keeps beside it
 // ("<bytes received> <bytes in all, 0 until known>"): the fraction, and "30.2 MB of 87.0 MB,
 // about 2 min left" once the rate is known.
+// "30.2 MB of 87.0 MB, about 2 min left": the amount, the total once known, and the time left
+// once `gained` bytes arrived during `seconds` (at least 2) of the transfer.
+QString amountText(std::uintmax_t received, std::uintmax_t total, double seconds,
+                   std::uintmax_t gained);
+
 class DownloadProgress {
   public:
     using Clock = std::chrono::steady_clock;

@@ -199,10 +199,12 @@ void LibraryModel::refresh() {
     const std::string id = profile_.id;
     const auto legacy = legacyFolder();
     QPointer<LibraryModel> self(this);
-    QThreadPool::globalInstance()->start([self, rt, id, legacy] {
+    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading()] {
         const auto result = inspect(rt, legacy);
+        auto update = steam;
+        if (update) update->read();
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update] {
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
@@ -211,6 +213,9 @@ void LibraryModel::refresh() {
             self->setLegacyAvailable(result.legacy);
             self->watchDownload(result);
             self->followSteamNotice(result.steamRunning);
+            if (update)
+                self->steamUpdate_.take(*update, result.steamRunning,
+                                        SteamUpdateWatch::Clock::now());
         });
     });
 }
@@ -219,6 +224,7 @@ void LibraryModel::select(const GameProfile& profile) {
     if (busy_) return;
     profile_ = profile;
     emit profileChanged();
+    steamUpdate_.stop();
     setError({});
     setNotice({});
     setLaunching(false);
@@ -284,6 +290,11 @@ void LibraryModel::launch(const QString& action) {
     }
     setNotice({});
     setActivity(workingLabel(action));
+    // The commands that start Steam: its update log is followed from where it stands now.
+    static const QStringList startingSteam = {"setup", "steam", "install", "play", "reset"};
+    if (startingSteam.contains(action))
+        steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
+                            SteamUpdateWatch::Clock::now());
     // Whole seconds: some file systems keep times no finer, and the command writes its first
     // progress well after it starts, never before.
     commandStarted_ =
@@ -312,6 +323,7 @@ void LibraryModel::complete(const QString& action, int status) {
     child_ = nullptr; // it deletes itself
     setBusy(false);
     setActivity({});
+    if (status != 0) steamUpdate_.stop(); // no Steam was started
     if (status == 0) {
         if (action == QStringLiteral("setup") || action == QStringLiteral("steam")) {
             setNotice(steamOpeningText);

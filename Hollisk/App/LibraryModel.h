@@ -4,6 +4,7 @@
 #include "App/DownloadWatch.h"
 #include "App/GameTitles.h"
 #include "App/OutputLines.h"
+#include "App/SteamUpdateWatch.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
 #include "Core/LibrarySnapshot.h"
@@ -63,6 +64,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString setupProgressText READ setupProgressText NOTIFY setupProgressChanged)
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
     Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
+    Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -123,6 +125,9 @@ class LibraryModel : public QObject {
     // Steam's download paused or not moving while Steam runs; a disk too small for what is left.
     QString downloadStall() const { return downloadStall_; }
     QString downloadSpace() const { return downloadSpace_; }
+    // Steam's own update, after a command started Steam.
+    const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
+    SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) { watch_ = DownloadWatch(interval); }
 
@@ -257,6 +262,7 @@ class LibraryModel : public QObject {
     void followSteamNotice(bool steamRunning);
     QString downloadStall_;
     QString downloadSpace_;
+    SteamUpdateWatch steamUpdate_;
 
     ChildCommand* child_ = nullptr;
     QTimer timer_;

@@ -9,6 +9,7 @@
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/SideBySide.h"
 #include "Core/TimeLimits.h"
 #include "Core/Uuid.h"
 
@@ -83,37 +84,15 @@ void Runtime::buildEnvironment() const {
     makeFolderPrivate(prefix());
     make(root_ / "downloads");
 
-    if (!exists(frameworks())) {
+    const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
+    const bool needsPackage = !exists(frameworks());
+    if (needsPackage)
         say(std::string(progress::downloadingPackage) +
             " graphics and dependency package (about 87 MB)…");
-        const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
-        download(sources_.templateURL, archive, sources_.templateSHA);
 
-        const auto staging = root_ / ("deps-staging-" + makeUUID());
-        const RemoveOnExit removal(staging);
-        make(staging);
-        run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt,
-            limits::packageUnpack);
-        const auto unpacked = staging / "Template-1.0.15.app/Contents/Frameworks";
-        if (!exists(unpacked / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"))
-            throw Failure("Unexpected graphics package layout.");
-        make(root_ / "deps");
-        std::filesystem::rename(unpacked, frameworks());
-    }
-
-    ensureCurrentEngine();
-    say(std::string(progress::preparingWindows) +
-        " Windows environment; no existing Steam accounts are imported…");
-
-    // Our own steps show no window of their own: Wine's grey "configuration is being updated"
-    // dialog would pop up over ours with a raw path while our window already shows the progress.
-    // With the platform's display drivers turned off for these steps, Wine falls back to its null
-    // display driver. Nothing of it is stored in the prefix: Steam and the game start later in a
-    // session of their own, with the driver. So the session ends with these steps: one still up
-    // after the wait (only ours can be, the environment was idle) is ended, lest Steam join it
-    // without a window.
-    auto env = environment(false, false);
-    env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
+    // Wine's steps below run without a display driver (see bootWindows), so the session ends
+    // with them: one still up after the wait (only ours can be, the environment was idle) is
+    // ended, lest Steam join it without a window.
     const AtExit ending([this] {
         settle();
         try {
@@ -122,20 +101,17 @@ void Runtime::buildEnvironment() const {
             // Close Steam session in Settings ends what is left.
         }
     });
-    const auto registry = prefix() / "system.reg";
-    createPrivateFolder(prefix());
-    if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, limits::prefixCreation);
-    // The registry is written when the Wine server exits, which may be after wineboot returns.
-    const auto deadline = std::chrono::steady_clock::now() + limits::registryWritten;
-    while (!exists(registry) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!exists(registry) || !exists(prefix() / "drive_c/windows/system32"))
-        throw Failure("Wine did not finish creating the Windows environment. Check the setup logs "
-                      "and retry.");
 
-    run(wine(), {winecfg, "-v", "win10"}, env, limits::windowsVersion);
+    // The package downloads while the engine is installed and Windows boots: neither needs the
+    // other until the package's files go into the prefix. Only the download overlaps; unpacking
+    // waits, because its staging folder would be a leftover to the engine install's sweep.
+    sideBySide([&] { bootWindows(); },
+               [&] {
+                   if (needsPackage) download(sources_.templateURL, archive, sources_.templateSHA);
+               });
+    if (needsPackage) unpackPackage(archive);
+
     detachUserFolders(prefix() / "drive_c/users");
-
     for (const char* name : graphicsLibraries) {
         const std::string file = std::string(name) + ".dll";
         const auto target = prefix() / "drive_c/windows/system32" / file;
@@ -145,6 +121,46 @@ void Runtime::buildEnvironment() const {
 
     writeFileAtomically(root_ / "runtime-ready", "runtime-v1\n");
     say("The independent runtime is ready.");
+}
+
+void Runtime::bootWindows() const {
+    ensureCurrentEngine();
+    say(std::string(progress::preparingWindows) +
+        " Windows environment; no existing Steam accounts are imported…");
+
+    // Our own steps show no window of their own: Wine's grey "configuration is being updated"
+    // dialog would pop up over ours with a raw path while our window already shows the progress.
+    // With the platform's display drivers turned off for these steps, Wine falls back to its null
+    // display driver. Nothing of it is stored in the prefix: Steam and the game start later in a
+    // session of their own, with the driver.
+    auto env = environment(false, false);
+    env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
+    const auto registry = prefix() / "system.reg";
+    createPrivateFolder(prefix());
+    if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, limits::prefixCreation);
+    // The registry is written when the Wine server exits, which may be after wineboot returns.
+    const auto deadline = std::chrono::steady_clock::now() + limits::registryWritten;
+    while (!exists(registry) && std::chrono::steady_clock::now() < deadline) {
+        stopIfCancelled();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!exists(registry) || !exists(prefix() / "drive_c/windows/system32"))
+        throw Failure("Wine did not finish creating the Windows environment. Check the setup logs "
+                      "and retry.");
+    run(wine(), {winecfg, "-v", "win10"}, env, limits::windowsVersion);
+}
+
+void Runtime::unpackPackage(const path& archive) const {
+    const auto staging = root_ / ("deps-staging-" + makeUUID());
+    const RemoveOnExit removal(staging);
+    make(staging);
+    run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt,
+        limits::packageUnpack);
+    const auto unpacked = staging / "Template-1.0.15.app/Contents/Frameworks";
+    if (!exists(unpacked / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"))
+        throw Failure("Unexpected graphics package layout.");
+    make(root_ / "deps");
+    std::filesystem::rename(unpacked, frameworks());
 }
 
 } // namespace hollisk

@@ -3,6 +3,7 @@
 #include "Core/Failure.h"
 #include "Core/Files.h"
 #include "Core/Runtime.h"
+#include "Core/SideBySide.h"
 #include "Core/TimeLimits.h"
 #include "Core/Utf8.h"
 #include "Core/Uuid.h"
@@ -19,14 +20,20 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
                          const std::set<int>& allow,
                          const std::function<void()>& whileWaiting) const {
     using std::chrono::steady_clock;
+    stopIfCancelled();
     make(logs());
     const auto log = logs() / ("command-" + makeUUID() + ".log");
     FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!output) throw fileError("Could not open the command log", log, errno);
 
     Child child(executable, arguments, env, output.get());
+    // A branch of sideBySide ends here when the other one fails; the child goes with it.
+    const auto between = [&] {
+        stopIfCancelled();
+        if (whileWaiting) whileWaiting();
+    };
     const auto status =
-        child.waitUntil(steady_clock::now() + timeout, limits::whileWaitingInterval, whileWaiting);
+        child.waitUntil(steady_clock::now() + timeout, limits::whileWaitingInterval, between);
     if (!status) {
         // A chance to end cleanly; the owner kills what is left as the failure leaves here.
         child.signal(SIGTERM);

@@ -151,6 +151,11 @@ class Runtime {
     void openDataRoot() const;
     // The preparation's own steps, from the package to the "runtime-ready" marker.
     void buildEnvironment() const;
+    // The current engine, then the prefix created and set to Windows 10.
+    void bootWindows() const;
+    // Unpacks the verified package archive into a staging folder and moves its frameworks into
+    // place; the staging folder goes on every way out.
+    void unpackPackage(const path& archive) const;
     // The Steam installer, when steam.exe is missing; Steam is not opened.
     void installSteamClient(bool hud) const;
 

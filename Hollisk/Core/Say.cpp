@@ -23,9 +23,12 @@ void say(std::string_view line) {
         captured->append(line).push_back('\n');
         return;
     }
+    // Whole lines also when two branches of a command print at once (sideBySide).
+    ::flockfile(stdout);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    ::funlockfile(stdout);
 }
 
 } // namespace hollisk

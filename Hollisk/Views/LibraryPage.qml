@@ -33,6 +33,9 @@ ColumnLayout {
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
     NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
     NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadSpace }
+    SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steamUpdate }
+    NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.stall }
+    NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
     Rectangle {
         objectName: "readyCard"

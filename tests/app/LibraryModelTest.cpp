@@ -302,7 +302,10 @@ class LibraryModelTest : public QObject {
 
 #ifdef VANTRY_COMMAND_WITH_SOURCES
     void setupDownloadsShowHowFarTheyAre() {
-        // A 4 MiB "package" served slowly (64 KiB every 50 ms), downloaded by a real command.
+        // A 4 MiB "package" served slowly (64 KiB every 50 ms), downloaded by a real command
+        // while the fake engine boots Windows beside it.
+        FakeEngine engine(bundle->resources());
+        engine.setWine(fakeWine);
         HttpsServer server;
         writeText(server.files() / "Template-1.0.15.tar.xz", std::string(4 << 20, 'p'));
         const auto sha = digest(server.files() / "Template-1.0.15.tar.xz");
@@ -341,6 +344,11 @@ class LibraryModelTest : public QObject {
         QVERIFY2(plain.out.starts_with(
                      "Apple Silicon, macOS and Rosetta compatibility checks passed.\n"
                      "Downloading the validated graphics and dependency package (about 87 MB)…\n"
+                     "Updating game components. Steam, games and saves will stay in place…\n"
+                     "Game components updated. The previous engine has been retained for "
+                     "recovery.\n"
+                     "Preparing a fresh Windows environment; no existing Steam accounts are "
+                     "imported…\n"
                      "ERROR: tar failed"),
                  plain.out.c_str());
     }

@@ -540,6 +540,62 @@ class WindowTest : public QObject {
                                             .arg(ratio)));
     }
 
+    // After Open Steam, a fake Steam writes its update log over time and the page follows it:
+    // the bar, the amount and time left, the stall note, "Steam is starting…", the failure.
+    void steamUpdatingItself() {
+        writeStage(QStringLiteral("signIn"));
+        const auto log = runtime().steam().parent_path() / "logs/bootstrap_log.txt";
+        const std::string stamp = "[2025-03-11 14:44:21] ";
+        writeText(log, stamp + "Update complete, launching Steam...\n"); // an earlier session's
+        open(QStringLiteral("/bin/true"));
+        auto& model = delegate->model();
+        auto* watch = model.steamUpdateObject();
+        const auto steamWrites = [&](const std::string& lines) {
+            writeText(log, readText(log) + lines);
+            QSignalSpy read(watch, &SteamUpdateWatch::changed);
+            QTRY_VERIFY((model.refresh(), !read.isEmpty()));
+        };
+        const auto text = [&](const char* name) {
+            return find<QObject>(name)->property("text").toString();
+        };
+        model.launch(QStringLiteral("steam"));
+        QTRY_VERIFY(!model.busy());
+        steamWrites("");
+        QVERIFY(!find("steamUpdate")->isVisible());
+
+        steamWrites(stamp + "Downloading update (49,416 of 494,168 KB)...\n");
+        QTRY_VERIFY(find("steamUpdate")->isVisible());
+        QCOMPARE(text("steamUpdateTitle"), QStringLiteral("Steam is updating itself"));
+        QCOMPARE(text("steamUpdateText"), QStringLiteral("50.6 MB of 506.0 MB"));
+        QTest::qWait(2100); // a rate needs two amounts some time apart
+        steamWrites(stamp + "Downloading update (247 084 of 494 168 KB)...\n");
+        auto* bar = find("steamUpdateBar");
+        QTRY_VERIFY(std::abs(bar->width() / bar->parentItem()->width() - 0.5) < 0.01);
+        QVERIFY2(text("steamUpdateText").startsWith(QStringLiteral("253.0 MB of 506.0 MB, ")) &&
+                     text("steamUpdateText").endsWith(QStringLiteral(" left")),
+                 qPrintable(text("steamUpdateText")));
+        QVERIFY(inside(find("steamUpdateText"), find("steamUpdate")));
+
+        watch->setStallInterval(std::chrono::milliseconds(1));
+        steamWrites("");
+        QTRY_VERIFY(shown("steamUpdateStall"));
+        watch->setStallInterval(SteamUpdateWatch::stallAfter);
+        steamWrites(stamp + "Downloading update (494.168 von 494.168 KB)...\n" + stamp +
+                    "Update abgeschlossen, Steam wird gestartet...\n");
+        QTRY_VERIFY(!shown("steamUpdateStall"));
+        QCOMPARE(text("steamUpdateTitle"), QStringLiteral("Steam is starting…"));
+        QVERIFY(!bar->isVisible());
+
+        // Another start whose download fails: the internet's, said as such.
+        model.launch(QStringLiteral("steam"));
+        QTRY_VERIFY(!model.busy());
+        steamWrites(stamp + "Downloading update (100 of 494,168 KB)...\n" + stamp +
+                    "Download failed: http error 0 (…)\n");
+        QTRY_VERIFY(shown("steamUpdateFailure"));
+        QVERIFY(!find("steamUpdate")->isVisible());
+        QVERIFY(text("steamUpdateFailure").contains(QStringLiteral("internet connection")));
+    }
+
     // Tab from where the focus is until it reaches `item`; false when it never does.
     bool tabTo(QQuickItem* item) {
         for (int i = 0; i < 40 && window->activeFocusItem() != item; ++i)

@@ -5,6 +5,7 @@
 #include "HttpsServer.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -31,6 +32,10 @@ class Prepare : public ::testing::Test {
     FakeEngine shipped{dir / "resources"};
     Host host = testHost(dir.path());
     fs::path root = dir / "root";
+    // The package's address on the server (a special path of https_server.py before its name).
+    std::string packagePath = "Template-1.0.15.tar.xz";
+    // Changes the server's gate while a preparation runs.
+    std::thread gatekeeper;
 
     void SetUp() override {
         shipped.setWine(fakeWine);
@@ -38,7 +43,7 @@ class Prepare : public ::testing::Test {
         buildPackage(server.files());
     }
     Runtime runtime() const {
-        const Sources sources{server.url("Template-1.0.15.tar.xz"),
+        const Sources sources{server.url(packagePath),
                               digest(server.files() / "Template-1.0.15.tar.xz"),
                               server.url("SteamSetup.exe"), std::string(64, '0')};
         return Runtime(root, shipped.resources, GameProfile::aoeIV(), host, sources);
@@ -117,10 +122,10 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
     const Case cases[] = {
         {"package without the D3D12 library",
          [](Prepare& t) { buildPackage(t.server.files(), false); },
-         "Unexpected graphics package layout.", hostLine + downloading},
+         "Unexpected graphics package layout.", hostLine + downloading + engineLines + preparing},
         {"package that tar cannot read",
          [](Prepare& t) { writeText(t.server.files() / "Template-1.0.15.tar.xz", "not xz"); },
-         "tar failed (2). ", hostLine + downloading},
+         "tar failed (2). ", hostLine + downloading + engineLines + preparing},
         {"winecfg that fails", [](Prepare&) { ::setenv("FAKE_WINECFG_FAIL", "1", 1); },
          "wine failed (4). winecfg broke\n\nLogs: ",
          hostLine + downloading + engineLines + preparing},
@@ -142,6 +147,66 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
         EXPECT_TRUE(result.failure.starts_with(c.failureStart)) << c.name << ": " << result.failure;
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
+        EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// The package downloads while the engine is installed and Windows boots: a failure of either
+// ends the other at once and is the one shown, and the next preparation completes.
+TEST_F(Prepare, AFailingBranchEndsTheOtherAndTheNextPreparationCompletes) {
+    struct Case {
+        const char* name;
+        std::function<void(Prepare&)> arrange;
+        std::string failureStart;
+    };
+    const Case cases[] = {
+        {"package address missing while Windows boots",
+         [](Prepare& t) {
+             ::setenv("FAKE_BOOT_DELAY", "30", 1);
+             t.packagePath = "absent.tar.xz";
+         },
+         "curl failed (22). "},
+        {"download hung up half-way while Windows boots",
+         [](Prepare& t) {
+             ::setenv("FAKE_BOOT_DELAY", "30", 1);
+             t.server.setGate("");
+             t.packagePath = "held/Template-1.0.15.tar.xz";
+             // Hung up half-way once the download has asked for the package.
+             t.gatekeeper = std::thread([&t, asked = t.server.requests().size()] {
+                 for (int i = 0; i < 1500 && t.server.requests().size() == asked; ++i)
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 t.server.setGate("fail");
+             });
+         },
+         "curl failed (18). "},
+        {"winecfg failing while the download waits",
+         [](Prepare& t) {
+             t.server.setGate("");
+             t.packagePath = "held/Template-1.0.15.tar.xz";
+             ::setenv("FAKE_WINECFG_FAIL", "1", 1);
+         },
+         "wine failed (4). winecfg broke\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir caseRoot;
+        root = caseRoot / "root";
+        shipped.setWine(fakeWine);
+        c.arrange(*this);
+        const auto result = prepare();
+        if (gatekeeper.joinable()) gatekeeper.join();
+        ::unsetenv("FAKE_BOOT_DELAY");
+        ::unsetenv("FAKE_WINECFG_FAIL");
+
+        EXPECT_TRUE(result.failure.starts_with(c.failureStart)) << c.name << ": " << result.failure;
+        EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
+        EXPECT_FALSE(fs::exists(root / "deps")) << c.name;
+        EXPECT_FALSE(fs::exists(root / "downloads/Template-1.0.15.tar.xz")) << c.name;
+
+        packagePath = "Template-1.0.15.tar.xz";
+        const auto again = prepare();
+
+        EXPECT_EQ(again.failure, "") << c.name;
+        EXPECT_TRUE(fs::exists(root / "runtime-ready")) << c.name;
         EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
     }
 }

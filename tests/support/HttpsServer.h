@@ -15,6 +15,9 @@ class HttpsServer {
     // Every request path so far.
     std::vector<std::string> requests() const;
     fs::path caBundle() const { return dir_ / "ca.pem"; }
+    // Where downloads of "/held/NAME" stand after their first half: "open" sends the rest,
+    // "fail" hangs up, anything else keeps them waiting.
+    void setGate(const std::string& state) const { writeText(dir_ / "gate", state); }
 
   private:
     TempDir dir_;

@@ -3,8 +3,11 @@
 #include "Core/Runtime.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
+#include "WineCommands.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -77,4 +80,100 @@ TEST(WinePrepare, FullPreparationThenARepeatWithoutNetworkOrWineboot) {
     // The two probes, winecfg and the wait for its server to end: no wineboot.
     EXPECT_EQ(listFolder(runtime.logs()).size() - logsBefore, 4u);
     runtime.stop();
+}
+
+namespace {
+
+// This process's child that runs a program whose command line holds `word`.
+std::optional<pid_t> childRunning(const std::string& word) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        const auto status = processStatus(pid);
+        if (!status || status->parent != ::getpid()) continue;
+        std::string line;
+        try {
+            line = readText(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (line.find(word) != std::string::npos) return pid;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The package downloads while the engine is installed and Windows boots. The server holds the
+// download half-way; then either the download fails while wineboot runs, or Wine's step fails
+// while the download waits. The failure shown is today's for that step, the other branch ends with
+// it, and the next preparation completes.
+TEST(WinePrepare, AFailureInEitherBranchEndsTheOtherAndTheNextPreparationCompletes) {
+    HttpsServer server;
+    buildPackage(server.files());
+    TempDir dir;
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "tmp");
+    const ScopedEnvironment isolated({{"HOME", (dir / "home").string()},
+                                      {"TMPDIR", (dir / "tmp").string()},
+                                      {"USER", "vantry"}});
+    const Host host = testHost(dir.path());
+    installBuiltHelpers(host);
+    const Sources sources{server.url("held/Template-1.0.15.tar.xz"),
+                          digest(server.files() / "Template-1.0.15.tar.xz"),
+                          server.url("SteamSetup.exe"), std::string(64, '0')};
+
+    struct Case {
+        const char* name;
+        std::function<void()> failAtTheChosenInstant;
+        std::string failureStart;
+    };
+    const Case cases[] = {
+        {"the download hangs up while wineboot runs", [&] { server.setGate("fail"); },
+         "curl failed (18). "},
+        // Wine's step that runs then: wineboot, or winecfg when wineboot was quicker.
+        {"Wine's step is killed while the download waits",
+         [&] {
+             if (const auto wine = childRunning("system32")) ::kill(*wine, SIGKILL);
+         },
+         "wine failed (9). "},
+    };
+    for (const auto& c : cases) {
+        const Runtime runtime(dir / c.name, builtResources(), GameProfile::aoeIV(), host, sources);
+        server.setGate("");
+        const auto asked = server.requests().size();
+        std::string failure;
+        std::thread preparing([&] {
+            ::testing::internal::CaptureStdout();
+            try {
+                runtime.prepare();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            ::testing::internal::GetCapturedStdout();
+        });
+        // The chosen instant: wineboot runs and the download waits half-way.
+        const bool booting = eventually([&] { return childRunning("wineboot.exe").has_value(); },
+                                        std::chrono::seconds(120));
+        const bool halfWay =
+            eventually([&] { return server.requests().size() > asked; }, std::chrono::seconds(30));
+        if (booting && halfWay)
+            c.failAtTheChosenInstant();
+        else
+            server.setGate("open"); // the instant never came: let the preparation end
+        preparing.join();
+        ASSERT_TRUE(booting && halfWay) << c.name;
+        EXPECT_TRUE(failure.starts_with(c.failureStart)) << c.name << ": " << failure;
+        for (const char* program : {"curl", "wineboot.exe"})
+            EXPECT_EQ(childRunning(program), std::nullopt) << c.name << ": " << program;
+        EXPECT_FALSE(fs::exists(runtime.root() / "runtime-ready")) << c.name;
+
+        server.setGate("open");
+        ::testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(runtime.prepare()) << c.name;
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(fs::exists(runtime.root() / "runtime-ready")) << c.name;
+        runtime.stop();
+    }
 }
