@@ -55,7 +55,8 @@ std::optional<double> DownloadProgress::fraction() const {
 }
 
 QString DownloadProgress::text() const {
-    if (!received_) return {};
+    // Before the first bytes and the size, nothing is known: "0 bytes" would say otherwise.
+    if (!received_ || (*received_ == 0 && total_ == 0)) return {};
     auto text = QString::fromStdString(displaySize(*received_));
     if (total_ == 0) return text;
     text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total_));
