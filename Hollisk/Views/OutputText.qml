@@ -24,7 +24,7 @@ FocusScope {
     readonly property int fromPosition: anchorFirst ? anchorPosition : endPosition
     readonly property int toRow: anchorFirst ? endRow : anchorRow
     readonly property int toPosition: anchorFirst ? endPosition : anchorPosition
-    readonly property string selection: [fromRow, fromPosition, toRow, toPosition].join()
+    readonly property string selection: fromRow + ":" + fromPosition + "-" + toRow + ":" + toPosition
 
     function copy() {
         if (fromRow >= 0) lines.copy(fromRow, fromPosition, toRow, toPosition)
