@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     QGuiApplication app(argc, argv);
     const Entry entry{{GameProfile::aoeIV()}, GameProfile::aoeIV(), std::nullopt};
-    AppDelegate delegate(entry, std::nullopt, Host::current(), QStringLiteral("/bin/true"));
+    AppDelegate delegate(entry, std::nullopt, Host::current(), QStringLiteral("/usr/bin/true"));
     QQmlApplicationEngine engine;
     auto* window = loadMainWindow(engine, delegate);
     if (!window) return 1;

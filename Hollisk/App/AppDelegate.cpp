@@ -2,9 +2,11 @@
 
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
+#include "Platform/NativeWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QUrl>
 
 namespace hollisk {
@@ -25,6 +27,7 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
     updates_.setPresenter([this](Prompt prompt) { alerts_.present(std::move(prompt), true); });
     connect(&model_, &LibraryModel::showLicenseChanged, &alerts_, &AlertQueue::showNext);
     connect(&model_, &LibraryModel::showDiagnosticsChanged, &alerts_, &AlertQueue::showNext);
+    if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
 }
 
 QVariantList AppDelegate::games() const {
@@ -53,15 +56,28 @@ bool AppDelegate::windowShouldClose() {
 }
 
 void AppDelegate::quit() {
-    if (!permitTermination()) return;
+    if (mayQuit()) QCoreApplication::quit();
+}
+
+bool AppDelegate::mayQuit() {
+    if (!permitTermination()) return false;
     if (model_.busy()) {
         tell(QStringLiteral("Setup is still working"),
              QStringLiteral("Let this step finish before closing Vantry. You can minimize this "
                             "window while you wait."),
              QStringLiteral("Keep working"));
-        return;
+        return false;
     }
-    QCoreApplication::quit();
+    return true;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The system's request to quit (the Dock's Quit, logging out) asks as the menu's Quit does,
+    // before the application closes its windows; refused, nothing closes.
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit || mayQuit())
+        return false;
+    event->ignore();
+    return true;
 }
 
 bool AppDelegate::permitTermination() {
@@ -74,6 +90,7 @@ bool AppDelegate::permitTermination() {
 }
 
 void AppDelegate::about() {
+    if constexpr (native::available) return native::showAboutPanel();
     tell(QStringLiteral("Vantry"),
          QStringLiteral("Version ") + QCoreApplication::applicationVersion(), QStringLiteral("OK"));
 }

@@ -64,9 +64,14 @@ class AppDelegate : public QObject {
     Q_INVOKABLE void about();
     Q_INVOKABLE void answer(bool confirmed);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // False, after telling the user, while an update waits for a game session to end.
     bool permitTermination();
+    // False, after telling the user, while an update waits or a step works.
+    bool mayQuit();
     void ask(Prompt question);
     void tell(const QString& message, const QString& informative, const QString& button);
     std::vector<GameProfile> profiles_;

@@ -56,6 +56,8 @@ std::optional<double> DownloadProgress::fraction() const {
 
 QString amountText(std::uintmax_t received, std::uintmax_t total, double seconds,
                    std::uintmax_t gained) {
+    // Before the first bytes and the size, nothing is known: "0 bytes" would say otherwise.
+    if (received == 0 && total == 0) return {};
     auto text = QString::fromStdString(displaySize(received));
     if (total == 0) return text;
     text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total));

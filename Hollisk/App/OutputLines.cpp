@@ -1,5 +1,8 @@
 #include "App/OutputLines.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace hollisk {
 
 int OutputLines::rowCount(const QModelIndex& parent) const {
@@ -59,6 +62,20 @@ void OutputLines::append(const QString& text) {
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + added.size() - 1));
     rows_ += added;
     endInsertRows();
+}
+
+void OutputLines::copy(int fromRow, int fromPosition, int toRow, int toPosition) const {
+    if (fromRow < 0 || toRow < fromRow || toRow >= rows_.size()) return;
+    QStringList picked;
+    for (int row = fromRow; row <= toRow; ++row) {
+        const QString& text = rows_[row];
+        const qsizetype from =
+            row == fromRow ? std::clamp<qsizetype>(fromPosition, 0, text.size()) : 0;
+        const qsizetype to =
+            row == toRow ? std::clamp<qsizetype>(toPosition, from, text.size()) : text.size();
+        picked << text.sliced(from, to - from);
+    }
+    QGuiApplication::clipboard()->setText(picked.join(QLatin1Char('\n')));
 }
 
 } // namespace hollisk

@@ -28,6 +28,9 @@ class OutputLines : public QAbstractListModel {
     void reset(const QString& text);
     // Adds text where the output left off: the unfinished last line goes on.
     void append(const QString& text);
+    // Puts the text from a position in one row to a position in a later one on the clipboard,
+    // rows joined by line breaks; a position past its row's end stands for the end.
+    Q_INVOKABLE void copy(int fromRow, int fromPosition, int toRow, int toPosition) const;
 
   private:
     QStringList rows_;

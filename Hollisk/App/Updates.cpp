@@ -35,8 +35,8 @@ Updater::Observer onMainThread(QPointer<Updates> self, std::function<void(Update
 
 } // namespace
 
-Updates::Updates(LibraryModel* model, Factory factory, QObject* parent)
-    : QObject(parent), model_(model),
+Updates::Updates(LibraryModel* model, Factory factory, QObject* parent, SessionCheck sessionAlive)
+    : QObject(parent), model_(model), sessionAlive_(std::move(sessionAlive)),
       status_(QStringLiteral("Checks securely for new versions of Vantry.")) {
     if (!model || model->isPreview()) return;
     controller_ = factory(*this, [this](Prompt prompt) {
@@ -91,8 +91,13 @@ std::vector<Runtime> Updates::allRuntimes() const {
 bool Updates::sessionsActive() const {
     if (model_ && model_->busy()) return true;
     if (model_ && model_->launching()) return true;
-    for (const auto& runtime : allRuntimes())
-        if (runtime.running()) return true;
+    for (const auto& runtime : allRuntimes()) {
+        try {
+            if (sessionAlive_(runtime)) return true;
+        } catch (const std::exception&) {
+            return true; // the update waits until the sessions can be told to be over
+        }
+    }
     return false;
 }
 

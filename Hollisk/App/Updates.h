@@ -40,9 +40,11 @@ class Updates : public QObject, private UpdaterDelegate {
     // How often a postponed update looks again whether the sessions have ended.
     static constexpr int retryMilliseconds = 5000;
 
+    // Whether a game's session is alive; it throws when it cannot tell.
+    using SessionCheck = std::function<bool(const Runtime&)>;
     // Creates and starts the updater, except in design-preview mode.
     explicit Updates(LibraryModel* model, Factory factory = makeStandardUpdater,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, SessionCheck sessionAlive = &Runtime::running);
     ~Updates() override;
 
     bool automatic() const { return automatic_; }
@@ -60,7 +62,8 @@ class Updates : public QObject, private UpdaterDelegate {
     // Whether the application may quit now; an update that is about to install takes the gate.
     bool permitTermination();
 
-    // Whether a game session is alive or the window is working.
+    // Whether a game session is alive or the window is working. A session that cannot be
+    // checked counts as alive: replacing the application under a live one would cut it off.
     bool sessionsActive() const;
 
     // Where the updater's messages and questions go (the window's alert).
@@ -93,6 +96,7 @@ class Updates : public QObject, private UpdaterDelegate {
     void setInstalling(bool installing);
 
     QPointer<LibraryModel> model_;
+    SessionCheck sessionAlive_;
     Presenter presenter_;
     std::unique_ptr<Updater> controller_;
     std::vector<Updater::Observation> observations_;

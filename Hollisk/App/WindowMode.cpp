@@ -118,6 +118,7 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
             window->raise();
             window->requestActivate();
         });
+    if constexpr (native::available) native::activateApplication();
     return app.exec();
 }
 

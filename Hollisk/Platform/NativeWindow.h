@@ -6,8 +6,9 @@
 class QWindow;
 
 // What the window takes from the Mac's own toolkit: the main window's title bar and appearance,
-// modal alerts, the system's symbols and its serif font. Elsewhere the window draws all of this
-// itself: `available` is false and the rest is never called (NativeWindowLinux.cpp does nothing).
+// modal alerts, the About panel, activation, the system's symbols and its serif font. Elsewhere
+// the window draws all of this itself: `available` is false and the rest is never called
+// (NativeWindowLinux.cpp does nothing).
 namespace hollisk::native {
 
 #if defined(__APPLE__)
@@ -33,6 +34,14 @@ void styleMainWindow(QWindow& window);
 // marks `confirm` as ending something the user may lose. True when `confirm` was pressed.
 bool runAlert(const QString& message, const QString& informative, const QString& confirm,
               const QString& cancel, bool confirmIsDefault, bool destructive);
+
+// The application's standard About panel: its name, icon, version and copyright, from its
+// bundle.
+void showAboutPanel();
+
+// Brings the application to the front at its start, while another one is active too; since
+// macOS 14 the system may wait for the user to leave that one first.
+void activateApplication();
 
 // The system symbol `name` drawn at `pointSize` points with `scale` pixels a point, its shape
 // in the alpha channel (colour undefined). Null when the system has no symbol of that name.

@@ -9,6 +9,10 @@ bool runAlert(const QString&, const QString&, const QString&, const QString&, bo
     return false;
 }
 
+void showAboutPanel() {}
+
+void activateApplication() {}
+
 QImage symbolMask(const QString&, double, double) {
     return {};
 }

@@ -40,6 +40,14 @@ bool runAlert(const QString& message, const QString& informative, const QString&
     }
 }
 
+void showAboutPanel() {
+    [NSApp orderFrontStandardAboutPanel:nil];
+}
+
+void activateApplication() {
+    [NSApp activate];
+}
+
 QImage symbolMask(const QString& name, double pointSize, double scale) {
     @autoreleasepool {
         NSImage* symbol = [NSImage imageWithSystemSymbolName:name.toNSString()

@@ -1,11 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Vantry.Models
 
-// The latest command's whole output, to read and copy. A list of rows, not one text: only the
-// rows on screen are laid out and drawn, so a command that floods its output never freezes
-// the window, and the view keeps to the end while it is there.
+// The latest command's whole output, to read, select and copy.
 Sheet {
     id: sheet
     required property LibraryModel libraryModel
@@ -25,28 +22,11 @@ Sheet {
         Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 340
-            ListView {
+            OutputText {
                 id: rows
-                objectName: "detailsRows"
+                objectName: "detailsText"
                 anchors.fill: parent
-                clip: true
-                model: sheet.libraryModel.outputLines
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { }
-                // Follows new output while the end is in view.
-                property bool following: true
-                onMovementEnded: following = atYEnd
-                // Qt 6.4's qmllint takes Qt.callLater for a property (it is a method).
-                onCountChanged: if (following) Qt.callLater(rows.positionViewAtEnd) // qmllint disable type
-                delegate: Text {
-                    required property string line
-                    width: ListView.view.width - 12
-                    text: line
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    color: "white"
-                    font: Theme.monospaced
-                }
+                lines: sheet.libraryModel.outputLines
             }
             Text {
                 objectName: "detailsPlaceholder"
@@ -73,8 +53,7 @@ Sheet {
                 onClicked: sheet.libraryModel.launch("report")
             }
             Item { Layout.fillWidth: true }
-            // As tall as the buttons beside it.
-            GoldButton { id: doneButton; objectName: "done"; text: "Done"; implicitHeight: 40; onClicked: sheet.libraryModel.showDiagnostics = false }
+            GoldButton { id: doneButton; objectName: "done"; text: "Done"; onClicked: sheet.libraryModel.showDiagnostics = false }
         }
     }
 }

@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Templates as T
 
 // The filled accent button for the one main action of a screen, with an optional leading
-// symbol. While `working` it shows a spinner in place of the symbol and stays legible: a
-// working label is read for minutes, so it is not dimmed like a disabled button.
+// symbol. While `working` it shows a black spinner in place of the symbol and keeps its gold and
+// its label: a working label is read for minutes, so it is not dimmed like a disabled button.
 T.Button {
     id: button
     property string symbolName: ""
     property bool working: false
-    readonly property color labelColor: working ? Qt.rgba(0.97, 0.91, 0.80, 1) : Qt.rgba(0.12, 0.10, 0.07, 1)
+    readonly property color labelColor: Qt.rgba(0.12, 0.10, 0.07, 1)
 
     // Read out as it reads: the label, whatever the object's identifier.
     Accessible.name: text
@@ -26,7 +26,7 @@ T.Button {
         Spinner {
             objectName: "spinner"
             visible: button.working
-            color: button.labelColor
+            color: "black"
             anchors.verticalCenter: parent.verticalCenter
         }
         Symbol {
@@ -47,10 +47,7 @@ T.Button {
     }
     background: Rectangle {
         radius: 10
-        // Working: a deep gold that keeps the light label at well over 4.5:1.
-        color: button.working ? Qt.rgba(0.36, 0.27, 0.12, 1) : Theme.gold
-        border.width: button.working ? 1 : 0
-        border.color: Qt.rgba(0.91, 0.74, 0.43, 0.55)
+        color: Theme.gold
         opacity: button.pressed ? 0.8 : 1
     }
     FocusRing { control: button; controlRadius: 10 }

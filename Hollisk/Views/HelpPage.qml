@@ -7,6 +7,7 @@ ColumnLayout {
     id: page
     required property LibraryModel libraryModel
     readonly property LibraryModel model: libraryModel
+    readonly property NoticeCard errorCard: errorCardItem
     spacing: 24
 
     Heading { title: "A little help, whenever."; subtitle: "Everything you need to get from setup to your first game." }
@@ -58,7 +59,7 @@ ColumnLayout {
         QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.launch("report") }
         Item { Layout.fillWidth: true }
     }
-    NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
+    NoticeCard { id: errorCardItem; objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
     Text {
         text: "Requires an Apple Silicon Mac, macOS 26 or later, and Rosetta. Vantry is an independent app; it isn't affiliated with Apple, Microsoft or Valve. Game artwork and names belong to their respective owners."

@@ -31,12 +31,13 @@ ColumnLayout {
     HeroCard { objectName: "hero"; libraryModel: page.model }
     NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
-    NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
-    NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadSpace }
     SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steamUpdate }
     NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.stall }
     NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
+    // Notes on Steam's download, under the guide: the progress they are about stays in view.
+    NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
+    NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadSpace }
     Rectangle {
         objectName: "readyCard"
         visible: page.model.playable
@@ -77,7 +78,7 @@ ColumnLayout {
                 Text { text: "Use your installed game and saves without downloading again."; color: Theme.muted; font: Theme.caption }
             }
             Item { Layout.fillWidth: true }
-            QuietButton { objectName: "useExistingSetup"; text: "Use existing setup"; enabled: !page.model.busy; onClicked: page.model.reuseLegacy() }
+            QuietButton { objectName: "useExistingSetup"; text: "Use existing setup"; onClicked: page.model.reuseLegacy() }
         }
     }
     RowLayout {

@@ -70,7 +70,6 @@ Sheet {
             GoldButton {
                 id: agreeButton
                 objectName: "agree"
-                implicitHeight: 40 // as tall as "Not now" beside it
                 text: "Agree & set up Steam"
                 // Only a licence that was read can be agreed to.
                 enabled: sheet.document !== ""

@@ -18,11 +18,9 @@ Platform.MenuBar {
         }
         Platform.MenuItem {
             text: "Check for Updates…"
-            // Off while a check is under way or an update installs; on in a build without a
-            // feed, where it says so, as the menu does elsewhere.
-            enabled: bar.delegate.model.updates !== null && !bar.delegate.model.updates.installing &&
-                     (bar.delegate.model.updates.canCheck || bar.delegate.model.updates.feedMissing)
-            onTriggered: bar.delegate.model.updates.check()
+            // Always on, as Mac menus have it: the updater answers a check it cannot make now
+            // (one under way, an update installing, a game running) itself.
+            onTriggered: bar.delegate.model.updates?.check()
         }
         Platform.MenuSeparator {}
         Platform.MenuItem {

@@ -25,18 +25,23 @@ ApplicationWindow {
     palette.highlightedText: Qt.rgba(0.12, 0.10, 0.07, 1)
 
     // The menus: on the Mac in its menu bar; elsewhere behind the sidebar's menu button, with
-    // the keyboard shortcut to quit. Text fields copy and select on their own.
+    // the keyboard shortcut to quit. Text fields and a command's output copy and select on
+    // their own.
     function copy() {
         const edit = window.activeFocusItem as TextEdit
         if (edit) edit.copy()
         const input = window.activeFocusItem as TextInput
         if (input) input.copy()
+        const output = window.activeFocusItem as OutputText
+        if (output) output.copy()
     }
     function selectAll() {
         const edit = window.activeFocusItem as TextEdit
         if (edit) edit.selectAll()
         const input = window.activeFocusItem as TextInput
         if (input) input.selectAll()
+        const output = window.activeFocusItem as OutputText
+        if (output) output.selectAll()
     }
     readonly property bool onMac: Qt.platform.os === "osx"
     readonly property bool macMenuBar: onMac

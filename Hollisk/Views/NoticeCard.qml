@@ -32,6 +32,7 @@ Rectangle {
     // first appears in has been laid out. A download's note follows the disk and stays put.
     property bool revealPending: false
     onTextChanged: revealPending = dismissible && text !== ""
+    function revealSoon() { revealPending = text !== "" }
     Connections {
         target: card.revealPending ? card.Window.window : null
         function onFrameSwapped() {
@@ -73,7 +74,15 @@ Rectangle {
             visible: card.isError
             spacing: 18
             LinkButton { objectName: "showDetails"; text: "Show details"; onClicked: card.libraryModel.showDiagnostics = true }
-            LinkButton { objectName: "getHelp"; text: "Get help"; onClicked: card.libraryModel.page = LibraryModel.Page.Help }
+            LinkButton {
+                objectName: "getHelp"
+                text: "Get help"
+                onClicked: {
+                    for (let p = card.parent; p; p = p.parent)
+                        if (typeof p.helpWithError === "function") { p.helpWithError(); return }
+                    card.libraryModel.page = LibraryModel.Page.Help
+                }
+            }
         }
         LinkButton {
             objectName: card.objectName + "OpenSteam"

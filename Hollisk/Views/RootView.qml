@@ -29,6 +29,12 @@ Item {
         if (top < flick.contentY) flick.contentY = Math.max(0, top)
         else if (bottom > flick.contentY + flick.height) flick.contentY = Math.min(last, bottom - flick.height)
     }
+    // "Get help" on an error card: the Help page, with the same error in view on it.
+    property bool helpRevealsError: false
+    function helpWithError() {
+        helpRevealsError = true
+        libraryModel.page = LibraryModel.Page.Help
+    }
     readonly property Item focusedItem: Window.activeFocusItem
     onFocusedItemChanged: if ((focusedItem as T.Control)?.visualFocus) reveal(focusedItem)
 
@@ -70,9 +76,17 @@ Item {
                         easing.type: Easing.InOutQuad
                         running: false
                     }
+                    // Each page opens at its top, whatever the last one was scrolled to.
                     Connections {
                         target: root.libraryModel
-                        function onPageChanged() { pageFade.restart() }
+                        function onPageChanged() {
+                            pageFade.restart()
+                            const flick = content.contentItem as Flickable
+                            flick.contentY = 0
+                            if (root.helpRevealsError && root.libraryModel.page === LibraryModel.Page.Help)
+                                helpPage.errorCard.revealSoon()
+                            root.helpRevealsError = false
+                        }
                     }
                     // At most 1100 wide with its padding, centred on a wide window.
                     width: Math.min(1100, parent.width) - 64
@@ -87,6 +101,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     HelpPage {
+                        id: helpPage
                         objectName: "helpPage"
                         visible: root.libraryModel.page === LibraryModel.Page.Help
                         libraryModel: root.libraryModel

@@ -213,6 +213,8 @@ class UpdatesTest : public QObject {
         QTest::newRow("a process inside the data root") << "process" << true;
         // A server that would keep "-w" waiting is never asked: only live processes count.
         QTest::newRow("an installed engine with nothing running") << "engine idle" << false;
+        // Wine's server alone, left over from a killed command, holds nothing of the user's.
+        QTest::newRow("a lone Wine server") << "lone server" << false;
     }
     void sessionsActive() {
         QFETCH(QString, situation);
@@ -228,6 +230,8 @@ class UpdatesTest : public QObject {
         }
         if (situation == u"process") liveEngineProcess();
         if (situation == u"engine idle") writeScript(root() / "engine/bin/wineserver", "sleep 5");
+        if (situation == u"lone server")
+            processes.push_back(liveProcessAt(root() / "engine/bin/wineserver"));
 
         QTEST(updates->sessionsActive(), "active");
         const auto refusal = scripted.delegate->mayPerformUpdateCheck(UpdateCheck::userInitiated);
@@ -240,6 +244,27 @@ class UpdatesTest : public QObject {
         }
         QVERIFY(!scripted.delegate->mayPerformUpdateCheck(UpdateCheck::background) != active);
         QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 10000);
+    }
+
+    // A session check that cannot tell (the process table unreadable) is taken for a live
+    // session: the update waits, quitting does not install it, and checks are refused.
+    void aFailedSessionCheckKeepsTheUpdateWaiting() {
+        makeModel();
+        auto updates = std::make_unique<Updates>(
+            model.get(), scripted.factory(), nullptr, [](const Runtime&) -> bool {
+                throw std::runtime_error("The process table could not be read.");
+            });
+        model->setUpdates(updates.get());
+        QVERIFY(updates->sessionsActive());
+        bool installed = false;
+        QVERIFY(scripted.delegate->shouldPostponeRelaunch([&] { installed = true; }));
+        QVERIFY(updates->waiting());
+        QCOMPARE(updates->status(), readyText);
+        QVERIFY(!updates->permitTermination());
+        QVERIFY(!updates->installing());
+        QVERIFY(leaseFree());
+        QVERIFY(scripted.delegate->mayPerformUpdateCheck(UpdateCheck::background).has_value());
+        QVERIFY(!installed);
     }
 
     void postponedUntilTheGameEnds() {

@@ -250,6 +250,28 @@ class WindowTest : public QObject {
         QTRY_VERIFY(!window->isVisible());
     }
 
+    // The system's own request to quit (the Dock's Quit, logging out) while a step works asks
+    // as the menu's Quit does, with "Keep working"; nothing closes.
+    void theSystemsQuitAsksAsTheMenusDoes() {
+        open(slowCommand());
+        delegate->model().launch(QStringLiteral("steam"));
+        QVERIFY(delegate->model().busy());
+        QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+        QEvent request(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &request);
+        QVERIFY(!request.isAccepted());
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        QCOMPARE(alertText("alertMessage"), QStringLiteral("Setup is still working"));
+        QCOMPARE(alertText("alertInformative"),
+                 QStringLiteral("Let this step finish before closing Vantry. You can minimize "
+                                "this window while you wait."));
+        QCOMPARE(alertText("alertConfirm"), QStringLiteral("Keep working"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(quit.count(), 0);
+        clickAlertButton("alertConfirm");
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+    }
+
     void questionsGoThroughTheAlert() {
         open(QStringLiteral("/usr/bin/true"));
         delegate->model().stop();
@@ -468,52 +490,96 @@ class WindowTest : public QObject {
     }
 
     // The answer of a check shows where the user looks: the page scrolls to its card.
-    void aCheckAnswersInView_data() {
+    // An action's result card lands fully in view, on the page that shows it: the answers of
+    // the checks and of closing the session, and the error that "Get help" was asked about.
+    void aResultShowsInView_data() {
         QTest::addColumn<LibraryModel::Page>("page");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<LibraryModel::Page>("shownOn");
         QTest::addColumn<QString>("card");
-        QTest::newRow("Settings, passed") << LibraryModel::Page::Settings << "checkCompatibility"
-                                          << "noticeCard";
-        QTest::newRow("Help, passed") << LibraryModel::Page::Help << "checkMac"
-                                      << "noticeCard";
-        QTest::newRow("Settings, failed") << LibraryModel::Page::Settings << "checkCompatibility"
-                                          << "errorCard";
+        using P = LibraryModel::Page;
+        QTest::newRow("Settings, check passed")
+            << P::Settings << "checkCompatibility" << false << P::Settings << "noticeCard";
+        QTest::newRow("Settings, check failed")
+            << P::Settings << "checkCompatibility" << true << P::Settings << "errorCard";
+        QTest::newRow("Settings, session closed")
+            << P::Settings << "closeSession" << false << P::Settings << "noticeCard";
+        QTest::newRow("Help, check passed")
+            << P::Help << "checkMac" << false << P::Help << "noticeCard";
+        QTest::newRow("Help, check failed")
+            << P::Help << "checkMac" << true << P::Help << "errorCard";
+        QTest::newRow("Library, Get help")
+            << P::Library << "getHelp" << true << P::Help << "errorCard";
+        QTest::newRow("Settings, Get help")
+            << P::Settings << "getHelp" << true << P::Help << "errorCard";
     }
-    void aCheckAnswersInView() {
+    void aResultShowsInView() {
         QFETCH(LibraryModel::Page, page);
         QFETCH(QString, button);
+        QFETCH(bool, fails);
         QFETCH(QString, card);
-        const auto file = *dir / "check.sh";
-        writeScript(file, card == QStringLiteral("errorCard")
-                              ? "echo 'ERROR: Rosetta is not installed.'; exit 1"
-                              : "echo 'Checking…'");
+        const auto file = *dir / "command.sh";
+        writeScript(file,
+                    fails ? "echo 'ERROR: Rosetta is not installed.'; exit 1" : "echo 'Done…'");
+        writeText(runtime().server(), ""); // an environment to close the session of
         open(QString::fromStdString(file.string()));
+        // "Get help" is on the card of an error that is already there.
+        if (button == u"getHelp") {
+            delegate->model().launch(QStringLiteral("check"));
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        }
         delegate->model().setPage(page);
-        if (page == LibraryModel::Page::Settings) {
+        if (button == u"checkCompatibility") {
             auto* header = find("disclosure-Advanced & diagnostics");
             QTest::mouseClick(window, Qt::LeftButton, {},
                               header->mapToScene(QPointF(20, 8)).toPoint());
         }
-        auto* check = shown(qPrintable(button));
-        QTRY_VERIFY(check && check->isVisible());
+        auto* pressed = shown(qPrintable(button));
+        QTRY_VERIFY(pressed && pressed->isVisible());
         // Scrolled down to the button, as with the wheel.
-        auto* flick = check->parentItem();
+        auto* flick = pressed->parentItem();
         while (!flick->property("contentY").isValid())
             flick = flick->parentItem();
-        const double bottom = check
+        const double bottom = pressed
                                   ->mapToItem(flick->property("contentItem").value<QQuickItem*>(),
-                                              QPointF(0, check->height()))
+                                              QPointF(0, pressed->height()))
                                   .y();
         flick->setProperty("contentY", std::max(0.0, bottom + 24 - flick->height()));
-        QTRY_VERIFY(inside(check, flick));
-        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(check).center().toPoint());
+        QTRY_VERIFY(inside(pressed, flick));
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(pressed).center().toPoint());
+        if (button == u"closeSession") clickAlertButton("alertConfirm");
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QTEST(delegate->model().page(), "shownOn");
         QTRY_VERIFY(shown(qPrintable(card)));
         auto* answer = shown(qPrintable(card));
         QTRY_VERIFY2(inside(answer, flick), qPrintable(QStringLiteral("card at %1..%2, view 0..%3")
                                                            .arg(sceneRect(answer).top())
                                                            .arg(sceneRect(answer).bottom())
                                                            .arg(sceneRect(flick).bottom())));
+        // And stays there once everything after the command has settled.
+        QTest::qWait(300);
+        QVERIFY2(inside(answer, flick), qPrintable(QStringLiteral("card at %1..%2, view 0..%3")
+                                                       .arg(sceneRect(answer).top())
+                                                       .arg(sceneRect(answer).bottom())
+                                                       .arg(sceneRect(flick).bottom())));
+    }
+
+    // A page opens at its top, whatever the page before was scrolled to.
+    void aNewPageStartsAtTheTop() {
+        open(QStringLiteral("/usr/bin/true"),
+             QStringLiteral("error")); // pages taller with the error
+        delegate->model().setPage(LibraryModel::Page::Help);
+        auto* flick = find("helpPage")->parentItem();
+        while (!flick->property("contentY").isValid())
+            flick = flick->parentItem();
+        QTRY_VERIFY(flick->property("contentHeight").toDouble() > flick->height() + 100);
+        flick->setProperty("contentY", 100.0);
+        for (auto page : {LibraryModel::Page::Settings, LibraryModel::Page::Library}) {
+            delegate->model().setPage(page);
+            QCOMPARE(flick->property("contentY").toDouble(), 0.0);
+            flick->setProperty("contentY", 36.0);
+        }
     }
 
     // At 0 % the download bar is still there to see: its track's outline stands out from the
@@ -547,7 +613,7 @@ class WindowTest : public QObject {
         const auto log = runtime().steam().parent_path() / "logs/bootstrap_log.txt";
         const std::string stamp = "[2025-03-11 14:44:21] ";
         writeText(log, stamp + "Update complete, launching Steam...\n"); // an earlier session's
-        open(QStringLiteral("/bin/true"));
+        open(QStringLiteral("/usr/bin/true"));
         auto& model = delegate->model();
         auto* watch = model.steamUpdateObject();
         const auto steamWrites = [&](const std::string& lines) {
@@ -594,6 +660,28 @@ class WindowTest : public QObject {
         QTRY_VERIFY(shown("steamUpdateFailure"));
         QVERIFY(!find("steamUpdate")->isVisible());
         QVERIFY(text("steamUpdateFailure").contains(QStringLiteral("internet connection")));
+    }
+
+    // Notes on a stalled download short of disk space leave the download's progress in view.
+    void downloadCardsLeaveTheProgressInView() {
+        writeStage(QStringLiteral("ready"));
+        writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\" { \"StateFlags\" \"1026\" \"BytesDownloaded\" \"12884901888\" "
+                  "\"BytesToDownload\" \"9000000000000000\" }\n");
+        fs::remove(runtime().game());
+        const auto steam = liveGame();
+        open(QStringLiteral("/usr/bin/true"));
+        delegate->model().setStallInterval(std::chrono::milliseconds(0));
+        delegate->model().refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(find("downloadStall")->isVisible(), 10000);
+        QTRY_VERIFY(find("downloadSpace")->isVisible());
+        auto* bar = find("downloadBar");
+        QVERIFY(bar->isVisible());
+        auto* flick = bar->parentItem();
+        while (!flick->property("contentY").isValid())
+            flick = flick->parentItem();
+        QTRY_VERIFY(inside(find("downloadText"), flick));
+        QVERIFY(inside(bar, flick));
     }
 
     // Tab from where the focus is until it reaches `item`; false when it never does.
@@ -701,6 +789,7 @@ class WindowTest : public QObject {
         delegate->model().primary(); // stage setup without the licence: the sheet opens
         QTRY_VERIFY(sheet->property("visible").toBool());
         QCOMPARE(sheet->property("width").toDouble(), 650.0);
+        QCOMPARE(find("agree")->height(), 46.0);
         QVERIFY(
             alertText("licenseText").contains(QStringLiteral("developing, testing or evaluating")));
         QVERIFY(find("agree")->isEnabled());
@@ -807,6 +896,7 @@ class WindowTest : public QObject {
         auto* sheet = find<QObject>("diagnosticsSheet");
         QTRY_VERIFY(sheet->property("visible").toBool());
         QCOMPARE(sheet->property("width").toDouble(), 640.0);
+        QCOMPARE(find("done")->height(), 46.0);
         QVERIFY(find("detailsPlaceholder")->isVisible());
         QVERIFY(!find("copyDetails")->isEnabled());
         delegate->model().setShowDiagnostics(false);
@@ -1118,34 +1208,50 @@ class WindowTest : public QObject {
     }
 
     // Minutes of setup must not look frozen: a spinner to see, a label to read.
-    void workingButtonShowsASpinnerAndALegibleLabel() {
-        open(slowCommand());
+    // While a step works the main button keeps its gold, its near-black label and a black
+    // spinner; a download whose size and progress are not known yet shows no amount; and the
+    // earlier launcher's setup can still be chosen.
+    void workingButtonStaysGoldWithABlackSpinner() {
+        writeText(*dir / "data/Pellmora/runtime-ready", "runtime-v1\n");
+        const auto file = *dir / "download.sh";
+        writeScript(
+            file, "mkdir -p '" + (*dir / "root/downloads").string() + "' && echo '0 0' > '" +
+                      (*dir / "root/downloads/SteamSetup.exe.progress").string() + "' && sleep 2");
+        open(QString::fromStdString(file.string()));
+        QTRY_VERIFY(find("useExistingSetup")->isVisible());
         auto* button = find("primary-action");
         delegate->model().launch(QStringLiteral("setup"));
         auto* spinner = button->findChild<QQuickItem*>(QStringLiteral("spinner"));
         QVERIFY(spinner && spinner->isVisible());
         QCOMPARE(button->opacity(), 1.0);
-        const QImage image = window->grabWindow();
-        const QPoint plain =
-            button->mapToScene(QPointF(button->width() - 8, button->height() / 2)).toPoint();
-        const QColor background = image.pixelColor(plain);
+        QVERIFY(find("useExistingSetup")->isEnabled());
         const QColor label = button->findChild<QQuickItem*>(QStringLiteral("label"))
                                  ->property("color")
                                  .value<QColor>();
-        const double ratio = contrast(label, background);
-        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(ratio)));
+        QCOMPARE(label.rgb(), QColor::fromRgbF(0.12f, 0.10f, 0.07f).rgb());
+        const QImage image = window->grabWindow();
+        const QColor background = image.pixelColor(
+            button->mapToScene(QPointF(button->width() - 8, button->height() / 2)).toPoint());
+        const QColor gold = QColor::fromRgbF(0.91f, 0.74f, 0.43f);
+        QVERIFY2(std::abs(background.red() - gold.red()) <= 2 &&
+                     std::abs(background.green() - gold.green()) <= 2 &&
+                     std::abs(background.blue() - gold.blue()) <= 2,
+                 qPrintable(background.name()));
+        QVERIFY(contrast(label, background) >= 4.5);
         const QRect area =
             spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toRect();
-        int drawn = 0;
+        int black = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                drawn += std::abs(c.red() - background.red()) +
-                             std::abs(c.green() - background.green()) +
-                             std::abs(c.blue() - background.blue()) >
-                         90;
+                black += c.red() + c.green() + c.blue() < 240; // at most a third of the gold
             }
-        QVERIFY2(drawn >= 20, qPrintable(QStringLiteral("%1 spinner pixels").arg(drawn)));
+        QVERIFY2(black >= 20, qPrintable(QStringLiteral("%1 dark spinner pixels").arg(black)));
+        // The progress file has been read by now (every 250 ms), and said nothing yet.
+        QTest::qWait(800);
+        QVERIFY(delegate->model().busy());
+        QVERIFY(!find("setupProgress")->isVisible());
+        QCOMPARE(delegate->model().setupProgressText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(!spinner->isVisible());
     }
@@ -1434,6 +1540,50 @@ class WindowTest : public QObject {
                  find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
         QMetaObject::invokeMethod(find("copyDetails"), "clicked");
         QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details());
+    }
+
+    // The output is text to select: a drag across rows selects from where it started to where
+    // it ends, which Edit ▸ Copy and the keyboard copy; Select All takes all of it.
+    void diagnosticsTextIsSelectable() {
+        const auto file = *dir / "chatty.sh";
+        writeScript(file, "for i in 1 2 3 4 5; do echo \"line $i\"; done; exit 1");
+        open(QString::fromStdString(file.string()));
+        delegate->model().launch(QStringLiteral("check"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        delegate->model().setShowDiagnostics(true);
+        auto* rows = find("detailsRows");
+        QTRY_COMPARE(rows->property("count").toInt(), 5);
+        const auto rowItem = [&](int row) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, row));
+            return item;
+        };
+        const auto at = [&](int row, int position) {
+            QRectF cursor;
+            QMetaObject::invokeMethod(rowItem(row), "positionToRectangle",
+                                      Q_RETURN_ARG(QRectF, cursor), Q_ARG(int, position));
+            return rowItem(row)->mapToScene(cursor.center() + QPointF(1, 0)).toPoint();
+        };
+        QTRY_VERIFY(find<QObject>("diagnosticsSheet")->property("opened").toBool());
+        QTRY_VERIFY(rowItem(4) && rowItem(4)->isVisible());
+        const QPoint from = at(1, 0), to = at(3, 6);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, (from + to) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCOMPARE(rowItem(2)->property("selectedText").toString(), QStringLiteral("line 3"));
+
+        QGuiApplication::clipboard()->clear();
+        QMetaObject::invokeMethod(window, "copy"); // Edit ▸ Copy
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line 2\nline 3\nline 4"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(window, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line 2\nline 3\nline 4"));
+
+        QMetaObject::invokeMethod(window, "selectAll"); // Edit ▸ Select All
+        QMetaObject::invokeMethod(window, "copy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details().trimmed());
     }
 
     // One window per user: a later start hands over to the first, which is asked to come

@@ -142,7 +142,7 @@ TEST_F(GameCommands, FailurePaths) {
     const auto unfinishedReset = [&] {
         packageAndSteamInPlace(), writeText(root / "runtime-ready", "runtime-v1\n");
         writeText(runtime.game(), "any build");
-        hollisk::ResetJournal{keep, hollisk::ResetJournal::Step::restoring, {}}.write(
+        hollisk::ResetJournal{keep, hollisk::ResetJournal::Step::restoring, {}, {}}.write(
             runtime.resetJournal());
     };
     const std::string stillResetting =
@@ -215,10 +215,11 @@ TEST_F(GameCommands, AResetThatCannotPutBackForWantOfSpaceSaysWhereTheGameWaits)
     fs::create_directories(disk);
     const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
     const std::string save = keep + "/drive_c/users/player/Documents/save.txt";
-    const auto journal = hollisk::ResetJournal{keep,
-                                               hollisk::ResetJournal::Step::restoring,
-                                               {"drive_c/users/player/Documents"}}
-                             .encode();
+    const auto journal = hollisk::ResetJournal{
+        keep,
+        hollisk::ResetJournal::Step::restoring,
+        {"drive_c/users/player/Documents"},
+        {}}.encode();
     const auto outcome = runProgram(
         "/usr/bin/unshare",
         {"-m", "/bin/sh", "-c",

@@ -51,8 +51,9 @@ TEST(SteamUpdateLog, LinesAreJudgedByTheirNumbersOnly) {
     for (const auto& c : cases) {
         const auto progress = SteamUpdateLog::progressIn(stamp + c.line);
         EXPECT_EQ(progress.has_value(), c.progress.has_value()) << c.line;
-        if (progress && c.progress)
+        if (progress && c.progress) {
             EXPECT_EQ(P(progress->received, progress->total), *c.progress) << c.line;
+        }
         EXPECT_EQ(SteamUpdateLog::failureIn(stamp + c.line), c.failure) << c.line;
     }
 }

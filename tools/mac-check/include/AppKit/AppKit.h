@@ -84,6 +84,10 @@ typedef NS_ENUM(NSInteger, NSWindowTitleVisibility){
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 // https://developer.apple.com/documentation/appkit/nsapplication/applicationiconimage
 @property(null_resettable, strong) NSImage* applicationIconImage;
+// https://developer.apple.com/documentation/appkit/nsapplication/orderfrontstandardaboutpanel(_:)
+- (void)orderFrontStandardAboutPanel:(nullable id)sender;
+// https://developer.apple.com/documentation/appkit/nsapplication/activate()
+- (void)activate;
 @end
 // https://developer.apple.com/documentation/appkit/nsapp
 APPKIT_EXTERN __kindof NSApplication* _Null_unspecified NSApp;
