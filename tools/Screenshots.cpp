@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     int saved = 0;
     for (const char* state :
          {"setup", "signIn", "install", "downloading", "ready", "running", "error"}) {
-        AppDelegate delegate(entry, QString::fromUtf8(state), host, QStringLiteral("/usr/bin/true"));
+        AppDelegate delegate(entry, QString::fromUtf8(state), host,
+                             QStringLiteral("/usr/bin/true"));
         QQmlApplicationEngine engine;
         auto* window = loadMainWindow(engine, delegate);
         if (!window) return 1;
