@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <fstream>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -616,8 +617,9 @@ class WindowTest : public QObject {
         open(QStringLiteral("/usr/bin/true"));
         auto& model = delegate->model();
         auto* watch = model.steamUpdateObject();
+        // Steam appends to its log; a read may still land between two of its lines.
         const auto steamWrites = [&](const std::string& lines) {
-            writeText(log, readText(log) + lines);
+            std::ofstream(log, std::ios::binary | std::ios::app) << lines;
             QSignalSpy read(watch, &SteamUpdateWatch::changed);
             QTRY_VERIFY((model.refresh(), !read.isEmpty()));
         };
@@ -649,7 +651,7 @@ class WindowTest : public QObject {
         steamWrites(stamp + "Downloading update (494.168 von 494.168 KB)...\n" + stamp +
                     "Update abgeschlossen, Steam wird gestartet...\n");
         QTRY_VERIFY(!shown("steamUpdateStall"));
-        QCOMPARE(text("steamUpdateTitle"), QStringLiteral("Steam is starting…"));
+        QTRY_COMPARE(text("steamUpdateTitle"), QStringLiteral("Steam is starting…"));
         QVERIFY(!bar->isVisible());
 
         // Another start whose download fails: the internet's, said as such.
