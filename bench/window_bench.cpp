@@ -49,7 +49,7 @@ void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
         chunk += line;
     chunk.truncate(4096);
     constexpr int chunks = 512; // 2 MB
-    auto* lines = model.outputLinesObject();
+    auto* lines = model.commandObject()->outputLinesObject();
     std::vector<double> costs;
     for (int i = 0; i < chunks; ++i) {
         QElapsedTimer timer;

@@ -97,7 +97,7 @@ int liveStates(const Host& host, const QString& folder) {
     writeText(root / "runtime-ready", "runtime-v1\n");
     writeText(runtime.steam(), "");
     shoot("live-2-signIn-after-setup");
-    model.launch(QStringLiteral("check"));
+    model.run(Action::check);
     settle(500);
     grab("live-3-busy-checking");
     settle(3000);
@@ -112,7 +112,7 @@ int liveStates(const Host& host, const QString& folder) {
         flood += QStringLiteral("wine: 0024:fixme:ntdll:NtQuerySystemInformation info_class %1 "
                                 "not implemented, see C:\\users\\steamuser\\AppData\\Local\n")
                      .arg(line);
-    model.outputLinesObject()->append(flood);
+    model.commandObject()->outputLinesObject()->append(flood);
     model.setShowDiagnostics(true);
     settle();
     grab("live-5-diagnostics-flood");
@@ -124,7 +124,7 @@ int liveStates(const Host& host, const QString& folder) {
     shoot("live-downloading-paused");
 
     writeText(root / "downloads/Template-1.0.15.tar.xz.progress", "30200000 87000000\n");
-    delegate.model().launch(QStringLiteral("prepare"));
+    delegate.model().run(Action::setup);
     settle(600);
     grab("live-setup-download");
     steam.kill();

@@ -26,8 +26,7 @@ void AlertQueue::showNext() {
     queued_.erase(next);
     open_ = true;
     pendingReply_ = std::move(prompt.reply);
-    emit alertRequested(prompt.message, prompt.informative, prompt.confirm, prompt.cancel,
-                        prompt.confirmIsDefault, prompt.destructive);
+    emit alertRequested(prompt);
 }
 
 } // namespace hollisk

@@ -27,9 +27,8 @@ class AlertQueue : public QObject {
     void showNext();
 
   signals:
-    void alertRequested(const QString& message, const QString& informative,
-                        const QString& confirmText, const QString& cancelText,
-                        bool confirmIsDefault, bool destructive);
+    // The prompt to show, its reply kept here until answer().
+    void alertRequested(const hollisk::Prompt& prompt);
 
   private:
     struct Queued {

@@ -1,7 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "Core/DataRoot.h"
-#include "Core/Failure.h"
 #include "Platform/NativeWindow.h"
 
 #include <QCoreApplication>
@@ -22,7 +20,11 @@ AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Hos
                                      QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
                                  }},
              this),
-      updates_(&model_, std::move(updater)) {
+      updates_(&model_, std::move(updater)),
+      laterStarts_(profiles_, {model_, updates_, [this] { return questionsOpen_ > 0; },
+                               [this](const QString& message, const QString& why) {
+                                   tell(message, why, QStringLiteral("OK"));
+                               }}) {
     model_.setUpdates(&updates_);
     updates_.setPresenter([this](Prompt prompt) { alerts_.present(std::move(prompt), true); });
     connect(&model_, &LibraryModel::showLicenseChanged, &alerts_, &AlertQueue::showNext);
@@ -103,12 +105,7 @@ void AppDelegate::presentAlertsWith(AlertRunner run) {
     alertRunner_ = std::move(run);
     connect(
         &alerts_, &AlertQueue::alertRequested, this,
-        [this](const QString& message, const QString& informative, const QString& confirm,
-               const QString& cancel, bool confirmIsDefault, bool destructive) {
-            answer(
-                alertRunner_(message, informative, confirm, cancel, confirmIsDefault, destructive));
-        },
-        Qt::QueuedConnection);
+        [this](const Prompt& prompt) { answer(alertRunner_(prompt)); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::ask(Prompt question) {
@@ -120,53 +117,9 @@ void AppDelegate::ask(Prompt question) {
     alerts_.present(std::move(question), false);
 }
 
-QString AppDelegate::open(const SingleInstance::OpenRequest& request) {
-    const auto cannotOpen = [this](const QString& why) {
-        tell(QStringLiteral("Vantry couldn't open"), why, QStringLiteral("OK"));
-        return why;
-    };
-    const auto profile = std::ranges::find(profiles_, request.game.toStdString(), &GameProfile::id);
-    if (profile == profiles_.end())
-        return cannotOpen(
-            QStringLiteral("Vantry has no game called \u201c%1\u201d.").arg(request.game));
-    std::optional<std::filesystem::path> root;
-    if (request.dataRoot) {
-        const auto text = request.dataRoot->toStdString();
-        try {
-            // A relative folder would be taken from this window's working folder, not the
-            // asker's: the asker sends it whole.
-            if (!text.empty() && !std::filesystem::path(text).is_absolute())
-                throw Failure("Vantry can't use the data folder " + text + ": give its full path.");
-            root = dataRootArgument(text);
-            requireSeparateDataRoot(*root, model_.host(), profiles_, profile->id);
-        } catch (const std::exception& error) {
-            return cannotOpen(QString::fromUtf8(error.what()));
-        }
-    }
-    if (model_.shows(*profile, root)) return {}; // already there: only brought forward
-    // Switching under a running step, an installing update or an open question would leave
-    // them working on, or answered for, another folder than the one shown.
-    QString busy;
-    if (model_.busy())
-        busy = QStringLiteral("Vantry is still working on a step. Let it finish, then open it "
-                              "again with the game or data folder you want.");
-    else if (updates_.installing())
-        busy = QStringLiteral("Vantry is installing an update. Open it again once it has "
-                              "restarted.");
-    else if (questionsOpen_ > 0)
-        busy = QStringLiteral("Vantry is waiting for your answer to its question. Answer it, "
-                              "then open Vantry again with the game or data folder you want.");
-    if (!busy.isEmpty()) {
-        tell(QStringLiteral("Vantry can't switch now"), busy, QStringLiteral("OK"));
-        return busy;
-    }
-    model_.openWith(*profile, root);
-    return {};
-}
-
 void AppDelegate::answerLaterStarts(SingleInstance& instance) {
     instance.setOpenHandler(
-        [this](const SingleInstance::OpenRequest& request) { return open(request); });
+        [this](const SingleInstance::OpenRequest& request) { return laterStarts_.open(request); });
 }
 
 void AppDelegate::tell(const QString& message, const QString& informative, const QString& button) {

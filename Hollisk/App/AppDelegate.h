@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AlertQueue.h"
+#include "App/LaterStarts.h"
 #include "App/LibraryModel.h"
 #include "App/SingleInstance.h"
 #include "App/Updates.h"
@@ -43,20 +44,13 @@ class AppDelegate : public QObject {
     bool windowAlerts() const { return !alertRunner_; }
 
     // The answer to the alert on screen, from a modal alert of the platform's own.
-    using AlertRunner = std::function<bool(const QString& message, const QString& informative,
-                                           const QString& confirm, const QString& cancel,
-                                           bool confirmIsDefault, bool destructive)>;
+    using AlertRunner = std::function<bool(const Prompt& prompt)>;
     // Shows every alert with `run` instead of the window's, before the window is made: the queue
     // hands it the alert once control is back in the event loop, so an alert never runs
     // inside the operation that asked for it.
     void presentAlertsWith(AlertRunner run);
 
-    // A later start of the program asks this window to open a game or data folder. It is
-    // checked as the command line checks it (the asker is anything of this user's, never
-    // trusted further), and opened while the window is idle; otherwise the answer, also shown
-    // in an alert, says why not. Empty once opened.
-    QString open(const SingleInstance::OpenRequest& request);
-    // Answers the later starts that reach this window's one-window claim.
+    // Answers the later starts that reach this window's one-window claim (LaterStarts).
     void answerLaterStarts(SingleInstance& instance);
 
     Q_INVOKABLE bool windowShouldClose();
@@ -81,6 +75,7 @@ class AppDelegate : public QObject {
     int questionsOpen_ = 0; // the model's questions not yet answered
     LibraryModel model_;
     Updates updates_;
+    LaterStarts laterStarts_;
 };
 
 } // namespace hollisk

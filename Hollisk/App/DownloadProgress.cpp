@@ -1,10 +1,12 @@
 #include "App/DownloadProgress.h"
 
+#include "App/LogCategories.h"
 #include "Core/DisplaySize.h"
 #include "Core/Files.h"
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace hollisk {
 
@@ -21,7 +23,11 @@ readProgress(const std::filesystem::path& downloads, std::filesystem::file_time_
         std::string text;
         try {
             text = readFile(entry.path(), 256);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Looked at four times a second while a command works: said once.
+            static bool said = false;
+            if (!std::exchange(said, true))
+                qCWarning(lcWindow) << "A download's progress could not be read:" << error.what();
             continue;
         }
         std::uintmax_t received = 0, total = 0;

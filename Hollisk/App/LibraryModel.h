@@ -1,9 +1,11 @@
 #pragma once
 
-#include "App/DownloadProgress.h"
-#include "App/DownloadWatch.h"
+#include "App/Action.h"
+#include "App/CommandRun.h"
+#include "App/DownloadNotices.h"
 #include "App/GameTitles.h"
-#include "App/OutputLines.h"
+#include "App/LibraryInspection.h"
+#include "App/Notices.h"
 #include "App/SteamUpdateWatch.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
@@ -24,12 +26,13 @@
 
 namespace hollisk {
 
-class ChildCommand;
 class Updates;
 
-// The one observable object behind the window: the selected game, its stage derived from the
-// disk every 5 seconds, the child command running, and the last notice or error. Long work
-// never runs here: every long action is a child command of the program's own executable.
+// The one observable object behind the window: the selected game and its stage, derived from
+// the disk every 5 seconds, and the window's actions. Its parts hold what changes together: the
+// running command and its output (command), the error and notice, the download's cards
+// (downloadNotices) and Steam's own update (steamUpdate). Long work never runs here: every long
+// action is a child command of the program's own executable.
 class LibraryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,31 +42,26 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QUrl artwork READ artwork NOTIFY profileChanged)
     Q_PROPERTY(Stage stage READ stage NOTIFY snapshotChanged)
     Q_PROPERTY(QVariant download READ download NOTIFY snapshotChanged)
+    Q_PROPERTY(int step READ step NOTIFY snapshotChanged)
+    Q_PROPERTY(bool playable READ playable NOTIFY snapshotChanged)
+    Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
+    Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
+    Q_PROPERTY(QString status READ status NOTIFY derivedTextsChanged)
+    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY derivedTextsChanged)
     Q_PROPERTY(Page page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
+    Q_PROPERTY(bool launching READ launching NOTIFY launchingChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
-    Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
-    Q_PROPERTY(hollisk::OutputLines* outputLines READ outputLinesObject CONSTANT)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(bool showLicense READ showLicense WRITE setShowLicense NOTIFY showLicenseChanged)
     Q_PROPERTY(bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY
                    showDiagnosticsChanged)
     Q_PROPERTY(bool hud READ hud WRITE setHud NOTIFY hudChanged)
     Q_PROPERTY(bool legacyAvailable READ legacyAvailable NOTIFY legacyAvailableChanged)
-    Q_PROPERTY(bool launching READ launching NOTIFY launchingChanged)
-    Q_PROPERTY(int step READ step NOTIFY snapshotChanged)
-    Q_PROPERTY(bool playable READ playable NOTIFY snapshotChanged)
-    Q_PROPERTY(QString status READ status NOTIFY derivedTextsChanged)
-    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY derivedTextsChanged)
-    Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
-    Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
-    Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
     Q_PROPERTY(hollisk::Updates* updates READ updatesObject NOTIFY updatesChanged)
-    Q_PROPERTY(QVariant setupProgress READ setupProgress NOTIFY setupProgressChanged)
-    Q_PROPERTY(QString setupProgressText READ setupProgressText NOTIFY setupProgressChanged)
-    Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
-    Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
+    Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
+    Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
 
   public:
@@ -89,7 +87,7 @@ class LibraryModel : public QObject {
     LibraryModel(const Entry& entry, std::optional<QString> preview, Seams seams,
                  QObject* parent = nullptr);
 
-    // Property values.
+    // The game and its stage.
     const GameProfile& profile() const { return profile_; }
     GameTitles titles() const;
     // The game's hero image among the application's resources.
@@ -97,47 +95,6 @@ class LibraryModel : public QObject {
     const LibrarySnapshot& snapshot() const { return snapshot_; }
     Stage stage() const;
     QVariant download() const;
-    Page page() const { return page_; }
-    void setPage(Page page);
-    bool busy() const { return busy_; }
-    QString activity() const { return activity_; }
-    QString error() const { return error_; }
-    void setError(const QString& error);
-    QString details() const { return details_; }
-    // The details as rows for the diagnostics sheet, which follows them as output arrives.
-    const OutputLines& outputLines() const { return outputLines_; }
-    OutputLines* outputLinesObject() { return &outputLines_; }
-    // Puts the whole details on the clipboard.
-    Q_INVOKABLE void copyDetails() const;
-    QString notice() const { return notice_; }
-    void setNotice(const QString& notice);
-    bool showLicense() const { return showLicense_; }
-    void setShowLicense(bool show);
-    bool showDiagnostics() const { return showDiagnostics_; }
-    void setShowDiagnostics(bool show);
-    bool hud() const { return hud_; }
-    void setHud(bool hud);
-    bool legacyAvailable() const { return legacyAvailable_; }
-    bool launching() const { return launching_; }
-    // How far a setup download of the working command is: 0...1 once its size is known.
-    QVariant setupProgress() const;
-    QString setupProgressText() const { return progress_.text(); }
-    // Steam's download paused or not moving while Steam runs; a disk too small for what is left.
-    QString downloadStall() const { return downloadStall_; }
-    QString downloadSpace() const { return downloadSpace_; }
-    // Steam's own update, after a command started Steam.
-    const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
-    SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
-    // How long the download may stand still before the window says so (tests shorten it).
-    void setStallInterval(std::chrono::milliseconds interval) { watch_ = DownloadWatch(interval); }
-
-    // Derived values.
-    Runtime runtime() const { return runtimeFor(profile_); }
-    // The environment of any game of the catalog, with its root chosen as for the selected one.
-    Runtime runtimeFor(const GameProfile& profile) const;
-    const std::vector<GameProfile>& catalog() const { return catalog_; }
-    const Host& host() const { return host_; }
-    bool isPreview() const { return preview_.has_value(); }
     int step() const;
     bool playable() const;
     QString status() const;
@@ -146,6 +103,44 @@ class LibraryModel : public QObject {
     QString dataRoot() const { return QString::fromStdString(runtime().root().string()); }
     // Whether the environment's Wine server program exists (there is a session to close).
     bool serverInstalled() const { return Runtime::exists(runtime().server()); }
+    bool legacyAvailable() const { return legacyAvailable_; }
+
+    // The window's state.
+    Page page() const { return page_; }
+    void setPage(Page page);
+    bool busy() const { return command_.busy(); }
+    bool launching() const { return launching_; }
+    QString error() const { return notices_.error(); }
+    void setError(const QString& error) { notices_.setError(error); }
+    QString notice() const { return notices_.notice(); }
+    void setNotice(const QString& notice) { notices_.setNotice(notice); }
+    bool showLicense() const { return showLicense_; }
+    void setShowLicense(bool show);
+    bool showDiagnostics() const { return showDiagnostics_; }
+    void setShowDiagnostics(bool show);
+    bool hud() const { return hud_; }
+    void setHud(bool hud);
+
+    // The parts.
+    const CommandRun& command() const { return command_; }
+    CommandRun* commandObject() { return &command_; }
+    const DownloadNotices& downloadNotices() const { return downloadNotices_; }
+    DownloadNotices* downloadNoticesObject() { return &downloadNotices_; }
+    // Steam's own update, after a command started Steam.
+    const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
+    SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
+    // How long the download may stand still before the window says so (tests shorten it).
+    void setStallInterval(std::chrono::milliseconds interval) {
+        downloadNotices_.setStallInterval(interval);
+    }
+
+    // Derived values.
+    Runtime runtime() const { return runtimeFor(profile_); }
+    // The environment of any game of the catalog, with its root chosen as for the selected one.
+    Runtime runtimeFor(const GameProfile& profile) const;
+    const std::vector<GameProfile>& catalog() const { return catalog_; }
+    const Host& host() const { return host_; }
+    bool isPreview() const { return preview_.has_value(); }
 
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
@@ -173,63 +168,58 @@ class LibraryModel : public QObject {
     // Selects the catalog's game with this id (the sidebar's game rows).
     Q_INVOKABLE void selectGame(const QString& id);
 
-  public slots:
-    void refresh();
-    void primary();
-    void launch(const QString& action);
-    void agree();
-    void confirmSignIn();
-    void reuseLegacy();
-    void logs();
-    void stop();
+    // Runs an action's command, unless one runs already, an update installs, or this is a
+    // design preview.
+    void run(Action action);
+
+    // The window's actions.
+    Q_INVOKABLE void primary(); // the main button: what the stage calls for
+    Q_INVOKABLE void openSteam() { run(Action::steam); }
+    Q_INVOKABLE void checkMac() { run(Action::check); }
+    Q_INVOKABLE void saveReport() { run(Action::report); }
+    Q_INVOKABLE void agree();
+    Q_INVOKABLE void confirmSignIn();
+    Q_INVOKABLE void reuseLegacy();
+    Q_INVOKABLE void logs();
+    // Asks first, then closes the game's Steam session.
+    Q_INVOKABLE void stop();
     // Asks first, then runs "reset": Windows and Steam set up again, the game, saves and sign-in
     // kept.
-    void resetEnvironment();
+    Q_INVOKABLE void resetEnvironment();
     // Creates the data root if needed and opens it in the file browser.
-    void showDataFolder();
+    Q_INVOKABLE void showDataFolder();
+
+  public slots:
+    void refresh();
 
   signals:
     void profileChanged();
     void snapshotChanged();
+    void derivedTextsChanged();
     void pageChanged();
     void busyChanged();
-    void activityChanged();
+    void launchingChanged();
     void errorChanged();
-    void detailsChanged();
     void noticeChanged();
     void showLicenseChanged();
     void showDiagnosticsChanged();
     void hudChanged();
     void legacyAvailableChanged();
-    void launchingChanged();
-    void derivedTextsChanged();
     void updatesChanged();
-    void downloadCardsChanged();
-    void setupProgressChanged();
 
   private:
-    struct Inspection {
-        LibrarySnapshot snapshot;
-        bool legacy = false;
-        bool steamRunning = false; // the game's session (Steam) is alive
-        std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, likewise
-    };
-    static Inspection inspect(const Runtime& runtime, const std::filesystem::path& legacyFolder);
     std::filesystem::path legacyFolder() const;
     // Asks before an action that ends something the user may lose (Cancel is the default
     // button), and runs the action only when confirmed.
-    void confirmThenLaunch(QString message, QString informative, QString confirm, QString action);
-
+    void confirmThenRun(QString message, QString informative, QString confirm, Action action);
+    // Takes a look at the disk made off the main thread.
+    void take(const LibraryInspection& inspection);
+    void complete(Action action, int status, const QString& output);
+    void openReportFolder(const QString& output);
     void setSnapshot(const LibrarySnapshot& snapshot);
-    void setBusy(bool busy);
-    void setActivity(const QString& activity);
-    void setDetails(const QString& details);
     void setLaunching(bool launching);
     void setLegacyAvailable(bool available);
-    void watchDownload(const Inspection& inspection);
-    void readDownloadProgress();
     void openCreating(const std::filesystem::path& folder);
-    void complete(const QString& action, int status);
 
     GameProfile profile_;
     std::vector<GameProfile> catalog_;
@@ -240,31 +230,16 @@ class LibraryModel : public QObject {
 
     LibrarySnapshot snapshot_;
     Page page_ = Page::Library;
-    bool busy_ = false;
-    QString activity_;
-    QString error_;
-    QString details_;
-    OutputLines outputLines_;
-    QString notice_;
     bool showLicense_ = false;
     bool showDiagnostics_ = false;
     bool hud_ = false;
     bool legacyAvailable_ = false;
     bool launching_ = false;
-    DownloadWatch watch_;
-    DownloadProgress progress_;
-    // When the running command started: older progress files are a killed command's.
-    std::filesystem::file_time_type commandStarted_{};
-    QTimer progressTimer_;
-    // The notice that Steam is opening stays until its session has been seen and has ended.
-    enum class SteamNotice { none, opening, seen };
-    SteamNotice steamNotice_ = SteamNotice::none;
-    void followSteamNotice(bool steamRunning);
-    QString downloadStall_;
-    QString downloadSpace_;
+    CommandRun command_;
+    Notices notices_;
+    DownloadNotices downloadNotices_;
     SteamUpdateWatch steamUpdate_;
 
-    ChildCommand* child_ = nullptr;
     QTimer timer_;
     bool refreshInFlight_ = false;
     QPointer<Updates> updates_;

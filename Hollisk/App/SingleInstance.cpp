@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include "App/LogCategories.h"
 #include "Core/Files.h"
 
 #include <QCryptographicHash>
@@ -195,10 +196,9 @@ SingleInstance::claim(const Place& place, std::chrono::milliseconds waitForRelea
     // Unreachable, the window must not keep the lock: every later start would wait for it in
     // vain. It goes on alone, and so will they.
     const auto alone = [&](const QString& why) {
-        std::fprintf(stderr,
-                     "Vantry could not listen for later starts at %s (%s); this window "
-                     "goes on alone.\n",
-                     QFile::encodeName(place.socket).constData(), why.toLocal8Bit().constData());
+        qCWarning(lcSingleWindow).noquote()
+            << "Vantry could not listen for later starts at" << place.socket << "(" + why + ");"
+            << "this window goes on alone.";
         return std::pair{Role::first, std::unique_ptr<SingleInstance>()};
     };
     const QString socketFolder = QFileInfo(place.socket).path();

@@ -1,8 +1,10 @@
 #include "App/Updates.h"
 
 #include "App/LibraryModel.h"
+#include "App/LogCategories.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace hollisk {
 
@@ -94,7 +96,10 @@ bool Updates::sessionsActive() const {
     for (const auto& runtime : allRuntimes()) {
         try {
             if (sessionAlive_(runtime)) return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Asked again at every retry: said once.
+            if (!std::exchange(sessionCheckFailed_, true))
+                qCWarning(lcUpdates) << "A game session could not be checked:" << error.what();
             return true; // the update waits until the sessions can be told to be over
         }
     }
@@ -109,8 +114,11 @@ bool Updates::acquireIfIdle() {
         const auto location =
             model_ ? model_->host().updateLeaseFile() : Host::current().updateLeaseFile();
         lease = std::make_unique<UpdateLease>(true, location);
-    } catch (const std::exception&) {
-        return false; // a command holds it, or another copy of Vantry: try again later
+    } catch (const std::exception& error) {
+        // A command holds it, or another copy of Vantry: tried again later, said once.
+        if (!std::exchange(leaseRefused_, true))
+            qCWarning(lcUpdates) << "The update waits for its lease:" << error.what();
+        return false;
     }
     if (sessionsActive()) return false;
     lease_ = std::move(lease);

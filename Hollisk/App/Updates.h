@@ -108,6 +108,9 @@ class Updates : public QObject, private UpdaterDelegate {
     QString status_;
     bool installing_ = false;
     bool feedMissing_ = false;
+    // Failures met again at every retry, logged once.
+    mutable bool sessionCheckFailed_ = false;
+    bool leaseRefused_ = false;
 };
 
 } // namespace hollisk

@@ -60,6 +60,12 @@ bool takeRelaunchMarker() {
     return marked;
 }
 
+// The prompt as AppKit's modal alert; true when its confirming button was pressed.
+bool runPlatformAlert(const Prompt& prompt) {
+    return native::runAlert(prompt.message, prompt.informative, prompt.confirm, prompt.cancel,
+                            prompt.confirmIsDefault, prompt.destructive);
+}
+
 } // namespace
 
 int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview,
@@ -103,7 +109,7 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
                          QCoreApplication::applicationFilePath(), std::move(updater));
 
     const bool appKit = native::appKitWindows(QGuiApplication::platformName());
-    if (appKit) delegate.presentAlertsWith(native::runAlert);
+    if (appKit) delegate.presentAlertsWith(runPlatformAlert);
 
     QQmlApplicationEngine engine;
     addPlatformSymbols(engine);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -7,8 +8,18 @@ namespace hollisk {
 
 // A message or a question for the user: the model's (closing a session, reusing an earlier
 // setup), the delegate's, or an updater's without a user interface of its own. The window
-// shows it as its one modal alert and answers through `reply`.
+// shows it as its one modal alert and answers through `reply`; it travels whole, to the
+// window's alert or the platform's.
 struct Prompt {
+    Q_GADGET
+    Q_PROPERTY(QString message MEMBER message)
+    Q_PROPERTY(QString informative MEMBER informative)
+    Q_PROPERTY(QString confirm MEMBER confirm)
+    Q_PROPERTY(QString cancel MEMBER cancel)
+    Q_PROPERTY(bool confirmIsDefault MEMBER confirmIsDefault)
+    Q_PROPERTY(bool destructive MEMBER destructive)
+
+  public:
     QString message{};
     QString informative{};
     QString confirm = QStringLiteral("OK"); // the button that goes on

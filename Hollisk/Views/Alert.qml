@@ -13,13 +13,14 @@ Dialog {
     property bool destructive: false
     signal answered(bool confirmed)
 
-    function show(message, informative, confirmText, cancelText, confirmIsDefault, destructive) {
-        alert.message = message
-        alert.informative = informative
-        alert.confirmText = confirmText
-        alert.cancelText = cancelText
-        alert.confirmIsDefault = confirmIsDefault || cancelText === ""
-        alert.destructive = destructive === true
+    // Shows a prompt as the alert queue hands it over: its texts, buttons and default button.
+    function show(prompt) {
+        alert.message = prompt.message
+        alert.informative = prompt.informative
+        alert.confirmText = prompt.confirm
+        alert.cancelText = prompt.cancel
+        alert.confirmIsDefault = prompt.confirmIsDefault !== false || prompt.cancel === ""
+        alert.destructive = prompt.destructive === true
         open()
     }
     function choose(confirmed) {

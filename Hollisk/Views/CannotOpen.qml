@@ -15,5 +15,5 @@ Window {
         objectName: "alert"
         onAnswered: Qt.exit(1)
     }
-    Component.onCompleted: alert.show("Vantry couldn't open", window.reason, "OK", "", true, false)
+    Component.onCompleted: alert.show({ message: "Vantry couldn't open", informative: window.reason, confirm: "OK", cancel: "" })
 }

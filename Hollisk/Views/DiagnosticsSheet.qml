@@ -26,7 +26,7 @@ Sheet {
                 id: rows
                 objectName: "detailsText"
                 anchors.fill: parent
-                lines: sheet.libraryModel.outputLines
+                lines: sheet.libraryModel.command.outputLines
             }
             Text {
                 objectName: "detailsPlaceholder"
@@ -44,13 +44,13 @@ Sheet {
                 objectName: "copyDetails"
                 text: "Copy All"
                 enabled: rows.count > 0
-                onClicked: sheet.libraryModel.copyDetails()
+                onClicked: sheet.libraryModel.command.copyDetails()
             }
             QuietButton {
                 objectName: "saveReportFromDiagnostics"
                 text: "Save Report…"
                 enabled: !sheet.libraryModel.busy
-                onClicked: sheet.libraryModel.launch("report")
+                onClicked: sheet.libraryModel.saveReport()
             }
             Item { Layout.fillWidth: true }
             GoldButton { id: doneButton; objectName: "done"; text: "Done"; onClicked: sheet.libraryModel.showDiagnostics = false }

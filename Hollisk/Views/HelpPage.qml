@@ -54,9 +54,9 @@ ColumnLayout {
     RowLayout {
         enabled: !page.model.busy
         spacing: Theme.buttonGap
-        QuietButton { objectName: "checkMac"; text: "Check this Mac"; onClicked: page.model.launch("check") }
+        QuietButton { objectName: "checkMac"; text: "Check this Mac"; onClicked: page.model.checkMac() }
         QuietButton { text: "Open diagnostic logs"; onClicked: page.model.logs() }
-        QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.launch("report") }
+        QuietButton { objectName: "saveReport"; text: "Save Report…"; onClicked: page.model.saveReport() }
         Item { Layout.fillWidth: true }
     }
     NoticeCard { id: errorCardItem; objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }

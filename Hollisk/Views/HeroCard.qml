@@ -165,22 +165,22 @@ Item {
             Column {
                 objectName: "setupProgress"
                 anchors.verticalCenter: primaryButton.verticalCenter
-                visible: hero.model.busy && hero.model.setupProgressText !== ""
+                visible: hero.model.busy && hero.model.command.progressText !== ""
                 spacing: 6
                 Rectangle {
-                    visible: hero.model.setupProgress !== undefined
+                    visible: hero.model.command.progress !== undefined
                     width: 180; height: 4; radius: 2
                     color: Qt.rgba(1, 1, 1, 0.18)
                     Rectangle {
                         objectName: "setupProgressBar"
-                        width: parent.width * (hero.model.setupProgress === undefined ? 0 : hero.model.setupProgress)
+                        width: parent.width * (hero.model.command.progress === undefined ? 0 : hero.model.command.progress)
                         height: parent.height; radius: 2
                         color: Theme.gold
                     }
                 }
                 Text {
                     objectName: "setupProgressText"
-                    text: hero.model.setupProgressText
+                    text: hero.model.command.progressText
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font: Theme.fine
@@ -188,7 +188,7 @@ Item {
             }
             Text {
                 anchors.verticalCenter: primaryButton.verticalCenter
-                visible: !(hero.model.busy && hero.model.setupProgressText !== "")
+                visible: !(hero.model.busy && hero.model.command.progressText !== "")
                          && (hero.model.stage === LibraryModel.Stage.Setup || hero.model.playable)
                 text: hero.model.stage === LibraryModel.Stage.Setup ? "One-time setup\nYour own Steam account"
                                                    : "STRATEGY   ·   MULTIPLAYER"

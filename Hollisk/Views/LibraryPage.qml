@@ -36,8 +36,8 @@ ColumnLayout {
     NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
     // Notes on Steam's download, under the guide: the progress they are about stays in view.
-    NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadStall; offersSteam: true }
-    NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadSpace }
+    NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadNotices.stall; offersSteam: true }
+    NoticeCard { objectName: "downloadSpace"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadNotices.space }
     Rectangle {
         objectName: "readyCard"
         visible: page.model.playable
@@ -57,7 +57,7 @@ ColumnLayout {
                 Text { text: "Launch your game here. Steam takes care of your account, friends and updates."; color: Theme.muted; font: Theme.body }
             }
             Item { Layout.fillWidth: true }
-            QuietButton { text: "Open Steam"; enabled: !page.model.busy; onClicked: page.model.launch("steam") }
+            QuietButton { text: "Open Steam"; enabled: !page.model.busy; onClicked: page.model.openSteam() }
         }
     }
     Rectangle {

@@ -91,8 +91,6 @@ ApplicationWindow {
     Connections {
         target: window.delegate.alerts
         enabled: window.delegate.windowAlerts
-        function onAlertRequested(message, informative, confirmText, cancelText, confirmIsDefault, destructive) {
-            alert.show(message, informative, confirmText, cancelText, confirmIsDefault, destructive)
-        }
+        function onAlertRequested(prompt) { alert.show(prompt) }
     }
 }

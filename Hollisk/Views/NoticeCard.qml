@@ -89,7 +89,7 @@ Rectangle {
             visible: card.offersSteam
             text: "Open Steam"
             enabled: !card.libraryModel.busy
-            onClicked: card.libraryModel.launch("steam")
+            onClicked: card.libraryModel.openSteam()
         }
     }
     SymbolButton {

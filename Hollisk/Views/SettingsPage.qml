@@ -57,7 +57,7 @@ ColumnLayout {
             Text { text: "Each game has its own setup. Your Steam login and saves stay on this Mac. Steam Cloud is managed by Steam."; color: Theme.muted; wrapMode: Text.Wrap; lineHeight: 1.25; Layout.fillWidth: true; font: Theme.body }
             Row {
                 spacing: Theme.buttonGap
-                QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== LibraryModel.Stage.Setup && !page.model.busy; onClicked: page.model.launch("steam") }
+                QuietButton { objectName: "settingsOpenSteam"; text: "Open Steam"; enabled: page.model.stage !== LibraryModel.Stage.Setup && !page.model.busy; onClicked: page.model.openSteam() }
                 QuietButton { objectName: "closeSession"; text: "Close Steam session…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.stop() }
             }
         }
@@ -105,7 +105,7 @@ ColumnLayout {
                     enabled: !page.model.busy
                     QuietButton { text: "Show data folder"; onClicked: page.model.showDataFolder() }
                     QuietButton { text: "Show logs"; onClicked: page.model.logs() }
-                    QuietButton { objectName: "checkCompatibility"; text: "Check compatibility"; onClicked: page.model.launch("check") }
+                    QuietButton { objectName: "checkCompatibility"; text: "Check compatibility"; onClicked: page.model.checkMac() }
                 }
                 Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font: Theme.caption }
                 Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font: Theme.label }

@@ -162,7 +162,7 @@ Rectangle {
             visible: guide.stage === LibraryModel.Stage.Install
             text: "Not signed in yet? Open Steam"
             enabled: !guide.model.busy
-            onClicked: guide.model.launch("steam")
+            onClicked: guide.model.openSteam()
         }
     }
 }

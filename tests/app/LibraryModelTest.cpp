@@ -48,6 +48,13 @@ class LibraryModelTest : public QObject {
         return QString::fromStdString(file.string());
     }
     static void waitIdle(LibraryModel& model) { QTRY_VERIFY_WITH_TIMEOUT(!model.busy(), 20000); }
+    // The action whose child command is `command`.
+    static Action actionNamed(const QString& command) {
+        for (const auto action : {Action::setup, Action::steam, Action::install, Action::play,
+                                  Action::check, Action::report, Action::stop, Action::reset})
+            if (textsOf(action).command == command) return action;
+        qFatal("No action runs the command %s", qPrintable(command));
+    }
 
   private slots:
     void init() {
@@ -122,7 +129,7 @@ class LibraryModelTest : public QObject {
                  QStringLiteral("This is a design preview. No game or Steam process was started."));
         error.confirmSignIn();
         QCOMPARE(error.stage(), LibraryModel::Stage::Install);
-        error.launch(QStringLiteral("check"));
+        error.run(Action::check);
         error.stop();
         error.logs();
         error.reuseLegacy();
@@ -193,32 +200,33 @@ class LibraryModelTest : public QObject {
         QTest::qWait(500);
         model.refresh();
         QTest::qWait(100);
-        QCOMPARE(model.downloadStall(), QString()); // Steam does not run: the stages say enough
+        QCOMPARE(model.downloadNotices().stall(),
+                 QString()); // Steam does not run: the stages say enough
 
         auto steam = liveProcessAt(defaultRoot() / "engine/bin/wine-preloader");
         model.refresh();
         QTest::qWait(500);
         model.refresh();
-        QTRY_VERIFY(model.downloadStall().startsWith("Steam's download hasn't moved"));
+        QTRY_VERIFY(model.downloadNotices().stall().startsWith("Steam's download hasn't moved"));
 
         progress("1026", "200", "1000"); // bytes move
         model.refresh();
-        QTRY_COMPARE(model.downloadStall(), QString());
+        QTRY_COMPARE(model.downloadNotices().stall(), QString());
 
         progress("1538", "200", "1000"); // 1026 | 512: Steam paused it
         model.refresh();
         QTRY_COMPARE(
-            model.downloadStall(),
+            model.downloadNotices().stall(),
             QStringLiteral(
                 "Steam has paused the download of Age of Empires IV. Resume it in Steam."));
 
-        QCOMPARE(model.downloadSpace(), QString());
+        QCOMPARE(model.downloadNotices().space(), QString());
         progress("1026", "0", "900000000000000000"); // more than this disk holds
         model.refresh();
-        QTRY_VERIFY2(
-            model.downloadSpace().startsWith("Age of Empires IV needs 900.0 PB more, and only "),
-            qPrintable(model.downloadSpace()));
-        QVERIFY(model.downloadSpace().endsWith(" are free on this disk."));
+        QTRY_VERIFY2(model.downloadNotices().space().startsWith(
+                         "Age of Empires IV needs 900.0 PB more, and only "),
+                     qPrintable(model.downloadNotices().space()));
+        QVERIFY(model.downloadNotices().space().endsWith(" are free on this disk."));
     }
 
     // "Steam is opening…" stays while Steam starts and runs, and goes once it has quit.
@@ -243,7 +251,7 @@ class LibraryModelTest : public QObject {
             model.refresh();
             QTest::qWait(400);
         };
-        model.launch(action);
+        model.run(actionNamed(action));
         waitIdle(model);
         QCOMPARE(model.notice(), opening);
         for (int i = 0; i < 3; ++i)
@@ -285,17 +293,17 @@ class LibraryModelTest : public QObject {
                                         "while [ -e '" +
                                         go.string() + "' ]; do sleep 0.05; done\n")));
         int changes = 0;
-        connect(&model, &LibraryModel::setupProgressChanged, [&] { ++changes; });
-        model.launch(QStringLiteral("setup"));
+        connect(&model.command(), &CommandRun::progressChanged, [&] { ++changes; });
+        model.run(Action::setup);
         const int atStart = changes;
         QTest::qWait(1500); // six reads of the downloads folder
-        QVERIFY(!model.setupProgress().isValid());
-        QCOMPARE(model.setupProgressText(), QString());
+        QVERIFY(!model.command().progress().isValid());
+        QCOMPARE(model.command().progressText(), QString());
         QCOMPARE(changes, atStart);
 
         writeText(go, "");
-        QTRY_VERIFY_WITH_TIMEOUT(model.setupProgress().isValid(), 10000);
-        QCOMPARE(model.setupProgress().toDouble(), 0.25);
+        QTRY_VERIFY_WITH_TIMEOUT(model.command().progress().isValid(), 10000);
+        QCOMPARE(model.command().progress().toDouble(), 0.25);
         fs::remove(go);
         waitIdle(model);
     }
@@ -324,19 +332,19 @@ class LibraryModelTest : public QObject {
         LibraryModel model(entry(*dir / "root"), std::nullopt, seams(script(line)));
         std::vector<double> fractions;
         QStringList texts;
-        connect(&model, &LibraryModel::setupProgressChanged, [&] {
-            if (model.setupProgress().isValid())
-                fractions.push_back(model.setupProgress().toDouble());
-            if (!model.setupProgressText().isEmpty()) texts << model.setupProgressText();
+        connect(&model.command(), &CommandRun::progressChanged, [&] {
+            if (model.command().progress().isValid())
+                fractions.push_back(model.command().progress().toDouble());
+            if (!model.command().progressText().isEmpty()) texts << model.command().progressText();
         });
-        model.launch(QStringLiteral("prepare"));
+        model.run(Action::check);
         waitIdle(model);
         QVERIFY2(fractions.size() >= 4, qPrintable(QString::number(fractions.size())));
         QVERIFY(std::ranges::is_sorted(fractions));
         QVERIFY(fractions.front() < 0.5 && fractions.back() > 0.5);
         QVERIFY2(texts.filter(QRegularExpression("^[0-9.]+ (kB|MB) of 4\\.2 MB")).size() >= 4,
                  qPrintable(texts.join('|')));
-        QVERIFY(!model.setupProgress().isValid()); // gone once the command ends
+        QVERIFY(!model.command().progress().isValid()); // gone once the command ends
         QVERIFY(!fs::exists(*dir / "root/downloads/Template-1.0.15.tar.xz.progress"));
 
         // Without the window the command prints what it always printed, nothing more.
@@ -360,8 +368,8 @@ class LibraryModelTest : public QObject {
             seams(script("echo 'The report is in " +
                          (*dir / "home/Downloads/Vantry Report 1.zip").string() + "'")));
         model.setError(QStringLiteral("Steam couldn't connect."));
-        model.launch(QStringLiteral("report"));
-        QCOMPARE(model.activity(), QStringLiteral("Saving a report…"));
+        model.run(Action::report);
+        QCOMPARE(model.command().activity(), QStringLiteral("Saving a report…"));
         QCOMPARE(model.error(),
                  QStringLiteral("Steam couldn't connect.")); // what the report is about
         waitIdle(model);
@@ -377,16 +385,16 @@ class LibraryModelTest : public QObject {
         writeScript(defaultRoot() / "engine/bin/wine", "sleep 1; echo wine-test");
         LibraryModel model(entry(), std::nullopt, seams());
         QSignalSpy busy(&model, &LibraryModel::busyChanged);
-        model.launch(QStringLiteral("check"));
+        model.run(Action::check);
         QVERIFY(model.busy());
         QCOMPARE(model.status(), QStringLiteral("Working on it"));
         QCOMPARE(model.primaryTitle(), QStringLiteral("Checking this Mac…"));
-        model.launch(QStringLiteral("stop")); // refused without a word while busy
+        model.run(Action::stop); // refused without a word while busy
         waitIdle(model);
         QCOMPARE(model.notice(), QStringLiteral("This Mac passed the compatibility checks."));
-        QCOMPARE(model.activity(), QString());
-        QVERIFY(model.details().contains(QStringLiteral("Data location: ")));
-        QVERIFY(model.details().contains(QStringLiteral("wine-test")));
+        QCOMPARE(model.command().activity(), QString());
+        QVERIFY(model.command().details().contains(QStringLiteral("Data location: ")));
+        QVERIFY(model.command().details().contains(QStringLiteral("wine-test")));
         QCOMPARE(busy.count(), 2);
     }
 
@@ -394,24 +402,25 @@ class LibraryModelTest : public QObject {
         // A data root held by another command: the real child fails with the lock's message.
         auto holder = holdLock(defaultRoot() / "operation.lock", "ex");
         LibraryModel model(entry(), std::nullopt, seams());
-        model.launch(QStringLiteral("check"));
+        model.run(Action::check);
         waitIdle(model);
         QCOMPARE(model.error(),
                  QStringLiteral(
                      "Another setup or launch is in progress. Let it finish, then try again."));
-        QCOMPARE(model.details(), QStringLiteral("ERROR: Another setup or launch is already in "
-                                                 "progress. Please wait for it to finish.\n"));
+        QCOMPARE(model.command().details(),
+                 QStringLiteral("ERROR: Another setup or launch is already in "
+                                "progress. Please wait for it to finish.\n"));
         QCOMPARE(model.notice(), QString());
     }
 
     void childThatCannotStart() {
         LibraryModel model(entry(), std::nullopt, seams(QStringLiteral("/nonexistent/Hollisk")));
-        model.launch(QStringLiteral("steam"));
+        model.run(Action::steam);
         waitIdle(model);
         QCOMPARE(model.error(),
                  QStringLiteral("We couldn't finish that step. Check your internet connection and "
                                 "try again. Your completed downloads are kept."));
-        QVERIFY(!model.details().isEmpty());
+        QVERIFY(!model.command().details().isEmpty());
     }
 
     // Markers are looked for in each chunk as it arrives; the text is decoded as one, so a
@@ -426,21 +435,23 @@ class LibraryModelTest : public QObject {
                    "echo 'ERROR: something else'; printf '\\342\\200'; exit 3");
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
-        connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
-        model.launch(QStringLiteral("steam"));
+        connect(&model.command(), &CommandRun::activityChanged,
+                [&] { activities << model.command().activity(); });
+        model.run(Action::steam);
         waitIdle(model);
         QCOMPARE(activities, (QStringList{"Opening Steam…", "Downloading game components…",
                                           "Installing Steam…", ""}));
-        QVERIFY(model.details().contains(QStringLiteral("z\n… split\nERROR: something else\n")));
-        QVERIFY(model.details().endsWith(QChar(0xFFFD)));
-        QVERIFY(model.details().indexOf(QChar(0xFFFD)) >
-                model.details().indexOf(QStringLiteral("ERROR")));
+        QVERIFY(model.command().details().contains(
+            QStringLiteral("z\n… split\nERROR: something else\n")));
+        QVERIFY(model.command().details().endsWith(QChar(0xFFFD)));
+        QVERIFY(model.command().details().indexOf(QChar(0xFFFD)) >
+                model.command().details().indexOf(QStringLiteral("ERROR")));
         // The diagnostics sheet's rows, grown chunk by chunk, hold the same text.
         QStringList rows;
-        const auto& lines = model.outputLines();
+        const auto& lines = model.command().outputLines();
         for (int row = 0; row < lines.rowCount(); ++row)
             rows << lines.data(lines.index(row), Qt::DisplayRole).toString();
-        QCOMPARE(rows.join(QLatin1Char('\n')), model.details());
+        QCOMPARE(rows.join(QLatin1Char('\n')), model.command().details());
         QCOMPARE(model.error(),
                  QStringLiteral("We couldn't finish that step. Check your internet connection and "
                                 "try again. Your completed downloads are kept."));
@@ -478,15 +489,17 @@ class LibraryModelTest : public QObject {
                                << "Windows and Steam were set up again, with your game, your saves "
                                   "and your Steam sign-in. Steam is opening in a separate window."
                                << false;
-        QTest::newRow("other") << "prepare"
-                               << "Opening Steam…"
-                               << "" << false;
+        QTest::newRow("report") << "report"
+                                << "Saving a report…"
+                                << "Vantry saved a report in your Downloads folder. Attach it to "
+                                   "your message when you ask for help."
+                                << false;
     }
     void completionPerAction() {
         QFETCH(QString, action);
         LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
         model.setHud(true);
-        model.launch(action);
+        model.run(actionNamed(action));
         QTEST(model.primaryTitle(), "working");
         waitIdle(model);
         QTEST(model.notice(), "notice");
@@ -506,7 +519,7 @@ class LibraryModelTest : public QObject {
     void nothingStartsWhileAnUpdateInstalls() {
         LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
         model.updateInstalling = true;
-        model.launch(QStringLiteral("steam"));
+        model.run(Action::steam);
         QVERIFY(!model.busy());
         QTest::qWait(200);
         QVERIFY(!fs::exists(*dir / "arguments"));
@@ -618,8 +631,9 @@ class LibraryModelTest : public QObject {
                    "echo 'Putting your game and saves back…'; sleep 0.4");
         LibraryModel model(entry(), std::nullopt, seams(executable));
         QStringList activities;
-        connect(&model, &LibraryModel::activityChanged, [&] { activities << model.activity(); });
-        model.launch(QStringLiteral("reset"));
+        connect(&model.command(), &CommandRun::activityChanged,
+                [&] { activities << model.command().activity(); });
+        model.run(Action::reset);
         waitIdle(model);
         QCOMPARE(activities,
                  (QStringList{"Resetting Windows and Steam…", "Keeping your game and saves…",
@@ -665,11 +679,11 @@ class LibraryModelTest : public QObject {
         model.resetEnvironment();
         QVERIFY(model.busy());
         waitIdle(model);
-        QVERIFY2(model.error().isEmpty(), qPrintable(model.details()));
+        QVERIFY2(model.error().isEmpty(), qPrintable(model.command().details()));
         QCOMPARE(model.notice(),
                  QStringLiteral("Windows and Steam were set up again, with your game, your saves "
                                 "and your Steam sign-in. Steam is opening in a separate window."));
-        QVERIFY(model.details().endsWith(QStringLiteral(
+        QVERIFY(model.command().details().endsWith(QStringLiteral(
             "Windows and Steam were reset, keeping the installed games and downloads (steamapps) "
             "and the Windows documents, saved games and application data.\n")));
         QCOMPARE(model.stage(), LibraryModel::Stage::Ready);

@@ -54,9 +54,8 @@ class SecondStartTest : public QObject {
         delegate =
             std::make_unique<AppDelegate>(entry, std::nullopt, folders.host(),
                                           QString::fromStdString(executable), scripted.factory());
-        alerts = std::make_unique<QSignalSpy>(
-            delegate->alertsObject(),
-            SIGNAL(alertRequested(QString, QString, QString, QString, bool, bool)));
+        alerts =
+            std::make_unique<QSignalSpy>(delegate->alertsObject(), &AlertQueue::alertRequested);
         auto [role, claimed] = SingleInstance::claim(place());
         QCOMPARE(role, SingleInstance::Role::first);
         instance = std::move(claimed);
@@ -204,7 +203,7 @@ class SecondStartTest : public QObject {
         const auto slow = *dir / "slow.sh";
         writeScript(slow, "sleep 6");
         openWindow(slow.string());
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         const auto end =
             qScopeGuard([&] { QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 30000); });
         QVERIFY(delegate->model().busy());
@@ -215,7 +214,8 @@ class SecondStartTest : public QObject {
                  qPrintable(said));
         QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
         QCOMPARE(alerts->count(), 1);
-        QCOMPARE(alerts->at(0).at(0).toString(), QStringLiteral("Vantry can't switch now"));
+        QCOMPARE(alerts->at(0).at(0).value<Prompt>().message,
+                 QStringLiteral("Vantry can't switch now"));
         // What it already shows is no switch: the start only brings it forward.
         QVERIFY(delegate->model().busy());
         std::tie(status, said) =
@@ -284,7 +284,7 @@ class SecondStartTest : public QObject {
         QCOMPARE(root(), QString::fromStdString(firstRoot().string()));
         QCOMPARE(delegate->model().profile().id, std::string("aoe4"));
         QCOMPARE(alerts->count(), shown ? 1 : 0);
-        if (shown) QCOMPARE(alerts->at(0).at(1).toString(), answer.mid(8));
+        if (shown) QCOMPARE(alerts->at(0).at(0).value<Prompt>().informative, answer.mid(8));
     }
 };
 

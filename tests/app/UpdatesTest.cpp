@@ -222,9 +222,9 @@ class UpdatesTest : public QObject {
         writeScript(command, situation == u"busy" ? "sleep 3" : "exit 0");
         makeModel(std::nullopt, QString::fromStdString(command.string()));
         auto updates = makeUpdates();
-        if (situation == u"busy") model->launch(QStringLiteral("steam"));
+        if (situation == u"busy") model->run(Action::steam);
         if (situation == u"launching") {
-            model->launch(QStringLiteral("play"));
+            model->run(Action::play);
             QTRY_VERIFY(!model->busy());
             QVERIFY(model->launching());
         }
@@ -367,12 +367,12 @@ class UpdatesTest : public QObject {
                  QStringLiteral(
                      "Another setup or launch is in progress. Let it finish, then try again."));
 
-        model->launch(QStringLiteral("check"));
+        model->run(Action::check);
         QVERIFY(!model->busy());
 
         // A command that runs keeps the gate closed, and the update waits for it.
         scripted.delegate->didAbort({});
-        model->launch(QStringLiteral("check"));
+        model->run(Action::check);
         QVERIFY(model->busy());
         QVERIFY(scripted.delegate->shouldPostponeRelaunch([] {}));
         QVERIFY(!updates->installing());

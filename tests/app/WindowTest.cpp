@@ -220,7 +220,7 @@ class WindowTest : public QObject {
 
     void closeAndQuitAreRefusedWhileWorking() {
         open(slowCommand());
-        delegate->model().launch(QStringLiteral("steam"));
+        delegate->model().run(Action::steam);
         QVERIFY(delegate->model().busy());
 
         window->close();
@@ -255,7 +255,7 @@ class WindowTest : public QObject {
     // as the menu's Quit does, with "Keep working"; nothing closes.
     void theSystemsQuitAsksAsTheMenusDoes() {
         open(slowCommand());
-        delegate->model().launch(QStringLiteral("steam"));
+        delegate->model().run(Action::steam);
         QVERIFY(delegate->model().busy());
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         QEvent request(QEvent::Quit);
@@ -367,7 +367,7 @@ class WindowTest : public QObject {
                           "host: example.invalid'; exit 1");
         open(QString::fromStdString(file.string()));
         if (errors.isEmpty()) {
-            delegate->model().launch(QStringLiteral("check"));
+            delegate->model().run(Action::check);
             QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
             QVERIFY(!delegate->model().error().isEmpty());
         }
@@ -527,7 +527,7 @@ class WindowTest : public QObject {
         open(QString::fromStdString(file.string()));
         // "Get help" is on the card of an error that is already there.
         if (button == u"getHelp") {
-            delegate->model().launch(QStringLiteral("check"));
+            delegate->model().run(Action::check);
             QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         }
         delegate->model().setPage(page);
@@ -626,7 +626,7 @@ class WindowTest : public QObject {
         const auto text = [&](const char* name) {
             return find<QObject>(name)->property("text").toString();
         };
-        model.launch(QStringLiteral("steam"));
+        model.run(Action::steam);
         QTRY_VERIFY(!model.busy());
         steamWrites("");
         QVERIFY(!find("steamUpdate")->isVisible());
@@ -655,7 +655,7 @@ class WindowTest : public QObject {
         QVERIFY(!bar->isVisible());
 
         // Another start whose download fails: the internet's, said as such.
-        model.launch(QStringLiteral("steam"));
+        model.run(Action::steam);
         QTRY_VERIFY(!model.busy());
         steamWrites(stamp + "Downloading update (100 of 494,168 KB)...\n" + stamp +
                     "Download failed: http error 0 (…)\n");
@@ -943,7 +943,7 @@ class WindowTest : public QObject {
         QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(delegate->model().hud());
         QVERIFY(hud->findChild<QQuickItem*>(QStringLiteral("focusRing"))->isVisible());
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         QVERIFY(!hud->isEnabled());
         QCOMPARE(hud->opacity(), 0.4);
         delegate->model().setPage(LibraryModel::Page::Help);
@@ -1148,7 +1148,7 @@ class WindowTest : public QObject {
         QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, 10)).toPoint());
         QCOMPARE(delegate->model().profile().id, std::string("other"));
         QCOMPARE(delegate->model().page(), LibraryModel::Page::Library);
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         QVERIFY(!row->isEnabled());
         QTest::mouseClick(window, Qt::LeftButton, {},
                           find("game-aoe4")->mapToScene(QPointF(20, 10)).toPoint());
@@ -1195,7 +1195,7 @@ class WindowTest : public QObject {
         }
         game.reset();
         // Busy on and off: the longest working label, then the short one back.
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         QCOMPARE(button->property("text").toString(), QStringLiteral("Checking this Mac…"));
         QTRY_VERIFY(fitsItsLabel(button));
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
@@ -1222,7 +1222,7 @@ class WindowTest : public QObject {
         open(QString::fromStdString(file.string()));
         QTRY_VERIFY(find("useExistingSetup")->isVisible());
         auto* button = find("primary-action");
-        delegate->model().launch(QStringLiteral("setup"));
+        delegate->model().run(Action::setup);
         auto* spinner = button->findChild<QQuickItem*>(QStringLiteral("spinner"));
         QVERIFY(spinner && spinner->isVisible());
         QCOMPARE(button->opacity(), 1.0);
@@ -1253,7 +1253,7 @@ class WindowTest : public QObject {
         QTest::qWait(800);
         QVERIFY(delegate->model().busy());
         QVERIFY(!find("setupProgress")->isVisible());
-        QCOMPARE(delegate->model().setupProgressText(), QString());
+        QCOMPARE(delegate->model().command().progressText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(!spinner->isVisible());
     }
@@ -1382,10 +1382,9 @@ class WindowTest : public QObject {
         std::vector<Shown> shown;
         bool answer = false;
         beforeLoad = [&](AppDelegate& appDelegate, QQmlEngine&) {
-            appDelegate.presentAlertsWith([&](const QString& message, const QString&,
-                                              const QString& confirm, const QString& cancel,
-                                              bool confirmIsDefault, bool destructive) {
-                shown.push_back({message, confirm, cancel, confirmIsDefault, destructive});
+            appDelegate.presentAlertsWith([&](const Prompt& prompt) {
+                shown.push_back({prompt.message, prompt.confirm, prompt.cancel,
+                                 prompt.confirmIsDefault, prompt.destructive});
                 return answer;
             });
         };
@@ -1531,9 +1530,10 @@ class WindowTest : public QObject {
             "for i in 1 2 3 4 5; do echo \"line $i\"; sleep 0.1; done; echo 'ERROR: done'; exit 1");
         open(QString::fromStdString(file.string()));
         delegate->model().setShowDiagnostics(true);
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
-        QVERIFY(delegate->model().details().startsWith(QStringLiteral("line 1\nline 2\n")));
+        QVERIFY(
+            delegate->model().command().details().startsWith(QStringLiteral("line 1\nline 2\n")));
         auto* rows = find("detailsRows");
         QTRY_COMPARE(rows->property("count").toInt(), 6);
         QVERIFY(!find("detailsPlaceholder")->isVisible());
@@ -1541,7 +1541,7 @@ class WindowTest : public QObject {
         QCOMPARE(rows->mapToScene(QPointF(0, 0)).x(),
                  find("detailsHeading")->mapToScene(QPointF(0, 0)).x());
         QMetaObject::invokeMethod(find("copyDetails"), "clicked");
-        QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details());
+        QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().command().details());
     }
 
     // The output is text to select: a drag across rows selects from where it started to where
@@ -1550,7 +1550,7 @@ class WindowTest : public QObject {
         const auto file = *dir / "chatty.sh";
         writeScript(file, "for i in 1 2 3 4 5; do echo \"line $i\"; done; exit 1");
         open(QString::fromStdString(file.string()));
-        delegate->model().launch(QStringLiteral("check"));
+        delegate->model().run(Action::check);
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         delegate->model().setShowDiagnostics(true);
         auto* rows = find("detailsRows");
@@ -1585,7 +1585,8 @@ class WindowTest : public QObject {
 
         QMetaObject::invokeMethod(window, "selectAll"); // Edit ▸ Select All
         QMetaObject::invokeMethod(window, "copy");
-        QCOMPARE(QGuiApplication::clipboard()->text(), delegate->model().details().trimmed());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 delegate->model().command().details().trimmed());
     }
 
     // One window per user: a later start hands over to the first, which is asked to come

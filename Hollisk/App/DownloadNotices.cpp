@@ -1,0 +1,15 @@
+#include "App/DownloadNotices.h"
+
+namespace hollisk {
+
+void DownloadNotices::observe(const LibraryInspection& inspection, const QString& title) {
+    watch_.observe(inspection.snapshot, inspection.steamRunning, inspection.freeSpace,
+                   DownloadWatch::Clock::now());
+    const auto stall = watch_.stallText(title), space = watch_.spaceText(title);
+    if (stall == stall_ && space == space_) return;
+    stall_ = stall;
+    space_ = space;
+    emit changed();
+}
+
+} // namespace hollisk

@@ -1,0 +1,24 @@
+#include "App/LibraryInspection.h"
+
+#include "Core/SessionTracking.h"
+
+namespace hollisk {
+
+LibraryInspection LibraryInspection::inspect(const Runtime& runtime,
+                                             const std::filesystem::path& legacyFolder) {
+    LibraryInspection result{.snapshot = LibrarySnapshot::inspect(runtime)};
+    if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime))
+        result.snapshot.stage = GameStage::running;
+    result.steamRunning = runtime.running(); // the process table: about a millisecond
+    if (result.snapshot.stage == GameStage::downloading) {
+        std::error_code error; // the library's folder may not exist yet: its disk is the prefix's
+        const auto space = std::filesystem::space(runtime.prefix(), error);
+        if (!error) result.freeSpace = space.available;
+    }
+    result.legacy =
+        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / "runtime-ready") &&
+        Runtime::exists(legacyFolder / "runtime-ready") && runtime.root() != legacyFolder;
+    return result;
+}
+
+} // namespace hollisk
