@@ -23,11 +23,11 @@ readProgress(const std::filesystem::path& downloads, std::filesystem::file_time_
         std::string text;
         try {
             text = readFile(entry.path(), 256);
-        } catch (const std::exception& error) {
+        } catch (const std::exception& failure) {
             // Looked at four times a second while a command works: said once.
             static bool said = false;
             if (!std::exchange(said, true))
-                qCWarning(lcWindow) << "A download's progress could not be read:" << error.what();
+                qCWarning(lcWindow) << "A download's progress could not be read:" << failure.what();
             continue;
         }
         std::uintmax_t received = 0, total = 0;
@@ -68,7 +68,8 @@ QString amountText(std::uintmax_t received, std::uintmax_t total, double seconds
     if (total == 0) return text;
     text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total));
     if (seconds < 2 || gained == 0 || received >= total) return text;
-    const double left = static_cast<double>(total - received) / (gained / seconds);
+    const double left =
+        static_cast<double>(total - received) / (static_cast<double>(gained) / seconds);
     if (left < 60) return text + QStringLiteral(", less than a minute left");
     return text + QStringLiteral(", about %1 min left").arg(std::lround(left / 60));
 }
