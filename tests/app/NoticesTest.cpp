@@ -18,6 +18,10 @@ struct Case {
     bool stays;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SteamNotice : public testing::TestWithParam<Case> {};
 
 TEST_P(SteamNotice, GoesOnlyOnceSteamWasSeenAndHasEnded) {
