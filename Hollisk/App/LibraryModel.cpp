@@ -1,6 +1,7 @@
 #include "App/LibraryModel.h"
 
 #include "App/LogCategories.h"
+#include "App/Questions.h"
 #include "App/RtfReader.h"
 #include "App/StageTexts.h"
 #include "App/Updates.h"
@@ -317,19 +318,14 @@ void LibraryModel::confirmSignIn() {
 
 void LibraryModel::reuseLegacy() {
     if (busy() || preview_) return;
-    seams_.ask({.message = QStringLiteral("Use your existing Steam setup?"),
-                .informative = QStringLiteral(
-                    "Vantry will use the same Steam account, installed game and saves as "
-                    "Pellmora. Close the old launcher before using this one. No files will be "
-                    "moved or deleted."),
-                .confirm = QStringLiteral("Use existing setup"),
-                .cancel = QStringLiteral("Cancel"),
-                .reply = [self = QPointer(this)](bool confirmed) {
-                    if (!self || !confirmed) return;
-                    QSettings().setValue(dataRootKey(self->profile_),
-                                         QString::fromStdString(self->legacyFolder().string()));
-                    self->refresh();
-                }});
+    auto question = questions::reuseSetup();
+    question.reply = [self = QPointer(this)](bool confirmed) {
+        if (!self || !confirmed) return;
+        QSettings().setValue(dataRootKey(self->profile_),
+                             QString::fromStdString(self->legacyFolder().string()));
+        self->refresh();
+    };
+    seams_.ask(std::move(question));
 }
 
 void LibraryModel::logs() {
@@ -358,34 +354,19 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 }
 
 void LibraryModel::stop() {
-    if (preview_) return;
-    confirmThenRun(QStringLiteral("Close this game's Steam session?"),
-                   QStringLiteral("Save and exit your game first. Continuing will close its "
-                                  "game and Steam processes, and unsaved progress will be "
-                                  "lost."),
-                   QStringLiteral("Close session"), Action::stop);
+    if (!preview_) askThenRun(questions::closeSession(), Action::stop);
 }
 
 void LibraryModel::resetEnvironment() {
-    if (preview_) return;
-    confirmThenRun(QStringLiteral("Reset Windows and Steam for ") +
-                       QString::fromStdString(profile_.title) + QStringLiteral("?"),
-                   QStringLiteral("Your installed game, your saves and your Steam sign-in are "
-                                  "kept. Steam is installed again; this takes a few minutes."),
-                   QStringLiteral("Reset"), Action::reset);
+    if (!preview_)
+        askThenRun(questions::reset(QString::fromStdString(profile_.title)), Action::reset);
 }
 
-void LibraryModel::confirmThenRun(QString message, QString informative, QString confirm,
-                                  Action action) {
-    seams_.ask({.message = std::move(message),
-                .informative = std::move(informative),
-                .confirm = std::move(confirm),
-                .cancel = QStringLiteral("Cancel"),
-                .confirmIsDefault = false,
-                .destructive = true,
-                .reply = [self = QPointer(this), action](bool confirmed) {
-                    if (self && confirmed) self->run(action);
-                }});
+void LibraryModel::askThenRun(Prompt question, Action action) {
+    question.reply = [self = QPointer(this), action](bool confirmed) {
+        if (self && confirmed) self->run(action);
+    };
+    seams_.ask(std::move(question));
 }
 
 void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {

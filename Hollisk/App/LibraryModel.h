@@ -209,9 +209,8 @@ class LibraryModel : public QObject {
 
   private:
     std::filesystem::path legacyFolder() const;
-    // Asks before an action that ends something the user may lose (Cancel is the default
-    // button), and runs the action only when confirmed.
-    void confirmThenRun(QString message, QString informative, QString confirm, Action action);
+    // Runs the action only once the question was answered with its confirming button.
+    void askThenRun(Prompt question, Action action);
     // Takes a look at the disk made off the main thread.
     void take(const LibraryInspection& inspection);
     void complete(Action action, int status, const QString& output);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Updates/Prompt.h"
+
+#include <QString>
+
+namespace hollisk {
+
+// The window model's questions before a step the user may regret. The asker sets the reply.
+namespace questions {
+
+// Closing the game's Steam session: Cancel is the default button.
+Prompt closeSession();
+// Setting Windows and Steam up again for the game called `title`: Cancel is the default button.
+Prompt reset(const QString& title);
+// Using the earlier launcher's Steam setup instead of a new one.
+Prompt reuseSetup();
+
+} // namespace questions
+
+} // namespace hollisk
