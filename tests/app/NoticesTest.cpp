@@ -22,6 +22,10 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
+std::string caseName(const testing::TestParamInfo<Case>& test) {
+    return test.param.name;
+}
+
 class SteamNotice : public testing::TestWithParam<Case> {};
 
 TEST_P(SteamNotice, GoesOnlyOnceSteamWasSeenAndHasEnded) {
@@ -43,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"StartedAndQuit", true, {true, false}, false},
                     Case{"SlowToStartThenQuit", true, {false, false, true, false}, false},
                     Case{"AnyOtherNoticeStays", false, {true, false}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(Notices, AnotherNoticeEndsTheWaitForSteam) {
     Notices notices;
