@@ -1,10 +1,10 @@
 #include "App/LibraryModel.h"
 
 #include "App/ChildCommand.h"
-#include "App/RtfReader.h"
 #include "App/Updates.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
+#include "Core/RtfReader.h"
 #include "Core/SessionTracking.h"
 
 #include <QClipboard>
