@@ -2,6 +2,7 @@
 
 #include "App/ChildCommand.h"
 #include "App/Updates.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
 #include "Core/RtfReader.h"
@@ -187,8 +188,8 @@ LibraryModel::Inspection LibraryModel::inspect(const Runtime& runtime,
         if (!error) result.freeSpace = space.available;
     }
     result.legacy =
-        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / "runtime-ready") &&
-        Runtime::exists(legacyFolder / "runtime-ready") && runtime.root() != legacyFolder;
+        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
+        Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;
     return result;
 }
 
@@ -262,7 +263,7 @@ void LibraryModel::primary() {
     }
     switch (snapshot_.stage) {
     case GameStage::setup:
-        if (Runtime::exists(runtime().root() / "license-accepted"))
+        if (Runtime::exists(runtime().root() / names::licenseAccepted))
             launch(QStringLiteral("setup"));
         else
             setShowLicense(true);
@@ -367,10 +368,10 @@ void LibraryModel::complete(const QString& action, int status) {
 void LibraryModel::agree() {
     try {
         const auto root = runtime().root();
-        createPrivateFolder(root);
+        createPrivateFolderAndParents(root);
         const auto now =
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-        writeFileAtomically(root / "license-accepted",
+        writeFileAtomically(root / names::licenseAccepted,
                             ("Accepted locally: " + now + "\n").toStdString());
     } catch (const std::exception&) {
         setError(QStringLiteral("Your setup preference couldn't be saved. Please try again."));
@@ -387,8 +388,8 @@ void LibraryModel::confirmSignIn() {
     }
     try {
         const auto root = runtime().root();
-        createPrivateFolder(root);
-        writeFileAtomically(root / "steam-sign-in-confirmed", "");
+        createPrivateFolderAndParents(root);
+        writeFileAtomically(root / names::steamSignInConfirmed, "");
     } catch (const std::exception&) {
         setError(QStringLiteral("We couldn't save your progress. Please try again."));
         return;
@@ -421,7 +422,7 @@ void LibraryModel::logs() {
 void LibraryModel::showDataFolder() {
     if (preview_) return;
     try {
-        createPrivateFolder(runtime().root());
+        createPrivateFolderAndParents(runtime().root());
     } catch (const std::exception&) {
         // Opening is still attempted: the file browser says what is wrong.
     }
@@ -430,7 +431,7 @@ void LibraryModel::showDataFolder() {
 
 void LibraryModel::openCreating(const std::filesystem::path& folder) {
     try {
-        Runtime::make(folder);
+        createFolderAndParents(folder);
     } catch (const std::exception&) {
         // Opening is still attempted: the file browser says what is wrong.
     }
@@ -545,7 +546,7 @@ void LibraryModel::setBusy(bool busy) {
 void LibraryModel::readDownloadProgress() {
     const auto fraction = progress_.fraction();
     const auto text = progress_.text();
-    progress_.observe(runtime().root() / "downloads", DownloadProgress::Clock::now(),
+    progress_.observe(runtime().root() / names::downloads, DownloadProgress::Clock::now(),
                       commandStarted_);
     if (progress_.fraction() != fraction || progress_.text() != text) emit setupProgressChanged();
 }

@@ -33,7 +33,8 @@ class Writer {
         const bool high = value >= 0xD800 && value <= 0xDBFF;
         const bool low = value >= 0xDC00 && value <= 0xDFFF;
         if (low && pendingHigh_) {
-            const char32_t c = 0x10000 + ((*pendingHigh_ - 0xD800) << 10) + (value - 0xDC00);
+            const char32_t c = 0x10000 + ((*pendingHigh_ - 0xD800) << 10) +
+                               (static_cast<char32_t>(value) - 0xDC00);
             pendingHigh_.reset();
             character(c, style);
         } else if (high) {
@@ -123,119 +124,171 @@ bool isSkippedDestination(std::string_view word) {
     return false;
 }
 
+// A control word: its letters and its optional numeric parameter.
+struct ControlWord {
+    std::string_view word;
+    std::optional<int> parameter;
+};
+
+bool isLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// One pass over a document: groups keep the style of their start, control words change it or
+// write breaks, everything else is text.
+class Reader {
+  public:
+    explicit Reader(std::string_view rtf) : rtf_(rtf) {}
+
+    std::optional<std::string> read() {
+        while (at_ < rtf_.size()) {
+            const char c = rtf_[at_];
+            if (c == '{') {
+                openGroup();
+                continue;
+            }
+            if (c == '}') {
+                if (stack_.empty()) return std::nullopt;
+                closeGroup();
+                if (stack_.empty()) return writer_.finish(); // the document's own group has ended
+                continue;
+            }
+            const bool firstInGroup = std::exchange(groupStart_, false);
+            if (c != '\\') {
+                if (c != '\r' && c != '\n') text(static_cast<unsigned char>(c));
+                ++at_;
+                continue;
+            }
+            // A control symbol or a control word.
+            if (at_ + 1 >= rtf_.size()) return std::nullopt;
+            const char next = rtf_[at_ + 1];
+            if (!(isLetter(next) ? controlWord(firstInGroup) : controlSymbol(next)))
+                return std::nullopt;
+        }
+        return std::nullopt; // the document's group never closed
+    }
+
+  private:
+    void openGroup() {
+        stack_.push_back(style_);
+        groupStart_ = true;
+        ++at_;
+    }
+
+    void closeGroup() {
+        style_ = stack_.back();
+        stack_.pop_back();
+        pendingFallback_ = 0;
+        ++at_;
+    }
+
+    // A character of text, unless it stands in for the \uN before it.
+    void text(char32_t c) {
+        if (pendingFallback_ > 0)
+            --pendingFallback_;
+        else
+            writer_.character(c, style_);
+    }
+
+    bool controlSymbol(char symbol) {
+        at_ += 2;
+        if (symbol == '\'') return hexEscape();
+        if (symbol == '*')
+            style_.skip = true; // an optional destination this reader does not know
+        else if (symbol == '~')
+            writer_.character(0xA0, style_);
+        else if (symbol == '\\' || symbol == '{' || symbol == '}')
+            writer_.character(static_cast<unsigned char>(symbol), style_);
+        return true;
+    }
+
+    // \'hh: a byte of Windows-1252.
+    bool hexEscape() {
+        if (at_ + 2 > rtf_.size()) return false;
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(rtf_.data() + at_, rtf_.data() + at_ + 2, value, 16);
+        if (error != std::errc() || end != rtf_.data() + at_ + 2) return false;
+        at_ += 2;
+        text(value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value);
+        return true;
+    }
+
+    bool controlWord(bool firstInGroup) {
+        const auto control = readControlWord();
+        if (!control) return false;
+        apply(*control, firstInGroup);
+        return true;
+    }
+
+    // The word at the backslash, its parameter and the space that ends it; none for a parameter
+    // that is no number.
+    std::optional<ControlWord> readControlWord() {
+        size_t end = at_ + 1;
+        while (end < rtf_.size() && isLetter(rtf_[end]))
+            ++end;
+        ControlWord control{rtf_.substr(at_ + 1, end - at_ - 1), std::nullopt};
+        size_t numberEnd = end;
+        if (numberEnd < rtf_.size() && (rtf_[numberEnd] == '-' || isDigit(rtf_[numberEnd]))) {
+            ++numberEnd;
+            while (numberEnd < rtf_.size() && isDigit(rtf_[numberEnd]))
+                ++numberEnd;
+            int value = 0;
+            auto [last, error] = std::from_chars(rtf_.data() + end, rtf_.data() + numberEnd, value);
+            if (error != std::errc() || last != rtf_.data() + numberEnd) return std::nullopt;
+            control.parameter = value;
+        }
+        at_ = numberEnd;
+        if (at_ < rtf_.size() && rtf_[at_] == ' ') ++at_; // the delimiting space belongs to it
+        return control;
+    }
+
+    void apply(const ControlWord& control, bool firstInGroup) {
+        const auto word = control.word;
+        const auto parameter = control.parameter;
+        if (firstInGroup && isSkippedDestination(word))
+            style_.skip = true;
+        else if (word == "par")
+            writer_.paragraph(style_);
+        else if (word == "line")
+            writer_.lineBreak(style_);
+        else if (word == "tab")
+            writer_.character('\t', style_);
+        else if (word == "b")
+            style_.bold = parameter.value_or(1) != 0;
+        else if (word == "i")
+            style_.italic = parameter.value_or(1) != 0;
+        else if (word == "plain")
+            style_.bold = style_.italic = false;
+        else if (word == "uc")
+            style_.fallbackLength = parameter.value_or(1);
+        else if (word == "u" && parameter) {
+            writer_.unicode(*parameter, style_);
+            pendingFallback_ = style_.fallbackLength;
+        } else if (word == "bin") {
+            // Binary data: its bytes are not text, whatever they look like.
+            const size_t length = static_cast<size_t>(std::max(parameter.value_or(0), 0));
+            at_ += std::min(length, rtf_.size() - at_);
+        }
+    }
+
+    std::string_view rtf_;
+    size_t at_ = 0;
+    std::vector<Style> stack_;
+    Style style_;
+    Writer writer_;
+    int pendingFallback_ = 0; // characters still to drop after a \uN
+    bool groupStart_ = false;
+};
+
 } // namespace
 
 std::optional<std::string> rtfToHTML(std::string_view rtf) {
     if (!rtf.starts_with("{\\rtf")) return std::nullopt;
-    std::vector<Style> stack;
-    Style style;
-    Writer writer;
-    int pendingFallback = 0; // characters still to drop after a \uN
-    bool groupStart = false;
-
-    for (size_t i = 0; i < rtf.size();) {
-        const char c = rtf[i];
-        if (c == '{') {
-            stack.push_back(style);
-            groupStart = true;
-            ++i;
-            continue;
-        }
-        if (c == '}') {
-            if (stack.empty()) return std::nullopt;
-            style = stack.back();
-            stack.pop_back();
-            pendingFallback = 0;
-            ++i;
-            if (stack.empty()) return writer.finish(); // the document's own group has ended
-            continue;
-        }
-        const bool firstInGroup = std::exchange(groupStart, false);
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            if (pendingFallback > 0)
-                --pendingFallback;
-            else
-                writer.character(static_cast<unsigned char>(c), style);
-            ++i;
-            continue;
-        }
-        // A control symbol or a control word.
-        if (i + 1 >= rtf.size()) return std::nullopt;
-        const char next = rtf[i + 1];
-        if (!std::isalpha(static_cast<unsigned char>(next))) {
-            i += 2;
-            if (next == '\'') {
-                if (i + 2 > rtf.size()) return std::nullopt;
-                unsigned value = 0;
-                auto [end, error] = std::from_chars(rtf.data() + i, rtf.data() + i + 2, value, 16);
-                if (error != std::errc() || end != rtf.data() + i + 2) return std::nullopt;
-                i += 2;
-                if (pendingFallback > 0) {
-                    --pendingFallback;
-                    continue;
-                }
-                const char32_t mapped =
-                    value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value;
-                writer.character(mapped, style);
-            } else if (next == '*') {
-                style.skip = true; // an optional destination this reader does not know
-            } else if (next == '~') {
-                writer.character(0xA0, style);
-            } else if (next == '\\' || next == '{' || next == '}') {
-                writer.character(static_cast<unsigned char>(next), style);
-            }
-            continue;
-        }
-        size_t end = i + 1;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
-            ++end;
-        const std::string_view word = rtf.substr(i + 1, end - i - 1);
-        std::optional<int> parameter;
-        size_t numberEnd = end;
-        if (numberEnd < rtf.size() &&
-            (rtf[numberEnd] == '-' || std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))) {
-            ++numberEnd;
-            while (numberEnd < rtf.size() &&
-                   std::isdigit(static_cast<unsigned char>(rtf[numberEnd])))
-                ++numberEnd;
-            int value = 0;
-            auto [last, error] = std::from_chars(rtf.data() + end, rtf.data() + numberEnd, value);
-            if (error != std::errc() || last != rtf.data() + numberEnd) return std::nullopt;
-            parameter = value;
-        }
-        i = numberEnd;
-        if (i < rtf.size() && rtf[i] == ' ') ++i; // the delimiting space belongs to the word
-
-        if (firstInGroup && isSkippedDestination(word))
-            style.skip = true;
-        else if (word == "par")
-            writer.paragraph(style);
-        else if (word == "line")
-            writer.lineBreak(style);
-        else if (word == "tab")
-            writer.character('\t', style);
-        else if (word == "b")
-            style.bold = parameter.value_or(1) != 0;
-        else if (word == "i")
-            style.italic = parameter.value_or(1) != 0;
-        else if (word == "plain")
-            style.bold = style.italic = false;
-        else if (word == "uc")
-            style.fallbackLength = parameter.value_or(1);
-        else if (word == "u" && parameter) {
-            writer.unicode(*parameter, style);
-            pendingFallback = style.fallbackLength;
-        } else if (word == "bin") {
-            // Binary data: its bytes are not text, whatever they look like.
-            const size_t length = static_cast<size_t>(std::max(parameter.value_or(0), 0));
-            i += std::min(length, rtf.size() - i);
-        }
-    }
-    return std::nullopt; // the document's group never closed
+    return Reader(rtf).read();
 }
 
 } // namespace hollisk
