@@ -10,6 +10,7 @@
 // Usage: vantry_bench <path to Hollisk>    (vantry_bench --digest FILE is its own child mode)
 #include "Core/Digest.h"
 #include "Core/DownloadProgressFile.h"
+#include "Core/Files.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SessionTracking.h"
@@ -319,7 +320,7 @@ void prepareBench(const fs::path& resources, const fs::path& helpers, const fs::
     setenv("HOME", folder.c_str(), 1);
     auto rootFor = [&](const char* name) {
         const Runtime runtime(folder / name, resources, GameProfile::aoeIV(), host, sources);
-        Runtime::make(runtime.root() / "downloads");
+        createFolderAndParents(runtime.root() / "downloads");
         fs::copy_file(archive, runtime.root() / "downloads/Template-1.0.15.tar.xz");
         quietly([&] { runtime.ensureCurrentEngine(); });
         return runtime;

@@ -8,6 +8,7 @@
 // those steps. Steps run one after another would take their sum, which is printed too.
 // Usage: setup_bench <path to Hollisk> <command_with_sources> <stand-in SteamSetup.exe>
 #include "Core/Digest.h"
+#include "Core/Files.h"
 #include "Core/Runtime.h"
 #include "Core/TimeLimits.h"
 #include "HttpsServer.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     host.executable = hollisk;
     host.wineTemporary = dir / "runtime/vantry";
     const Runtime byHand(dir / "by-hand", resources, GameProfile::aoeIV(), host);
-    Runtime::make(byHand.root());
+    createFolderAndParents(byHand.root());
     auto start = Clock::now();
     {
         const int saved = dup(1), quiet = open("/dev/null", O_WRONLY);

@@ -1,6 +1,7 @@
 #include "App/DownloadProgress.h"
 
 #include "App/LogCategories.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DisplaySize.h"
 #include "Core/Files.h"
 
@@ -16,7 +17,7 @@ std::optional<std::pair<std::uintmax_t, std::uintmax_t>>
 readProgress(const std::filesystem::path& downloads, std::filesystem::file_time_type since) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(downloads, error)) {
-        if (entry.path().extension() != ".progress") continue;
+        if (entry.path().extension() != names::downloadProgressExtension) continue;
         std::error_code unreadable;
         const auto written = entry.last_write_time(unreadable);
         if (unreadable || written < since) continue;

@@ -1,5 +1,6 @@
 #include "App/LibraryInspection.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/SessionTracking.h"
 
 namespace hollisk {
@@ -16,8 +17,8 @@ LibraryInspection LibraryInspection::inspect(const Runtime& runtime,
         if (!error) result.freeSpace = space.available;
     }
     result.legacy =
-        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / "runtime-ready") &&
-        Runtime::exists(legacyFolder / "runtime-ready") && runtime.root() != legacyFolder;
+        runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
+        Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;
     return result;
 }
 

@@ -2,11 +2,12 @@
 
 #include "App/LogCategories.h"
 #include "App/Questions.h"
-#include "App/RtfReader.h"
 #include "App/StageTexts.h"
 #include "App/Updates.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
+#include "Core/RtfReader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -208,7 +209,7 @@ void LibraryModel::primary() {
     }
     switch (snapshot_.stage) {
     case GameStage::setup:
-        if (Runtime::exists(runtime().root() / "license-accepted"))
+        if (Runtime::exists(runtime().root() / names::licenseAccepted))
             run(Action::setup);
         else
             setShowLicense(true);
@@ -243,7 +244,7 @@ void LibraryModel::run(Action action) {
     if (texts.startsSteam)
         steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
                             SteamUpdateWatch::Clock::now());
-    command_.start(action, seams_.executable, arguments, runtime().root() / "downloads");
+    command_.start(action, seams_.executable, arguments, runtime().root() / names::downloads);
 }
 
 void LibraryModel::complete(Action action, int status, const QString& output) {
@@ -284,10 +285,10 @@ void LibraryModel::openReportFolder(const QString& output) {
 void LibraryModel::agree() {
     try {
         const auto root = runtime().root();
-        createPrivateFolder(root);
+        createPrivateFolderAndParents(root);
         const auto now =
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-        writeFileAtomically(root / "license-accepted",
+        writeFileAtomically(root / names::licenseAccepted,
                             ("Accepted locally: " + now + "\n").toStdString());
     } catch (const std::exception& error) {
         qCWarning(lcWindow) << "The licence's acceptance could not be saved:" << error.what();
@@ -305,8 +306,8 @@ void LibraryModel::confirmSignIn() {
     }
     try {
         const auto root = runtime().root();
-        createPrivateFolder(root);
-        writeFileAtomically(root / "steam-sign-in-confirmed", "");
+        createPrivateFolderAndParents(root);
+        writeFileAtomically(root / names::steamSignInConfirmed, "");
     } catch (const std::exception& error) {
         qCWarning(lcWindow) << "The Steam sign-in could not be recorded:" << error.what();
         setError(QStringLiteral("We couldn't save your progress. Please try again."));
@@ -335,7 +336,7 @@ void LibraryModel::logs() {
 void LibraryModel::showDataFolder() {
     if (preview_) return;
     try {
-        createPrivateFolder(runtime().root());
+        createPrivateFolderAndParents(runtime().root());
     } catch (const std::exception& error) {
         // Opening is still attempted: the file browser says what is wrong.
         qCWarning(lcWindow) << "The data folder could not be made:" << error.what();
@@ -345,7 +346,7 @@ void LibraryModel::showDataFolder() {
 
 void LibraryModel::openCreating(const std::filesystem::path& folder) {
     try {
-        Runtime::make(folder);
+        createFolderAndParents(folder);
     } catch (const std::exception& error) {
         // Opening is still attempted: the file browser says what is wrong.
         qCWarning(lcWindow) << "A folder to show could not be made:" << error.what();

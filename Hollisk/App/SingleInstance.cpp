@@ -205,7 +205,7 @@ SingleInstance::claim(const Place& place, std::chrono::milliseconds waitForRelea
     if (socketFolder != QFileInfo(place.lockFile).path()) {
         // A short folder outside the program's own: the user's alone, or not used.
         try {
-            makePrivateFolder(QFile::encodeName(socketFolder).toStdString());
+            claimPrivateFolder(QFile::encodeName(socketFolder).toStdString());
         } catch (const std::exception& error) {
             return alone(QString::fromLocal8Bit(error.what()));
         }

@@ -1,39 +1,79 @@
 #include "Core/Actions.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
+#include "Core/Say.h"
+
+#include <algorithm>
 
 namespace hollisk {
 
+namespace {
+
+void requireLicenseAccepted(const Runtime& runtime) {
+    if (!Runtime::exists(runtime.root() / names::licenseAccepted))
+        throw Failure("Please review the setup license in Vantry first.");
+}
+
+} // namespace
+
 const std::map<std::string, ActionEntry, std::less<>>& actions() {
     static const std::map<std::string, ActionEntry, std::less<>> table = {
-        {"check", {[](const Runtime& runtime, const ActionOptions&) { runtime.check(); }}},
-        {"prepare", {[](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); }}},
-        {"setup", {[](const Runtime& runtime, const ActionOptions& options) {
-             if (!Runtime::exists(runtime.root() / "license-accepted"))
-                 throw Failure("Please review the setup license in Vantry first.");
-             runtime.prepare();
-             runtime.installSteam(options.hud);
-         }}},
-        {"steam", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(false, options.hud, false);
-         }}},
-        {"install", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(false, options.hud, true);
-         }}},
-        {"play", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(true, options.hud, false);
-         }}},
-        {"reset", {[](const Runtime& runtime, const ActionOptions& options) {
-             if (!Runtime::exists(runtime.root() / "license-accepted"))
-                 throw Failure("Please review the setup license in Vantry first.");
-             runtime.reset(options.hud);
-         }}},
-        {"stop", {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }}},
+        {"check",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.check(); },
+          "Checks this machine, then reports the data folder, the engine version and what is "
+          "installed."}},
+        {"prepare",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); },
+          "Downloads the graphics package, installs the Wine engine and creates the Wine "
+          "prefix."}},
+        {"setup",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              requireLicenseAccepted(runtime);
+              runtime.prepare();
+              runtime.installSteam(options.hud);
+          },
+          "Prepares, then installs Windows Steam and opens it."}},
+        {"steam",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              runtime.openSteam(false, options.hud, false);
+          },
+          "Opens Steam in the background."}},
+        {"install",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              runtime.openSteam(false, options.hud, true);
+          },
+          "Opens Steam at the game's installation."}},
+        {"play",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              runtime.openSteam(true, options.hud, false);
+          },
+          "Checks the game executable's digest, then asks Steam to launch the game."}},
+        {"reset",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              requireLicenseAccepted(runtime);
+              runtime.reset(options.hud);
+          },
+          "Reinstalls Windows and Steam, keeping the installed games, the sign-in and the "
+          "saves."}},
+        {"stop",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); },
+          "Ends this game's session."}},
         {"report",
          {[](const Runtime& runtime, const ActionOptions&) { runtime.report(); },
+          "Writes a report for a support request to the Downloads folder.",
           DataFolderUse::onlyReads}},
     };
     return table;
+}
+
+void sayActions() {
+    size_t width = 0;
+    for (const auto& [name, entry] : actions())
+        width = std::max(width, name.size());
+    say("Actions:");
+    for (const auto& [name, entry] : actions())
+        say("  " + name + std::string(width - name.size() + 2, ' ') + entry.description);
 }
 
 } // namespace hollisk

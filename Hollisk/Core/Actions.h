@@ -23,10 +23,15 @@ enum class DataFolderUse { changes, onlyReads };
 
 struct ActionEntry {
     Action perform;
+    const char* description; // one sentence, for the list of actions
     DataFolderUse use = DataFolderUse::changes;
 };
 
 // Every action of "--command", by its exact, case-sensitive name.
 const std::map<std::string, ActionEntry, std::less<>>& actions();
+
+// Says every action with its description, one a line under "Actions:", in the order of their
+// names: what a command answers to a name it does not know, before its error.
+void sayActions();
 
 } // namespace hollisk

@@ -1,6 +1,7 @@
 #include "Core/Child.h"
 
 #include "Base/RetryOnInterrupt.h"
+#include "Core/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,8 +53,10 @@ Child::~Child() {
             ::kill(pid_, SIGKILL);
             waitForExit(pid_, steady_clock::time_point::max());
         }
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         // Not our child to wait for any more: nothing left to reap.
+        logFailure(LogCategory::processes,
+                   "process " + std::to_string(pid_) + " was not reaped: " + error.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Core/Command.h"
 
 #include "Core/Actions.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
@@ -29,13 +30,16 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
         }
         requireOwnDataRoot(runtime.root());
         const UpdateLease lease(false, host.updateLeaseFile());
-        createPrivateFolder(runtime.root());
-        const FileLock lock(runtime.root() / "operation.lock", true,
+        createPrivateFolderAndParents(runtime.root());
+        const FileLock lock(runtime.root() / names::operationLock, true,
                             "Could not open the operation lock.",
                             std::string("Another setup or launch is ") +
                                 phrases::alreadyInProgress + ". Please wait for it to finish.");
         // Only once the lock is ours: a busy data folder is reported as busy, whatever was asked.
-        if (found == actions().end()) throw Failure("Unknown action.");
+        if (found == actions().end()) {
+            sayActions();
+            throw Failure("Unknown action.");
+        }
         found->second.perform(runtime, options);
         return 0;
     } catch (const TimedOut&) {

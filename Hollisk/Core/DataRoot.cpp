@@ -79,7 +79,7 @@ void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host
     }
 }
 
-void createPrivateFolder(const std::filesystem::path& folder) {
+void createPrivateFolderAndParents(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder.parent_path());
     if (::mkdir(folder.c_str(), 0700) == 0) return;
     const int error = errno;
@@ -87,7 +87,7 @@ void createPrivateFolder(const std::filesystem::path& folder) {
         throw fileError("Could not create the folder", folder, error == EEXIST ? ENOTDIR : error);
 }
 
-void makeFolderPrivate(const std::filesystem::path& folder) {
+void closeFolderToOthers(const std::filesystem::path& folder) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != ::geteuid() || (status.st_mode & 077) == 0)

@@ -29,12 +29,13 @@ void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host
 // there would shut that user out.
 void requireOwnDataRoot(const std::filesystem::path& root);
 
-// Creates a folder (and its missing parents) that only this user can enter, such as the data
-// root and the prefix, where Steam keeps its sign-in files. An existing folder is left as it is.
-void createPrivateFolder(const std::filesystem::path& folder);
+// Creates a folder that only this user can enter, such as the data root and the prefix, where
+// Steam keeps its sign-in files; its missing parents get the usual permissions. An existing
+// folder is left as it is (see closeFolderToOthers).
+void createPrivateFolderAndParents(const std::filesystem::path& folder);
 
 // Closes an existing folder of ours to other users (a data root or prefix made before they were
 // made private). A link, or a folder of someone else's, is left as it is.
-void makeFolderPrivate(const std::filesystem::path& folder);
+void closeFolderToOthers(const std::filesystem::path& folder);
 
 } // namespace hollisk

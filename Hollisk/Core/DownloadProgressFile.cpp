@@ -20,6 +20,7 @@ std::uintmax_t announcedLength(const std::filesystem::path& headers) {
     try {
         text = readFile(headers, 64 * 1024);
     } catch (const std::exception&) {
+        // Not logged: read four times a second, and missing until curl has the headers.
         return 0;
     }
     std::uintmax_t length = 0;

@@ -1,17 +1,25 @@
 #include "Core/EngineSelection.h"
 
 #include "Core/Files.h"
+#include "Core/Log.h"
 
 #include <nlohmann/json.hpp>
 
 namespace hollisk {
 
 std::optional<EngineSelection> EngineSelection::read(const std::filesystem::path& file) {
+    std::string text;
     try {
-        return decode(readFile(file, 64 * 1024));
-    } catch (const std::exception&) {
+        text = readFile(file, 64 * 1024);
+    } catch (const std::filesystem::filesystem_error& error) {
+        // None before the first engine is installed.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::files, error.what());
         return std::nullopt;
     }
+    auto selection = decode(text);
+    if (!selection) logFailure(LogCategory::files, file.string() + " names no engine");
+    return selection;
 }
 
 std::optional<EngineSelection> EngineSelection::decode(std::string_view text) {

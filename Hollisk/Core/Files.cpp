@@ -74,7 +74,16 @@ void writeFileAtomically(const std::filesystem::path& file, const std::string& c
     if (folder) ::fsync(folder.get());
 }
 
-void makePrivateFolder(const std::filesystem::path& folder) {
+void createFolderAndParents(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw std::filesystem::filesystem_error("Could not create the folder", folder, error);
+    if (!std::filesystem::is_directory(folder, error))
+        throw fileError("Could not create the folder", folder, EEXIST);
+}
+
+void claimPrivateFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) == 0) return;
     if (errno != EEXIST) throw fileError("Could not create the folder", folder, errno);
     struct stat status {};

@@ -31,9 +31,14 @@ std::string readFileTail(const std::filesystem::path& file, size_t bytes);
 // over the old one. Readers see the old content or the new, never a mix.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content);
 
-// Creates a folder that only this user can enter, or accepts an existing one that is exactly
-// that: a real folder (not a link) owned by us and closed to everyone else. In a shared folder
-// such as /tmp another user could otherwise pre-create it. Throws Failure when it is not ours.
-void makePrivateFolder(const std::filesystem::path& folder);
+// Creates a folder and its missing parents with the usual permissions, or accepts an existing
+// folder as it is; throws the platform's error when it cannot.
+void createFolderAndParents(const std::filesystem::path& folder);
+
+// Creates a folder that only this user can enter in a shared place such as /tmp, or accepts an
+// existing one that is exactly that: a real folder (not a link) owned by us and closed to
+// everyone else; another user could otherwise pre-create it. Never creates a parent. Throws
+// Failure when it is not ours.
+void claimPrivateFolder(const std::filesystem::path& folder);
 
 } // namespace hollisk

@@ -1,7 +1,9 @@
 #include "Core/HomeRedaction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hollisk {
@@ -124,89 +126,128 @@ bool sharedUserFolder(std::string_view name) {
     return equalFolded(name, "Public") || equalFolded(name, "Default");
 }
 
+// The home folder as a POSIX path without a trailing "/"; empty for "/" or no home, which
+// leave nothing to hide.
+std::string posixPathOf(const std::filesystem::path& home) {
+    auto path = home.lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path.size() > 1 && path.front() == '/' ? path : std::string();
+}
+
+// The names along a POSIX path: "/home/u" gives "home" and "u".
+std::vector<std::string_view> componentsOf(std::string_view path) {
+    std::vector<std::string_view> components;
+    for (size_t start = 1; start < path.size();) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        components.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return components;
+}
+
+// One pass over a text, copying it with each way of writing the home folder or a Windows user
+// folder replaced where it starts.
+class Redaction {
+  public:
+    Redaction(std::string_view text, const std::filesystem::path& home)
+        : text_(text), posixHome_(posixPathOf(home)), homeComponents_(componentsOf(posixHome_)) {
+        result_.reserve(text.size());
+    }
+    Redaction(const Redaction&) = delete; // the components point into posixHome_
+    Redaction& operator=(const Redaction&) = delete;
+
+    std::string run() {
+        while (at_ < text_.size())
+            if (!posixHome() && !driveHome() && !unixHome() && !windowsUser())
+                result_ += text_[at_++];
+        return std::move(result_);
+    }
+
+  private:
+    // "/home/u" as a whole path: "~".
+    bool posixHome() {
+        if (posixHome_.empty() || text_[at_] != '/' ||
+            text_.substr(at_, posixHome_.size()) != posixHome_ ||
+            !endsPath(text_, at_ + posixHome_.size()) || !beginsPosixPath(text_, at_))
+            return false;
+        result_ += '~';
+        at_ += posixHome_.size();
+        return true;
+    }
+
+    // The drive Wine maps to the Mac's root: "Z:\home\u" as "Z:~".
+    bool driveHome() {
+        return !homeComponents_.empty() && lower(text_[at_]) == 'z' && driveAt() &&
+               replaceHomeAfter(2, true);
+    }
+
+    // Wine's spelling of a path outside every drive: "\\?\unix\home\u".
+    bool unixHome() {
+        return !homeComponents_.empty() && lower(text_[at_]) == 'u' &&
+               equalFolded(text_.substr(at_, 4), "unix") && followsDevicePrefix(text_, at_) &&
+               replaceHomeAfter(4, false);
+    }
+
+    // A Windows user folder: "C:\users\<login>", "drive_c/users/<login>", or without its
+    // drive, "\\users\\<login>\\…", "users\\…".
+    bool windowsUser() {
+        const char c = text_[at_];
+        const bool wordStart = at_ == 0 || !continuesName(text_[at_ - 1]);
+        if (lower(c) == 'c' && driveAt() &&
+            userFolder(matchComponents(text_, at_ + 2, {"users"}, true)))
+            return true;
+        if (c == 'd' && (wordStart || isSeparator(text_[at_ - 1])) &&
+            text_.substr(at_, 7) == "drive_c" &&
+            userFolder(matchComponents(text_, at_ + 7, {"users"}, false)))
+            return true;
+        return lower(c) == 'u' && wordStart && equalFolded(text_.substr(at_, 5), "users") &&
+               text_.substr(at_ + 5, 1) != "/" && userFolder(at_ + 5, true);
+    }
+
+    bool driveAt() const {
+        return at_ + 1 < text_.size() && text_[at_ + 1] == ':' && beginsWord(text_, at_);
+    }
+
+    // Keeps the `kept` characters at the current place and replaces the home folder's
+    // components after them with "~", when they are there as a whole path.
+    bool replaceHomeAfter(size_t kept, bool foldCase) {
+        const auto end = matchComponents(text_, at_ + kept, homeComponents_, foldCase);
+        if (!end || !endsPath(text_, *end)) return false;
+        result_.append(text_.substr(at_, kept)).append("~");
+        at_ = *end;
+        return true;
+    }
+
+    // A Windows user folder after "users" at `after`, if there is one to hide. `inside`: only a
+    // name with more of the path after it ("users\\<login>\\…").
+    bool userFolder(std::optional<size_t> after, bool inside = false) {
+        if (!after || !separatorAt(text_, *after)) return false;
+        size_t name = *after;
+        while (const auto length = separatorAt(text_, name))
+            name += length;
+        const auto found = userName(text_, name);
+        if (found.empty() || sharedUserFolder(found) || !endsPath(text_, name + found.size()) ||
+            (inside && !separatorAt(text_, name + found.size())))
+            return false;
+        // Copies up to the name, and the placeholder in its place.
+        result_.append(text_.substr(at_, name - at_));
+        result_.append(userPlaceholder);
+        at_ = name + found.size();
+        return true;
+    }
+
+    std::string_view text_;
+    const std::string posixHome_;
+    const std::vector<std::string_view> homeComponents_;
+    std::string result_;
+    size_t at_ = 0;
+};
+
 } // namespace
 
 std::string redactHome(std::string_view text, const std::filesystem::path& home) {
-    auto posixHome = home.lexically_normal().string();
-    while (posixHome.size() > 1 && posixHome.back() == '/')
-        posixHome.pop_back();
-    std::vector<std::string_view> homeComponents;
-    if (posixHome.size() > 1 && posixHome.front() == '/') {
-        for (size_t start = 1; start < posixHome.size();) {
-            const auto slash = std::min(posixHome.find('/', start), posixHome.size());
-            homeComponents.push_back(std::string_view(posixHome).substr(start, slash - start));
-            start = slash + 1;
-        }
-    } else {
-        posixHome.clear(); // "/" or no home: nothing of it to hide
-    }
-
-    std::string result;
-    result.reserve(text.size());
-    size_t at = 0;
-    // Copies up to `end`, with the user folder's name (from `name` on, `length` long) replaced.
-    const auto replaceName = [&](size_t name, size_t length) {
-        result.append(text.substr(at, name - at));
-        result.append(userPlaceholder);
-        at = name + length;
-    };
-    // A Windows user folder after "users" at `after`, if there is one to hide.
-    // `inside`: only a name with more of the path after it ("users\\<login>\\…").
-    const auto userFolder = [&](std::optional<size_t> after, bool inside = false) -> bool {
-        if (!after || !separatorAt(text, *after)) return false;
-        size_t name = *after;
-        while (const auto length = separatorAt(text, name))
-            name += length;
-        const auto found = userName(text, name);
-        if (found.empty() || sharedUserFolder(found) || !endsPath(text, name + found.size()) ||
-            (inside && !separatorAt(text, name + found.size())))
-            return false;
-        replaceName(name, found.size());
-        return true;
-    };
-
-    while (at < text.size()) {
-        const char c = text[at];
-        if (!posixHome.empty() && c == '/' && text.substr(at, posixHome.size()) == posixHome &&
-            endsPath(text, at + posixHome.size()) && beginsPosixPath(text, at)) {
-            result += '~';
-            at += posixHome.size();
-            continue;
-        }
-        const bool drive = at + 1 < text.size() && text[at + 1] == ':' && beginsWord(text, at);
-        if (drive && lower(c) == 'z' && !homeComponents.empty()) {
-            if (const auto end = matchComponents(text, at + 2, homeComponents, true);
-                end && endsPath(text, *end)) {
-                result.append(text.substr(at, 2)).append("~");
-                at = *end;
-                continue;
-            }
-        }
-        // Wine's spelling of a path outside every drive: "\\?\unix\home\u".
-        if (!homeComponents.empty() && lower(c) == 'u' && equalFolded(text.substr(at, 4), "unix") &&
-            followsDevicePrefix(text, at)) {
-            if (const auto end = matchComponents(text, at + 4, homeComponents, false);
-                end && endsPath(text, *end)) {
-                result.append(text.substr(at, 4)).append("~");
-                at = *end;
-                continue;
-            }
-        }
-        if (drive && lower(c) == 'c' && userFolder(matchComponents(text, at + 2, {"users"}, true)))
-            continue;
-        if (c == 'd' && (at == 0 || isSeparator(text[at - 1]) || !continuesName(text[at - 1])) &&
-            text.substr(at, 7) == "drive_c" &&
-            userFolder(matchComponents(text, at + 7, {"users"}, false)))
-            continue;
-        // A Windows user folder written without its drive: "\\users\\<login>\\…", "users\\…".
-        if (lower(c) == 'u' && (at == 0 || !continuesName(text[at - 1])) &&
-            equalFolded(text.substr(at, 5), "users") && text.substr(at + 5, 1) != "/" &&
-            userFolder(at + 5, true))
-            continue;
-        result += c;
-        ++at;
-    }
-    return result;
+    return Redaction(text, home).run();
 }
 
 } // namespace hollisk

@@ -1,6 +1,8 @@
 #include "Core/LibrarySnapshot.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Utf8.h"
 
@@ -72,8 +74,8 @@ std::optional<std::string> LibrarySnapshot::value(std::string_view key, std::str
 LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
     // A reset under way, or one that did not finish, is set up again before anything else:
     // Steam opened now would start without the library and the sign-in kept aside.
-    if (!Runtime::exists(runtime.root() / "runtime-ready") || !Runtime::exists(runtime.steam()) ||
-        Runtime::exists(runtime.resetJournal()))
+    if (!Runtime::exists(runtime.root() / names::runtimeReady) ||
+        !Runtime::exists(runtime.steam()) || Runtime::exists(runtime.resetJournal()))
         return {.stage = GameStage::setup};
 
     const auto manifest = runtime.steam().parent_path() / "steamapps" /
@@ -82,10 +84,13 @@ LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
     try {
         // A real manifest is a few kilobytes; anything far larger is not one.
         text = readFile(manifest, 1 << 20);
-    } catch (const std::exception&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        // None until Steam starts installing the game.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::files, error.what());
     }
     return fromManifest(text, Runtime::exists(runtime.game()),
-                        Runtime::exists(runtime.root() / "steam-sign-in-confirmed"));
+                        Runtime::exists(runtime.root() / names::steamSignInConfirmed));
 }
 
 LibrarySnapshot LibrarySnapshot::fromManifest(std::string_view text, bool gameExists,

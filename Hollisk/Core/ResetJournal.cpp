@@ -1,5 +1,6 @@
 #include "Core/ResetJournal.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
@@ -25,7 +26,7 @@ constexpr std::array<std::pair<ResetJournal::Step, std::string_view>, 3> stepNam
 // A journal is a few kilobytes at most; anything far larger is not one of ours.
 constexpr size_t journalLimit = 256 * 1024;
 
-constexpr std::string_view keepPrefix = "reset-kept-";
+constexpr std::string_view keepPrefix = names::resetKeepStart;
 
 bool upperHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');

@@ -1,3 +1,4 @@
+#include "Core/DataFolderNames.h"
 #include "Core/Digest.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
@@ -21,7 +22,7 @@ void Runtime::check() const {
     say("Data location: " + root_.string());
     if (const auto loader = wine(); exists(loader))
         say(trimmed(run(loader, {"--version"}, environment(false, false), limits::loaderVersion)));
-    say(std::string("Runtime: ") + (exists(root_ / "runtime-ready") ? "ready" : "not set up") +
+    say(std::string("Runtime: ") + (exists(root_ / names::runtimeReady) ? "ready" : "not set up") +
         " | Steam: " + (exists(steam()) ? "installed" : "not installed") +
         " | AoE IV: " + (exists(game()) ? "installed" : "not installed"));
     if (!exists(game())) return;

@@ -1,5 +1,6 @@
 #include "Base/RemoveOnExit.h"
 #include "Core/CurlRestrictions.h"
+#include "Core/DataFolderNames.h"
 #include "Core/Digest.h"
 #include "Core/DownloadProgressFile.h"
 #include "Core/Failure.h"
@@ -23,7 +24,7 @@ void Runtime::download(const std::string& source, const path& to, const std::str
     // as soon as they arrive.
     auto headers = to, progress = to, progressDraft = to;
     headers += ".headers";
-    progress += ".progress";
+    progress += names::downloadProgressExtension;
     progressDraft += ".progress.tmp";
     const RemoveOnExit removeHeaders(headers), removeProgress(progress), removeDraft(progressDraft);
     const auto report = [&] { writeDownloadProgress(partial, headers, progress); };

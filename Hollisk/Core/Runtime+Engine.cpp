@@ -1,12 +1,14 @@
 #include "Base/FileDescriptor.h"
 #include "Base/FullTransfer.h"
 #include "Base/RemoveOnExit.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DependencyLinks.h"
 #include "Core/Digest.h"
 #include "Core/EngineSelection.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/Uuid.h"
@@ -55,7 +57,7 @@ std::string Runtime::engineDigest(const path& file, const EngineManifest& manife
     run(host_.codesign, {"--verify", "--strict", file.string()}, std::nullopt, limits::codesign);
     // In the data root, not the shared temporary folder: a killed command's copy is then swept
     // with the other leftovers, and never one that a live command elsewhere still uses.
-    const auto folder = root_ / ("hash-staging-" + makeUUID());
+    const auto folder = root_ / (names::hashStagingStart + makeUUID());
     const RemoveOnExit removal(folder);
     std::filesystem::create_directories(folder);
     const auto payload = folder / "payload";
@@ -69,15 +71,17 @@ bool Runtime::intact(const path& engineFolder, const EngineManifest& manifest) c
         for (const auto& [file, expected] : manifest.files)
             if (engineDigest(engineFolder / file, manifest) != expected) return false;
         return true;
-    } catch (const std::filesystem::filesystem_error&) {
-        return false; // a missing or unreadable file
-    } catch (const Failure&) {
-        return false; // a code signature that does not verify
+    } catch (const std::filesystem::filesystem_error& error) {
+        logFailure(LogCategory::files, error.what()); // a missing or unreadable file
+        return false;
+    } catch (const Failure& failure) {
+        logFailure(LogCategory::files, failure.what()); // a code signature that does not verify
+        return false;
     }
 }
 
 void Runtime::buildEngine(const path& target, const EngineManifest& manifest) const {
-    const auto staging = root_ / ("engine-staging-" + makeUUID());
+    const auto staging = root_ / (names::engineStagingStart + makeUUID());
     const RemoveOnExit removal(staging);
 
     auto copy = host_.treeCopy;
@@ -110,7 +114,7 @@ void Runtime::ensureCurrentEngine() const {
         nlohmann::json::parse(readFile(resources_ / "engine-manifest.json")).get<EngineManifest>();
     manifest.validate();
 
-    const auto target = root_ / ("engine-" + manifest.version);
+    const auto target = root_ / (names::installedEngineStart + manifest.version);
     const auto previous = engine();
     if (previous == target && exists(wine())) return;
 
@@ -121,7 +125,7 @@ void Runtime::ensureCurrentEngine() const {
     requireIdle();
     say("Updating game components. Steam, games and saves will stay in place…");
 
-    make(root_);
+    createFolderAndParents(root_);
     sweepLeftovers();
 
     // A target left by an earlier fault that does not verify would fail every attempt the same

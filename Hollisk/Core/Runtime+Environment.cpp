@@ -38,7 +38,7 @@ Environment Runtime::environmentFor(const path& selected, bool hud, bool optimiz
     }
 
     const std::string gstreamer = (frameworks() / "GStreamer.framework/Versions/1.0/lib").string();
-    makePrivateFolder(host_.wineTemporary);
+    claimPrivateFolder(host_.wineTemporary);
     result["TMPDIR"] = host_.wineTemporary.string();
     result["WINEPREFIX"] = prefix().string();
     result["WINESERVER"] = (selected / "bin/wineserver").string();
@@ -53,7 +53,7 @@ Environment Runtime::environmentFor(const path& selected, bool hud, bool optimiz
     result["MVK_CONFIG_LOG_LEVEL"] = "1";
     result["DYLD_FALLBACK_LIBRARY_PATH"] = frameworks().string() + ":" + gstreamer + ":/usr/lib";
     result["GST_PLUGIN_PATH"] = gstreamer + "/gstreamer-1.0";
-    result["GST_REGISTRY"] = (root_ / "gstreamer-registry.bin").string();
+    result["GST_REGISTRY"] = (root_ / names::gstreamerRegistry).string();
     result["WINEDLLOVERRIDES"] =
         "winemenubuilder.exe=;mscoree,mshtml=;gameoverlayrenderer,"
         "gameoverlayrenderer64=;dxgi,d3d11,d3d12,atidxx64=n,b;nvapi64,nvngx=";

@@ -1,5 +1,6 @@
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/TimeLimits.h"
@@ -12,6 +13,7 @@ int majorVersion(const std::string& version) {
     try {
         return std::stoi(version);
     } catch (const std::exception&) {
+        logFailure(LogCategory::host, "the system's version \"" + version + "\" has no number");
         return 0;
     }
 }

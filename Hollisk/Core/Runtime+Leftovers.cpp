@@ -1,3 +1,4 @@
+#include "Core/DataFolderNames.h"
 #include "Core/Runtime.h"
 
 namespace hollisk {
@@ -8,7 +9,8 @@ void Runtime::sweepLeftovers() const {
     // beginnings: an installed "engine-<version>" is never touched, whatever its version text
     // holds.
     static constexpr std::string_view leftovers[] = {
-        "deps-staging-", "engine-staging-", "hash-staging-", "report-staging-", "prefix-removed-"};
+        names::depsStagingStart, names::engineStagingStart, names::hashStagingStart,
+        names::reportStagingStart, names::removedPrefixStart};
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(root_, error)) {
         const auto name = entry.path().filename().string();

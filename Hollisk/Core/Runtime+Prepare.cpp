@@ -1,10 +1,12 @@
 #include "Base/AtExit.h"
 #include "Base/RemoveOnExit.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/DisplaySize.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
@@ -60,9 +62,9 @@ void Runtime::requireSpaceForSetup() const {
 }
 
 void Runtime::openDataRoot() const {
-    createPrivateFolder(root_);
+    createPrivateFolderAndParents(root_);
     // Data folders made before they were private are closed to other users now.
-    makeFolderPrivate(root_);
+    closeFolderToOthers(root_);
     sweepLeftovers();
 }
 
@@ -76,15 +78,15 @@ void Runtime::prepare() const {
         say(ResetJournal::keptLine(*kept));
         return;
     }
-    if (!exists(root_ / "runtime-ready")) requireSpaceForSetup();
+    if (!exists(root_ / names::runtimeReady)) requireSpaceForSetup();
     buildEnvironment();
 }
 
 void Runtime::buildEnvironment() const {
-    makeFolderPrivate(prefix());
-    make(root_ / "downloads");
+    closeFolderToOthers(prefix());
+    createFolderAndParents(root_ / names::downloads);
 
-    const auto archive = root_ / "downloads/Template-1.0.15.tar.xz";
+    const auto archive = root_ / names::downloads / "Template-1.0.15.tar.xz";
     const bool needsPackage = !exists(frameworks());
     if (needsPackage)
         say(std::string(progress::downloadingPackage) +
@@ -94,11 +96,13 @@ void Runtime::buildEnvironment() const {
     // with them: one still up after the wait (only ours can be, the environment was idle) is
     // ended, lest Steam join it without a window.
     const AtExit ending([this] {
-        settle();
         try {
+            settle();
             endSession();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Close Steam session in Settings ends what is left.
+            logFailure(LogCategory::session,
+                       std::string("the setup's Wine session was not ended: ") + error.what());
         }
     });
 
@@ -119,7 +123,7 @@ void Runtime::buildEnvironment() const {
         std::filesystem::copy_file(renderer() / "wine/x86_64-windows" / file, target);
     }
 
-    writeFileAtomically(root_ / "runtime-ready", "runtime-v1\n");
+    writeFileAtomically(root_ / names::runtimeReady, "runtime-v1\n");
     say("The independent runtime is ready.");
 }
 
@@ -136,7 +140,7 @@ void Runtime::bootWindows() const {
     auto env = environment(false, false);
     env["WINEDLLOVERRIDES"] += ";winemac.drv,winex11.drv,winewayland.drv=d";
     const auto registry = prefix() / "system.reg";
-    createPrivateFolder(prefix());
+    createPrivateFolderAndParents(prefix());
     if (!exists(registry)) run(wine(), {wineboot, "--init"}, env, limits::prefixCreation);
     // The registry is written when the Wine server exits, which may be after wineboot returns.
     const auto deadline = std::chrono::steady_clock::now() + limits::registryWritten;
@@ -151,15 +155,15 @@ void Runtime::bootWindows() const {
 }
 
 void Runtime::unpackPackage(const path& archive) const {
-    const auto staging = root_ / ("deps-staging-" + makeUUID());
+    const auto staging = root_ / (names::depsStagingStart + makeUUID());
     const RemoveOnExit removal(staging);
-    make(staging);
+    createFolderAndParents(staging);
     run("/usr/bin/tar", {"-xf", archive.string(), "-C", staging.string()}, std::nullopt,
         limits::packageUnpack);
     const auto unpacked = staging / "Template-1.0.15.app/Contents/Frameworks";
     if (!exists(unpacked / "renderer/d3dmetal/wine/x86_64-unix/d3d12.so"))
         throw Failure("Unexpected graphics package layout.");
-    make(root_ / "deps");
+    createFolderAndParents(root_ / names::deps);
     std::filesystem::rename(unpacked, frameworks());
 }
 

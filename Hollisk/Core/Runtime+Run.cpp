@@ -2,6 +2,7 @@
 #include "Core/Child.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/SideBySide.h"
 #include "Core/TimeLimits.h"
@@ -21,7 +22,7 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
                          const std::function<void()>& whileWaiting) const {
     using std::chrono::steady_clock;
     stopIfCancelled();
-    make(logs());
+    createFolderAndParents(logs());
     const auto log = logs() / ("command-" + makeUUID() + ".log");
     FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!output) throw fileError("Could not open the command log", log, errno);
@@ -45,7 +46,8 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
     std::string text;
     try {
         text = readFile(log);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure(LogCategory::files, error.what()); // the status still decides
     }
     if (!isValidUTF8(text)) text.clear();
     if (allow.contains(*status)) return text;

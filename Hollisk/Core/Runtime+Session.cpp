@@ -1,5 +1,6 @@
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SessionTracking.h"
@@ -43,6 +44,7 @@ void Runtime::settle() const {
     try {
         run(server(), {"-w"}, environment(false, false), limits::serverSettling);
     } catch (const TimedOut&) {
+        logFailure(LogCategory::session, "Wine's server was still running after the wait for it");
     }
 }
 
@@ -57,7 +59,10 @@ std::vector<SessionProcess> Runtime::endSession() const {
             run(server(), {"-k"}, env, limits::serverKill, {0, 1});
             run(server(), {"-w"}, env, limits::serverEnd);
         } catch (const TimedOut&) {
-        } catch (const Failure&) {
+            logFailure(LogCategory::session, "Wine's server did not end the session in time");
+        } catch (const Failure& failure) {
+            logFailure(LogCategory::session,
+                       std::string("Wine's server did not end the session: ") + failure.what());
         }
     }
     // A program still starting when its server went may bring up a new one: asked again until
@@ -89,8 +94,9 @@ void Runtime::requireReachableSession() const {
     try {
         run(server(), {"-w"}, environment(false, true), limits::serverReach);
     } catch (const TimedOut&) {
-        return;
+        return; // it found the server and waits for it: reachable
     } catch (const Failure&) {
+        // It found no server: the answer, which the processes below decide on.
     }
     // A server that was just ending on its own is no obstacle.
     std::this_thread::sleep_for(500ms);

@@ -1,9 +1,11 @@
 #include "Base/AtExit.h"
 #include "Base/FileDescriptor.h"
+#include "Core/DataFolderNames.h"
 #include "Core/Digest.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
@@ -26,7 +28,13 @@ std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file
             nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
         const auto hud = object.find("hud");
         return hud == object.end() ? std::optional<bool>() : std::optional<bool>(hud->second);
-    } catch (const std::exception&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Steam opened by an earlier version has none.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::session, error.what());
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        logFailure(LogCategory::session, file.string() + ": " + error.what());
         return std::nullopt;
     }
 }
@@ -42,7 +50,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
                       (root_ / journal->keep).string() +
                       "; choose Get started (or the command \"setup\") to finish the reset.");
     }
-    if (!exists(root_ / "runtime-ready") || !exists(steam()))
+    if (!exists(root_ / names::runtimeReady) || !exists(steam()))
         throw Failure("Click Set up Steam before opening the library.");
     ensureCurrentEngine();
 
@@ -59,7 +67,7 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
 
     requireReachableSession();
     const bool sessionRunning = running();
-    const auto sessionFile = root_ / "steam-session.json";
+    const auto sessionFile = root_ / names::steamSession;
     if (sessionRunning) {
         const auto recorded = recordedHUD(sessionFile);
         if (recorded && *recorded != hud)
@@ -73,8 +81,8 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     else if (install)
         arguments.push_back("steam://install/" + profile_.steamID);
 
-    make(logs());
-    const auto sessionLog = logs() / "steam-session.log";
+    createFolderAndParents(logs());
+    const auto sessionLog = logs() / names::steamSessionLog;
     // A new session starts a new log; a request to a running one must not cut off what the
     // running client still writes into it.
     const int mode = sessionRunning ? O_APPEND : O_TRUNC;
@@ -92,14 +100,21 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
 }
 
 void Runtime::installSteamClient(bool hud) const {
-    if (!exists(root_ / "runtime-ready")) throw Failure("Run Set up Steam first.");
+    if (!exists(root_ / names::runtimeReady)) throw Failure("Run Set up Steam first.");
     if (!exists(steam())) {
         say(std::string(progress::downloadingSteam) + " Windows Steam installer…");
-        const auto installer = root_ / "downloads/SteamSetup.exe";
-        make(installer.parent_path());
+        const auto installer = root_ / names::downloads / "SteamSetup.exe";
+        createFolderAndParents(installer.parent_path());
         download(sources_.steamURL, installer, sources_.steamSHA);
         {
-            const AtExit settling([this] { settle(); });
+            const AtExit settling([this] {
+                try {
+                    settle();
+                } catch (const std::exception& error) {
+                    logFailure(LogCategory::session,
+                               std::string("Wine's server was not awaited: ") + error.what());
+                }
+            });
             run(wine(), {installer.string(), "/S"}, environment(hud, true), limits::steamInstaller);
         }
         if (!exists(steam()))

@@ -1,5 +1,6 @@
 #include "Core/Runtime.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/EngineManifest.h"
 #include "Core/EngineSelection.h"
 #include "Core/Files.h"
@@ -29,22 +30,13 @@ Runtime::Runtime(std::optional<path> root, std::optional<path> resources, GamePr
 Runtime::path Runtime::selectedEngine() const {
     const auto selection = EngineSelection::read(engineSelectionFile());
     if (selection && EngineManifest::safeComponent(selection->current))
-        return root_ / ("engine-" + selection->current);
-    return root_ / "engine";
+        return root_ / (names::installedEngineStart + selection->current);
+    return root_ / names::engine;
 }
 
 bool Runtime::exists(const path& location) {
     std::error_code error;
     return std::filesystem::exists(location, error);
-}
-
-void Runtime::make(const path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw std::filesystem::filesystem_error("Could not create the folder", folder, error);
-    if (!std::filesystem::is_directory(folder, error))
-        throw fileError("Could not create the folder", folder, EEXIST);
 }
 
 } // namespace hollisk

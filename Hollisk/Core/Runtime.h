@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/DataFolderNames.h"
 #include "Core/EngineManifest.h"
 #include "Core/GameProfile.h"
 #include "Core/Process.h"
@@ -39,8 +40,8 @@ class Runtime {
     const Sources& sources() const { return sources_; }
 
     path engine() const { return selectedEngine(); }
-    path prefix() const { return root_ / "prefix"; }
-    path frameworks() const { return root_ / "deps/Frameworks"; }
+    path prefix() const { return root_ / names::prefix; }
+    path frameworks() const { return root_ / names::deps / "Frameworks"; }
     path renderer() const { return frameworks() / "renderer/d3dmetal"; }
     path wine() const { return engine() / "bin/wine"; }
     path server() const { return engine() / "bin/wineserver"; }
@@ -51,19 +52,17 @@ class Runtime {
     }
     // Where the runner keeps its children's logs: the data root's "logs", unless the report
     // moved them (see report).
-    path logs() const { return logs_ ? *logs_ : root_ / "logs"; }
+    path logs() const { return logs_ ? *logs_ : root_ / names::logs; }
     // Present only while a reset of Windows and Steam is under way (see ResetJournal).
-    path resetJournal() const { return root_ / "reset-journal.json"; }
+    path resetJournal() const { return root_ / names::resetJournal; }
 
-    path engineSelectionFile() const { return root_ / "engine-selection.json"; }
+    path engineSelectionFile() const { return root_ / names::engineSelection; }
     // root/"engine-" + the selected version when the selection names a safe one, else
     // root/"engine".
     path selectedEngine() const;
 
     // True for a file, folder or link whose target exists; a dangling link is absent.
     static bool exists(const path& location);
-    // Creates a folder and its missing parents; throws the platform's error when it cannot.
-    static void make(const path& folder);
 
     // The whole environment of every Wine process: the caller's, without any variable that
     // could redirect Wine, the loader, Metal, GStreamer or our helpers, plus fixed settings for
@@ -167,9 +166,6 @@ class Runtime {
     // and what links in the kept items lead to, inside the prefix. Throws Failure, before
     // anything moves, for what it cannot keep.
     std::vector<std::string> gatherKept(ResetJournal& journal) const;
-    // The path inside the prefix ("" for the prefix itself) where a location leads, links
-    // followed; none for a place outside it.
-    std::optional<std::string> insidePrefix(const path& location) const;
     // Rebuilds (from the "rebuilding" step) and puts everything back; returns what came back.
     // Any failure names the keep folder and what to do.
     std::vector<std::string> finishReset(ResetJournal& journal, bool hud) const;

@@ -1,6 +1,8 @@
 #include "Core/SessionTracking.h"
 
+#include "Core/DataFolderNames.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Split.h"
 #include "Core/Utf8.h"
@@ -48,7 +50,7 @@ bool isEngineProgram(std::string_view executable, const std::string& rootPrefix)
     const auto slash = rest.find('/');
     if (slash == std::string_view::npos || slash + 1 == rest.size()) return false;
     const auto folder = rest.substr(0, slash);
-    return folder == "engine" || folder.starts_with("engine-");
+    return folder == names::engine || folder.starts_with(names::installedEngineStart);
 }
 
 // This process and the ones that started it: a command run from inside a data root (a bundle
@@ -158,7 +160,10 @@ bool isGameRunning(const Runtime& runtime) {
     std::string bytes;
     try {
         bytes = readFileTail(log, 128 * 1024);
-    } catch (const std::filesystem::filesystem_error&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Steam writes it once it has started a game.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::session, error.what());
         return false;
     }
     if (!isValidUTF8(bytes)) bytes = decodeReplacingInvalid(bytes);

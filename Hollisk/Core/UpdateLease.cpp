@@ -1,14 +1,14 @@
 #include "Core/UpdateLease.h"
 
 #include "Core/FailurePhrases.h"
-#include "Core/Runtime.h"
+#include "Core/Files.h"
 
 namespace hollisk {
 
 namespace {
 
 const std::filesystem::path& withParent(const std::filesystem::path& location) {
-    Runtime::make(location.parent_path());
+    createFolderAndParents(location.parent_path());
     return location;
 }
 

@@ -1,6 +1,7 @@
 #include "Updates/BundleVersion.h"
 
 #include "Core/Files.h"
+#include "Core/Log.h"
 
 #include <QXmlStreamReader>
 
@@ -36,7 +37,9 @@ std::optional<BundleVersion> BundleVersion::of(const std::filesystem::path& bund
     try {
         return fromPropertyList(
             QByteArray::fromStdString(readFile(bundle / "Contents/Info.plist", 1 << 20)));
-    } catch (const std::filesystem::filesystem_error&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::updates, error.what());
         return std::nullopt;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Failure.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/ReleaseSettings.h"
 #include "Platform/Host.h"
 #include "Updates/BundleReplacement.h"
@@ -83,7 +84,9 @@ FeedUpdater::~FeedUpdater() {
             if (!there || (staged && compareVersions(staged->version, there->version) > 0))
                 swapInBundle(settings_.bundle, *waiting_);
             removeOwnStaging();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            logFailure(LogCategory::updates,
+                       std::string("the waiting update was not put in place: ") + error.what());
         }
     }
 }
@@ -113,9 +116,12 @@ void FeedUpdater::start() {
     // large bundle takes seconds to remove: not on the window's thread.
     worker_ = std::thread([this] {
         try {
-            FileLock held(stagingLockFile(), true, "", "");
+            FileLock held(stagingLockFile(), true, "its lock could not be opened",
+                          "another copy of Vantry is updating");
             removeOwnStaging();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            logFailure(LogCategory::updates,
+                       "what an earlier update left was not removed: " + std::string(error.what()));
         }
     });
     schedule_.start();
@@ -347,7 +353,9 @@ void FeedUpdater::finish(const std::optional<UpdateError>& error) {
     if (stagingLock_ && !keepStaging_) {
         try {
             removeOwnStaging();
-        } catch (const std::exception&) {
+        } catch (const std::exception& problem) {
+            logFailure(LogCategory::updates, "the update's staging folder was not removed: " +
+                                                 std::string(problem.what()));
         }
     }
     stagingLock_.reset();

@@ -3,6 +3,7 @@
 #include "Core/Runtime.h"
 #include "FakeEngine.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -36,6 +37,37 @@ TEST_F(Check, FreshDataRoot) {
                   "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "operation.lock"}));
+}
+
+TEST_F(Check, ASelectionItCannotUseIsLoggedOnceAndTheShippedEngineUsed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> selection; // none: a folder in the file's place
+        std::string logged;                   // what follows "files: " on standard error
+    };
+    const auto file = (root / "engine-selection.json").string();
+    const Case cases[] = {
+        {"not JSON", "{", file + " names no engine"},
+        {"a number for the engine", R"({"current": 4})", file + " names no engine"},
+        {"a folder", std::nullopt, "Could not read the file"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        if (c.selection)
+            writeText(root / "engine-selection.json", *c.selection);
+        else
+            fs::create_directories(root / "engine-selection.json");
+        const auto outcome = check();
+        // Standard output is the check's as ever: the window parses it.
+        EXPECT_EQ(outcome.out,
+                  hostLine + "Data location: " + root.string() +
+                      "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n")
+            << c.name;
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_TRUE(outcome.err.starts_with("files: ")) << c.name << ": " << outcome.err;
+        EXPECT_NE(outcome.err.find(c.logged), std::string::npos) << c.name << ": " << outcome.err;
+        EXPECT_EQ(std::ranges::count(outcome.err, '\n'), 1) << c.name << ": " << outcome.err;
+    }
 }
 
 TEST_F(Check, MarkerWithoutEngine) {

@@ -1,3 +1,4 @@
+#include "Core/Actions.h"
 #include "Core/GameProfile.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,22 @@ const std::string lockBusy =
     "ERROR: Another setup or launch is already in progress. Please wait for it to finish.\n";
 const std::string leaseBusy =
     "ERROR: An update or launch is already in progress. Please wait for it to finish.\n";
+// What a command answers to an action it does not know: the actions, then the error.
+const std::string unknownAction =
+    "Actions:\n"
+    "  check    Checks this machine, then reports the data folder, the engine version and what is "
+    "installed.\n"
+    "  install  Opens Steam at the game's installation.\n"
+    "  play     Checks the game executable's digest, then asks Steam to launch the game.\n"
+    "  prepare  Downloads the graphics package, installs the Wine engine and creates the Wine "
+    "prefix.\n"
+    "  report   Writes a report for a support request to the Downloads folder.\n"
+    "  reset    Reinstalls Windows and Steam, keeping the installed games, the sign-in and the "
+    "saves.\n"
+    "  setup    Prepares, then installs Windows Steam and opens it.\n"
+    "  steam    Opens Steam in the background.\n"
+    "  stop     Ends this game's session.\n"
+    "ERROR: Unknown action.\n";
 
 std::string catalogWith(const std::vector<std::string>& ids) {
     auto array = nlohmann::json::array();
@@ -42,11 +59,11 @@ TEST(CommandEntry, GameSelection) {
         {"ids compare exactly", {"--command", "x", "--game", "AOE4"}, "Unknown game\n", {}},
         {"--game last means the default",
          {"--command", "x", "--game"},
-         "ERROR: Unknown action.\n",
+         unknownAction,
          bundle.defaultRoot("aoe4")},
         {"--game chooses the data root",
          {"--game", "other", "--command", "x"},
-         "ERROR: Unknown action.\n",
+         unknownAction,
          bundle.defaultRoot("other")},
     };
     for (const auto& c : cases) {
@@ -66,7 +83,7 @@ TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
     const auto root = bundle.scratch() / "root";
     for (const char* action : {"Check", "", "--hud", "setup-all"}) {
         const auto outcome = bundle.run({"--hud", "--command", action, "--data-root", root});
-        EXPECT_EQ(outcome.out, "ERROR: Unknown action.\n") << action;
+        EXPECT_EQ(outcome.out, unknownAction) << action;
         EXPECT_EQ(outcome.err, "") << action;
         EXPECT_EQ(outcome.status, 1) << action;
     }
@@ -76,6 +93,15 @@ TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
     EXPECT_EQ(info.st_size, 0);
     EXPECT_EQ(listFolder(root), std::vector<std::string>{"operation.lock"});
     EXPECT_TRUE(fs::exists(bundle.leaseFile()));
+}
+
+TEST(CommandEntry, TheReadmeDescribesEveryActionAsTheCommandDoes) {
+    const auto readme = readText(VANTRY_README);
+    for (const auto& [name, entry] : hollisk::actions()) {
+        const auto row = "| `" + name + "` | " + entry.description;
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
+        EXPECT_NE(unknownAction.find("  " + name + " "), std::string::npos) << name;
+    }
 }
 
 TEST(CommandEntry, CommandAsLastArgumentMeansTheWindow) {
@@ -150,7 +176,7 @@ TEST(CommandEntry, ResourcesAreFoundBesideTheExecutableNotTheWorkingFolder) {
     TestBundle bundle;
     writeText(bundle.resources() / "games.json", catalogWith({"only-here"}));
     const auto outcome = bundle.run({"--game", "only-here", "--command", "x"});
-    EXPECT_EQ(outcome.out, "ERROR: Unknown action.\n");
+    EXPECT_EQ(outcome.out, unknownAction);
 }
 
 TEST(CommandEntry, LeaseHeldExclusivelyRefusesBeforeTouchingTheDataRoot) {
@@ -178,7 +204,7 @@ TEST(CommandEntry, OneCommandPerDataRoot) {
     // A second data root is not affected, and shared leases coexist.
     auto sharedLease = holdLock(bundle.leaseFile(), "sh");
     const auto other = bundle.run({"--command", "x", "--data-root", bundle.scratch() / "other"});
-    EXPECT_EQ(other.out, "ERROR: Unknown action.\n");
+    EXPECT_EQ(other.out, unknownAction);
 }
 
 TEST(CommandEntry, LocksAreReleasedWhenTheCommandEnds) {

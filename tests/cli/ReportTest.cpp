@@ -191,8 +191,9 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
         EXPECT_TRUE(summary.starts_with("Vantry ")) << summary;
     }
     // Every other unknown action is still unknown.
-    EXPECT_EQ(bundle.run({"--command", "Report", "--data-root", root.string()}).out,
-              "ERROR: Unknown action.\n");
+    const auto other = bundle.run({"--command", "Report", "--data-root", root.string()}).out;
+    EXPECT_TRUE(other.starts_with("Actions:\n") && other.ends_with("\nERROR: Unknown action.\n"))
+        << other;
 }
 
 TEST_F(Report, TakesTheTenNewestLogsOfEarlierCommandsNotItsOwn) {

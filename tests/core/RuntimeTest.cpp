@@ -1,5 +1,6 @@
 #include "Core/Runtime.h"
 
+#include "Core/Files.h"
 #include "TestSupport.h"
 
 #include <future>
@@ -114,16 +115,16 @@ TEST(Runtime, ExistsFollowsLinks) {
     EXPECT_FALSE(Runtime::exists(dir / "missing"));
 }
 
-TEST(Runtime, MakeCreatesParentsAndRefusesAFileInTheWay) {
+TEST(Runtime, CreateFolderAndParentsKeepsWhatIsThereAndRefusesAFileInTheWay) {
     TempDir dir;
-    Runtime::make(dir / "a/b/c");
+    createFolderAndParents(dir / "a/b/c");
     EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
     writeText(dir / "a/b/c/keep", "x");
-    Runtime::make(dir / "a/b/c");
+    createFolderAndParents(dir / "a/b/c");
     EXPECT_EQ(readText(dir / "a/b/c/keep"), "x");
 
     writeText(dir / "file", "x");
-    EXPECT_THROW(Runtime::make(dir / "file"), fs::filesystem_error);
-    EXPECT_THROW(Runtime::make(dir / "file/below"), fs::filesystem_error);
+    EXPECT_THROW(createFolderAndParents(dir / "file"), fs::filesystem_error);
+    EXPECT_THROW(createFolderAndParents(dir / "file/below"), fs::filesystem_error);
     EXPECT_EQ(readText(dir / "file"), "x");
 }

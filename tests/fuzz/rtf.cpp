@@ -1,5 +1,5 @@
 // The licence reader: any RTF gives well-formed UTF-8 or nothing.
-#include "App/RtfReader.h"
+#include "Core/RtfReader.h"
 #include "Core/Utf8.h"
 #include "FuzzCheck.h"
 

@@ -1,4 +1,4 @@
-#include "App/RtfReader.h"
+#include "Core/RtfReader.h"
 
 #include "TestSupport.h"
 

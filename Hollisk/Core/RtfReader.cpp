@@ -1,4 +1,4 @@
-#include "App/RtfReader.h"
+#include "Core/RtfReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,8 +33,8 @@ class Writer {
         const bool high = value >= 0xD800 && value <= 0xDBFF;
         const bool low = value >= 0xDC00 && value <= 0xDFFF;
         if (low && pendingHigh_) {
-            const char32_t c =
-                0x10000 + ((*pendingHigh_ - 0xD800) << 10) + static_cast<char32_t>(value - 0xDC00);
+            const char32_t c = 0x10000 + ((*pendingHigh_ - 0xD800) << 10) +
+                               (static_cast<char32_t>(value) - 0xDC00);
             pendingHigh_.reset();
             character(c, style);
         } else if (high) {
@@ -124,102 +124,131 @@ bool isSkippedDestination(std::string_view word) {
     return false;
 }
 
-// One pass over a document, as far as the end of its own group.
+// A control word: its letters and its optional numeric parameter.
+struct ControlWord {
+    std::string_view word;
+    std::optional<int> parameter;
+};
+
+bool isLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// One pass over a document: groups keep the style of their start, control words change it or
+// write breaks, everything else is text.
 class Reader {
   public:
     explicit Reader(std::string_view rtf) : rtf_(rtf) {}
 
-    // None for a document this reader cannot read, or whose group never closes.
     std::optional<std::string> read() {
-        bool groupStart = false;
-        while (i_ < rtf_.size()) {
-            const char c = rtf_[i_];
+        while (at_ < rtf_.size()) {
+            const char c = rtf_[at_];
             if (c == '{') {
-                stack_.push_back(style_);
-                groupStart = true;
-                ++i_;
+                openGroup();
                 continue;
             }
             if (c == '}') {
                 if (stack_.empty()) return std::nullopt;
-                style_ = stack_.back();
-                stack_.pop_back();
-                pendingFallback_ = 0;
-                ++i_;
+                closeGroup();
                 if (stack_.empty()) return writer_.finish(); // the document's own group has ended
                 continue;
             }
-            const bool firstInGroup = std::exchange(groupStart, false);
-            ++i_;
-            if (c == '\r' || c == '\n') continue;
+            const bool firstInGroup = std::exchange(groupStart_, false);
             if (c != '\\') {
-                if (pendingFallback_ > 0)
-                    --pendingFallback_;
-                else
-                    writer_.character(static_cast<unsigned char>(c), style_);
+                if (c != '\r' && c != '\n') text(static_cast<unsigned char>(c));
+                ++at_;
                 continue;
             }
             // A control symbol or a control word.
-            if (i_ >= rtf_.size()) return std::nullopt;
-            const bool read = std::isalpha(static_cast<unsigned char>(rtf_[i_]))
-                                  ? controlWord(firstInGroup)
-                                  : controlSymbol();
-            if (!read) return std::nullopt;
+            if (at_ + 1 >= rtf_.size()) return std::nullopt;
+            const char next = rtf_[at_ + 1];
+            if (!(isLetter(next) ? controlWord(firstInGroup) : controlSymbol(next)))
+                return std::nullopt;
         }
-        return std::nullopt;
+        return std::nullopt; // the document's group never closed
     }
 
   private:
-    // After the backslash of a control symbol; false when it cannot be read.
-    bool controlSymbol() {
-        const char symbol = rtf_[i_++];
-        if (symbol == '\'') {
-            if (i_ + 2 > rtf_.size()) return false;
-            unsigned value = 0;
-            auto [end, error] = std::from_chars(rtf_.data() + i_, rtf_.data() + i_ + 2, value, 16);
-            if (error != std::errc() || end != rtf_.data() + i_ + 2) return false;
-            i_ += 2;
-            if (pendingFallback_ > 0) {
-                --pendingFallback_;
-                return true;
-            }
-            writer_.character(value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value, style_);
-        } else if (symbol == '*') {
+    void openGroup() {
+        stack_.push_back(style_);
+        groupStart_ = true;
+        ++at_;
+    }
+
+    void closeGroup() {
+        style_ = stack_.back();
+        stack_.pop_back();
+        pendingFallback_ = 0;
+        ++at_;
+    }
+
+    // A character of text, unless it stands in for the \uN before it.
+    void text(char32_t c) {
+        if (pendingFallback_ > 0)
+            --pendingFallback_;
+        else
+            writer_.character(c, style_);
+    }
+
+    bool controlSymbol(char symbol) {
+        at_ += 2;
+        if (symbol == '\'') return hexEscape();
+        if (symbol == '*')
             style_.skip = true; // an optional destination this reader does not know
-        } else if (symbol == '~') {
+        else if (symbol == '~')
             writer_.character(0xA0, style_);
-        } else if (symbol == '\\' || symbol == '{' || symbol == '}') {
+        else if (symbol == '\\' || symbol == '{' || symbol == '}')
             writer_.character(static_cast<unsigned char>(symbol), style_);
-        }
         return true;
     }
 
-    // After the backslash of a control word; false when its parameter cannot be read.
+    // \'hh: a byte of Windows-1252.
+    bool hexEscape() {
+        if (at_ + 2 > rtf_.size()) return false;
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(rtf_.data() + at_, rtf_.data() + at_ + 2, value, 16);
+        if (error != std::errc() || end != rtf_.data() + at_ + 2) return false;
+        at_ += 2;
+        text(value >= 0x80 && value < 0xA0 ? cp1252[value - 0x80] : value);
+        return true;
+    }
+
     bool controlWord(bool firstInGroup) {
-        size_t end = i_;
-        while (end < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[end])))
+        const auto control = readControlWord();
+        if (!control) return false;
+        apply(*control, firstInGroup);
+        return true;
+    }
+
+    // The word at the backslash, its parameter and the space that ends it; none for a parameter
+    // that is no number.
+    std::optional<ControlWord> readControlWord() {
+        size_t end = at_ + 1;
+        while (end < rtf_.size() && isLetter(rtf_[end]))
             ++end;
-        const std::string_view word = rtf_.substr(i_, end - i_);
-        std::optional<int> parameter;
+        ControlWord control{rtf_.substr(at_ + 1, end - at_ - 1), std::nullopt};
         size_t numberEnd = end;
-        if (numberEnd < rtf_.size() &&
-            (rtf_[numberEnd] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[numberEnd])))) {
+        if (numberEnd < rtf_.size() && (rtf_[numberEnd] == '-' || isDigit(rtf_[numberEnd]))) {
             ++numberEnd;
-            while (numberEnd < rtf_.size() &&
-                   std::isdigit(static_cast<unsigned char>(rtf_[numberEnd])))
+            while (numberEnd < rtf_.size() && isDigit(rtf_[numberEnd]))
                 ++numberEnd;
             int value = 0;
             auto [last, error] = std::from_chars(rtf_.data() + end, rtf_.data() + numberEnd, value);
-            if (error != std::errc() || last != rtf_.data() + numberEnd) return false;
-            parameter = value;
+            if (error != std::errc() || last != rtf_.data() + numberEnd) return std::nullopt;
+            control.parameter = value;
         }
-        i_ = numberEnd;
-        if (i_ < rtf_.size() && rtf_[i_] == ' ') ++i_; // the delimiting space belongs to the word
-        apply(word, parameter, firstInGroup);
-        return true;
+        at_ = numberEnd;
+        if (at_ < rtf_.size() && rtf_[at_] == ' ') ++at_; // the delimiting space belongs to it
+        return control;
     }
 
-    void apply(std::string_view word, std::optional<int> parameter, bool firstInGroup) {
+    void apply(const ControlWord& control, bool firstInGroup) {
+        const auto word = control.word;
+        const auto parameter = control.parameter;
         if (firstInGroup && isSkippedDestination(word))
             style_.skip = true;
         else if (word == "par")
@@ -242,16 +271,17 @@ class Reader {
         } else if (word == "bin") {
             // Binary data: its bytes are not text, whatever they look like.
             const size_t length = static_cast<size_t>(std::max(parameter.value_or(0), 0));
-            i_ += std::min(length, rtf_.size() - i_);
+            at_ += std::min(length, rtf_.size() - at_);
         }
     }
 
     std::string_view rtf_;
-    size_t i_ = 0;
+    size_t at_ = 0;
     std::vector<Style> stack_;
     Style style_;
     Writer writer_;
     int pendingFallback_ = 0; // characters still to drop after a \uN
+    bool groupStart_ = false;
 };
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+// The names of what lives in a game's data folder. They are what a data folder written by an
+// earlier version holds, and what the window and the commands agree on: change one only with a
+// way to read the old name.
+namespace hollisk::names {
+
+// Markers and state files.
+inline constexpr char runtimeReady[] = "runtime-ready";       // written last by a preparation
+inline constexpr char licenseAccepted[] = "license-accepted"; // written by the window
+inline constexpr char operationLock[] = "operation.lock";
+inline constexpr char resetJournal[] = "reset-journal.json";
+inline constexpr char engineSelection[] = "engine-selection.json";
+inline constexpr char steamSignInConfirmed[] = "steam-sign-in-confirmed"; // written by the window
+inline constexpr char steamSession[] = "steam-session.json"; // how the running Steam was started
+inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
+
+// Folders, and what is in them.
+inline constexpr char prefix[] = "prefix";
+inline constexpr char engine[] = "engine";
+inline constexpr char installedEngineStart[] = "engine-"; // + the engine's version
+inline constexpr char deps[] = "deps";
+inline constexpr char downloads[] = "downloads";
+inline constexpr char downloadProgressExtension[] = ".progress";
+inline constexpr char logs[] = "logs";
+inline constexpr char steamSessionLog[] = "steam-session.log";
+
+// Folders a command makes for a while and names with a UUID after these beginnings.
+inline constexpr char resetKeepStart[] = "reset-kept-";
+inline constexpr char removedPrefixStart[] = "prefix-removed-";
+inline constexpr char depsStagingStart[] = "deps-staging-";
+inline constexpr char engineStagingStart[] = "engine-staging-";
+inline constexpr char hashStagingStart[] = "hash-staging-";
+inline constexpr char reportStagingStart[] = "report-staging-"; // an earlier version's
+
+} // namespace hollisk::names

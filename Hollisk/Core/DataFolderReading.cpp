@@ -1,0 +1,193 @@
+#include "Core/DataFolderReading.h"
+
+#include "Base/FileDescriptor.h"
+#include "Base/FullTransfer.h"
+#include "Core/DataFolderNames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hollisk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t commandLogs = 10;
+constexpr size_t logTail = 1 << 20;
+constexpr size_t selectionLimit = 64 * 1024;
+
+// What an item that is no regular file is, for the summary.
+std::string kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Opens a regular file inside `folder` for reading, never through a link (O_NOFOLLOW) and
+// never waiting on a pipe; the opened descriptor itself must be a regular file of one name, so
+// nothing swapped in after a look at the name gets read. Returns the descriptor, or why not
+// (nothing when there is no such file).
+FileDescriptor openPlainFile(int folder, const std::string& name, std::string& why) {
+    FileDescriptor fd(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd && errno == ENOENT) {
+        why.clear();
+    } else if (!fd) {
+        // A link refuses as ELOOP (Linux, macOS) or EMLINK (FreeBSD).
+        const bool link = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(status.st_mode);
+        why = link ? "a link" : std::strerror(errno);
+    } else if (::fstat(fd.get(), &status) != 0) {
+        why = std::strerror(errno);
+        fd.reset();
+    } else if (!S_ISREG(status.st_mode)) {
+        why = kindOf(status.st_mode);
+        fd.reset();
+    } else if (status.st_nlink != 1) {
+        // Logs are made afresh, with one name: another name is another file's, a key's say.
+        why = "a file with another name elsewhere (a hard link)";
+        fd.reset();
+    }
+    return fd;
+}
+
+// The last `bytes` bytes of an open file, or why they could not be read.
+std::optional<std::string> readTail(int fd, size_t bytes, std::string& why) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t start = size > off_t(bytes) ? size - off_t(bytes) : 0;
+    if (size < 0 || ::lseek(fd, start, SEEK_SET) < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string content(static_cast<size_t>(size - start), '\0');
+    const ssize_t count = readFully(fd, content.data(), content.size());
+    if (count < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    content.resize(static_cast<size_t>(count)); // shorter when the file was cut meanwhile
+    return content;
+}
+
+void readEngineSelection(int folder, DataFolderReading& reading) {
+    std::string why;
+    if (const auto fd = openPlainFile(folder, names::engineSelection, why)) {
+        if (auto text = readTail(fd.get(), selectionLimit + 1, why);
+            text && text->size() <= selectionLimit)
+            reading.engineSelection = *text;
+        else
+            reading.notRead.push_back(std::string(names::engineSelection) + ": " +
+                                      (text ? "larger than 64 KB" : why));
+    } else if (!why.empty()) {
+        reading.engineSelection = "not read";
+        reading.notRead.push_back(std::string(names::engineSelection) + ": " + why);
+    }
+}
+
+// Opens the logs folder, or notes why not; a missing one is no fault: no command has run a
+// program in the data folder yet.
+FileDescriptor openLogsFolder(int folder, DataFolderReading& reading) {
+    FileDescriptor logs(
+        ::openat(folder, names::logs, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (logs || errno == ENOENT) return logs;
+    const int error = errno;
+    struct stat status {};
+    const bool stated = ::fstatat(folder, names::logs, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    reading.notRead.push_back(std::string(names::logs) + ": " +
+                              (!stated || S_ISDIR(status.st_mode)
+                                   ? std::string(std::strerror(error))
+                               : S_ISREG(status.st_mode) ? std::string("a file, not a folder")
+                                                         : kindOf(status.st_mode)));
+    return logs;
+}
+
+struct LogListing {
+    std::vector<std::string> commandLogs; // the newest first
+    bool steamSession = false;
+};
+
+// The command logs by age and whether Steam's session log is there; anything of their names
+// that is no regular file is noted as not read.
+LogListing listLogs(int logs, const fs::path& folder, DataFolderReading& reading) {
+    LogListing listing;
+    const int copy = ::dup(logs); // the listing closes its own descriptor
+    DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!entries) {
+        reading.notRead.push_back(std::string(names::logs) + ": " + std::strerror(errno));
+        if (copy >= 0) ::close(copy);
+        return listing;
+    }
+    std::vector<std::pair<fs::file_time_type, std::string>> byAge;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        const bool commandLog = name.starts_with("command-") && name.ends_with(".log");
+        if (!commandLog && name != names::steamSessionLog) continue;
+        struct stat status {};
+        if (::fstatat(logs, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(status.st_mode)) {
+            reading.notRead.push_back("logs/" + name + ": " + kindOf(status.st_mode));
+        } else if (commandLog) {
+            std::error_code error;
+            byAge.emplace_back(fs::last_write_time(folder / name, error), name);
+        } else {
+            listing.steamSession = true;
+        }
+    }
+    ::closedir(entries);
+    std::ranges::sort(byAge, std::greater<>());
+    for (auto& [written, name] : byAge)
+        listing.commandLogs.push_back(std::move(name));
+    return listing;
+}
+
+// The end of one log; a cut log starts at a whole line, as a path cut in half would pass
+// unredacted.
+std::optional<TakenLog> takeLog(int logs, const std::string& name, DataFolderReading& reading) {
+    std::string failure;
+    if (const auto fd = openPlainFile(logs, name, failure))
+        if (auto text = readTail(fd.get(), logTail + 1, failure)) {
+            if (text->size() > logTail) {
+                const auto newline = text->find('\n');
+                text->erase(0, newline == std::string::npos ? text->size() : newline + 1);
+            }
+            return TakenLog{name, std::move(*text)};
+        }
+    reading.notRead.push_back("logs/" + name + ": " +
+                              (failure.empty() ? "removed while the report read it" : failure));
+    return std::nullopt;
+}
+
+} // namespace
+
+DataFolderReading readDataFolder(const fs::path& root) {
+    DataFolderReading reading;
+    const FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        reading.notRead.push_back("the data folder: " + std::string(std::strerror(errno)));
+        return reading;
+    }
+    readEngineSelection(folder.get(), reading);
+    if (const auto logs = openLogsFolder(folder.get(), reading)) {
+        const auto listing = listLogs(logs.get(), root / names::logs, reading);
+        for (const auto& name : listing.commandLogs) {
+            if (reading.commandLogs.size() == commandLogs) break;
+            if (auto log = takeLog(logs.get(), name, reading))
+                reading.commandLogs.push_back(std::move(*log));
+        }
+        if (listing.steamSession)
+            reading.steamSession = takeLog(logs.get(), names::steamSessionLog, reading);
+    }
+    std::ranges::sort(reading.notRead);
+    return reading;
+}
+
+} // namespace hollisk

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hollisk {
+
+// A log the report takes, read before anything else happens.
+struct TakenLog {
+    std::string name;
+    std::string content;
+};
+
+// What the report reads of the data folder: never a link, never anything but a regular file,
+// and a note for everything it could not read.
+struct DataFolderReading {
+    std::vector<TakenLog> commandLogs;    // the newest first
+    std::optional<TakenLog> steamSession; // its last megabyte
+    std::string engineSelection = "none";
+    std::vector<std::string> notRead; // "<item>: <why>", sorted
+};
+
+// Reads the engine selection, the ten newest command logs and the end of Steam's session log of
+// a data folder, and nothing else of it, so Steam's own files (its config, "ssfn" files,
+// userdata) never leave it. A log longer than a megabyte is taken from a whole line on.
+DataFolderReading readDataFolder(const std::filesystem::path& root);
+
+} // namespace hollisk
