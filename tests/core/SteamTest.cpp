@@ -316,8 +316,8 @@ TEST_F(Steam, RestartTakesTheNextRemedyAndKeepsTheUsersFiles) {
         writeText(user / "AppData/Local/Steam/htmlcache/Cache/index", "cache");
         const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
         EXPECT_EQ(result.failure, "") << step.said;
-        EXPECT_NE(result.out.find(step.said + "\n" + hostLine + steamLine), std::string::npos)
-            << result.out;
+        EXPECT_NE(result.out.find(step.said + "\n" + hostLine), std::string::npos) << result.out;
+        EXPECT_TRUE(result.out.ends_with(steamLine)) << result.out;
         const auto calls = this->calls(++made);
         ASSERT_EQ(calls.size(), made);
         EXPECT_EQ(calls.back().arguments, step.arguments) << step.said;
