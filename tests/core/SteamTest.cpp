@@ -344,6 +344,27 @@ TEST_F(Steam, RestartTakesTheNextRemedyAndKeepsTheUsersFiles) {
     EXPECT_EQ(calls(++made).back().arguments, plain);
 }
 
+TEST_F(Steam, RestartNeverInterruptsTheGamesDownload) {
+    const auto manifest = runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+    const auto flags = [&](const char* value) {
+        writeText(manifest,
+                  std::string("\"AppState\"\n{\n\t\"StateFlags\"\t\t\"") + value +
+                      "\"\n\t\"BytesDownloaded\"\t\t\"10\"\n\t\"BytesToDownload\"\t\t\"100\"\n}\n");
+    };
+    flags("1026");
+    auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
+    EXPECT_EQ(result.failure, "Steam is downloading Age of Empires IV. Pause the download in "
+                              "Steam, or let it finish, before restarting Steam.");
+    EXPECT_FALSE(fs::exists(runtime().remedyFile())) << "no remedy taken";
+    EXPECT_EQ(calls(0).size(), 0u);
+
+    flags("1538"); // paused: the restart may go ahead
+    profile.validatedSHA256.reset();
+    result = attempt([](const Runtime& r) { r.restartSteam(false); });
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(calls(1).size(), 1u);
+}
+
 TEST_F(Steam, RestartNeedsSteamSetUp) {
     fs::remove(runtime().steam());
     const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
