@@ -49,6 +49,9 @@ const ActionTexts& textsOf(Action action) {
             QStringLiteral("Windows and Steam were set up again, with your game, your saves and "
                            "your Steam sign-in. Steam is opening in a separate window."),
             true, true),
+        row(Action::restartSteam, "restart-steam", "Restarting Steam…", steamOpening, true, true),
+        row(Action::plainStart, "plain-start", "Saving…",
+            QStringLiteral("Steam starts as usual from its next start."), false),
     };
     return std::ranges::find(table, action, &Row::action)->texts;
 }

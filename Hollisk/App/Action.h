@@ -5,7 +5,18 @@
 namespace hollisk {
 
 // What a button of the window asks a child command of the program to do.
-enum class Action { setup, steam, install, play, check, report, stop, reset };
+enum class Action {
+    setup,
+    steam,
+    install,
+    play,
+    check,
+    report,
+    stop,
+    reset,
+    restartSteam,
+    plainStart
+};
 
 // An action's command and texts, all in one table (Action.cpp).
 struct ActionTexts {

@@ -8,6 +8,7 @@
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
 #include "Core/RtfReader.h"
+#include "Core/SteamRemedy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,6 +41,10 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
     connect(&command_, &CommandRun::finished, this, &LibraryModel::complete);
     connect(&notices_, &Notices::errorChanged, this, &LibraryModel::errorChanged);
     connect(&notices_, &Notices::noticeChanged, this, &LibraryModel::noticeChanged);
+    connect(&steamWatchdog_, &SteamWatchdog::restartRequested, this,
+            [this] { run(Action::restartSteam); });
+    connect(&steamWatchdog_, &SteamWatchdog::plainStartRequested, this,
+            [this] { run(Action::plainStart); });
     if (!preview_) {
         refresh();
         timer_.setInterval(5000);
@@ -141,12 +146,20 @@ void LibraryModel::refresh() {
     const std::string id = profile_.id;
     const auto legacy = legacyFolder();
     QPointer<LibraryModel> self(this);
-    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading()] {
+    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading(),
+                                          watchdog = steamWatchdog_.reading()] {
         const auto result = LibraryInspection::inspect(rt, legacy);
         auto update = steam;
         if (update) update->read();
+        auto look = watchdog;
+        // A game that runs, or Steam downloading it, is never interrupted.
+        const auto& seen = result.snapshot;
+        if (look)
+            look->look(rt, seen.stage == GameStage::running ||
+                               (seen.stage == GameStage::downloading && !seen.paused));
+        const auto remedy = readRemedy(rt.remedyFile());
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update, look, remedy] {
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
@@ -155,6 +168,8 @@ void LibraryModel::refresh() {
             if (update)
                 self->steamUpdate_.take(*update, result.steamRunning,
                                         SteamUpdateWatch::Clock::now());
+            if (look) self->steamWatchdog_.take(*look);
+            self->steamWatchdog_.setRemedy(remedy);
         });
     });
 }
@@ -171,6 +186,7 @@ void LibraryModel::select(const GameProfile& profile) {
     profile_ = profile;
     emit profileChanged();
     steamUpdate_.stop();
+    steamWatchdog_.stop();
     setError({});
     setNotice({});
     setLaunching(false);
@@ -241,15 +257,19 @@ void LibraryModel::run(Action action) {
     }
     setNotice({});
     // Steam's update log is followed from where it stands now.
-    if (texts.startsSteam)
+    if (texts.startsSteam) {
         steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
                             SteamUpdateWatch::Clock::now());
+        steamWatchdog_.follow(steamUpdateLogFile(runtime()));
+    }
     command_.start(action, seams_.executable, arguments, runtime().root() / names::downloads);
 }
 
 void LibraryModel::complete(Action action, int status, const QString& output) {
     if (status != 0) {
-        steamUpdate_.stop(); // no Steam was started
+        // No Steam was started.
+        steamUpdate_.stop();
+        steamWatchdog_.stop();
         setError(friendlyError(output));
         command_.setDetails(output);
         return refresh();

@@ -7,6 +7,7 @@
 #include "App/LibraryInspection.h"
 #include "App/Notices.h"
 #include "App/SteamUpdateWatch.h"
+#include "App/SteamWatchdog.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
 #include "Core/LibrarySnapshot.h"
@@ -63,6 +64,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
+    Q_PROPERTY(hollisk::SteamWatchdog* steamWatchdog READ steamWatchdogObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -129,6 +131,7 @@ class LibraryModel : public QObject {
     // Steam's own update, after a command started Steam.
     const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
     SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
+    SteamWatchdog* steamWatchdogObject() { return &steamWatchdog_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -238,6 +241,7 @@ class LibraryModel : public QObject {
     Notices notices_;
     DownloadNotices downloadNotices_;
     SteamUpdateWatch steamUpdate_;
+    SteamWatchdog steamWatchdog_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

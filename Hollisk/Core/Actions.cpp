@@ -3,6 +3,7 @@
 #include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
 #include "Core/Say.h"
+#include "Core/SteamWatch.h"
 
 #include <algorithm>
 
@@ -36,17 +37,17 @@ const std::map<std::string, ActionEntry, std::less<>>& actions() {
           "Prepares, then installs Windows Steam and opens it."}},
         {"steam",
          {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(false, options.hud, false);
+              runtime.openSteam(runtime.steamStart(SteamStart::Open::library, options.hud));
           },
           "Opens Steam in the background."}},
         {"install",
          {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(false, options.hud, true);
+              runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));
           },
           "Opens Steam at the game's installation."}},
         {"play",
          {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(true, options.hud, false);
+              runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
           },
           "Checks the game executable's digest, then asks Steam to launch the game."}},
         {"reset",
@@ -59,6 +60,19 @@ const std::map<std::string, ActionEntry, std::less<>>& actions() {
         {"stop",
          {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); },
           "Ends this game's session."}},
+        {"watch",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.watchSteam({}); },
+          "Follows the running Steam session until Steam's window is open or a fault is seen.",
+          DataFolderUse::follows}},
+        {"restart-steam",
+         {[](const Runtime& runtime, const ActionOptions& options) {
+              runtime.restartSteam(options.hud);
+          },
+          "Ends the session and opens Steam again with the next remedy for a Steam that does "
+          "not open."}},
+        {"plain-start",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.plainSteamStart(); },
+          "Forgets the remedy in force: Steam starts as usual again."}},
         {"report",
          {[](const Runtime& runtime, const ActionOptions&) { runtime.report(); },
           "Writes a report for a support request to the Downloads folder.",

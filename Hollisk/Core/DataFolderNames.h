@@ -13,6 +13,8 @@ inline constexpr char resetJournal[] = "reset-journal.json";
 inline constexpr char engineSelection[] = "engine-selection.json";
 inline constexpr char steamSignInConfirmed[] = "steam-sign-in-confirmed"; // written by the window
 inline constexpr char steamSession[] = "steam-session.json"; // how the running Steam was started
+inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
+inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 
 // Folders, and what is in them.

@@ -93,6 +93,21 @@ void readEngineSelection(int folder, DataFolderReading& reading) {
     }
 }
 
+// Only signals and times are kept there; a damaged entry is left out, never a failure.
+void readSteamSessions(int folder, DataFolderReading& reading) {
+    std::string why;
+    if (const auto fd = openPlainFile(folder, names::steamWatch, why)) {
+        if (auto text = readTail(fd.get(), selectionLimit + 1, why);
+            text && text->size() <= selectionLimit)
+            reading.steamSessions = parseObservations(*text);
+        else
+            reading.notRead.push_back(std::string(names::steamWatch) + ": " +
+                                      (text ? "larger than 64 KB" : why));
+    } else if (!why.empty()) {
+        reading.notRead.push_back(std::string(names::steamWatch) + ": " + why);
+    }
+}
+
 // Opens the logs folder, or notes why not; a missing one is no fault: no command has run a
 // program in the data folder yet.
 FileDescriptor openLogsFolder(int folder, DataFolderReading& reading) {
@@ -176,6 +191,7 @@ DataFolderReading readDataFolder(const fs::path& root) {
         return reading;
     }
     readEngineSelection(folder.get(), reading);
+    readSteamSessions(folder.get(), reading);
     if (const auto logs = openLogsFolder(folder.get(), reading)) {
         const auto listing = listLogs(logs.get(), root / names::logs, reading);
         for (const auto& name : listing.commandLogs) {

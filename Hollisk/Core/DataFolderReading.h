@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/SteamObservations.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,12 +21,14 @@ struct DataFolderReading {
     std::vector<TakenLog> commandLogs;    // the newest first
     std::optional<TakenLog> steamSession; // its last megabyte
     std::string engineSelection = "none";
-    std::vector<std::string> notRead; // "<item>: <why>", sorted
+    std::vector<SteamObservation> steamSessions; // what the watch saw, oldest first
+    std::vector<std::string> notRead;            // "<item>: <why>", sorted
 };
 
-// Reads the engine selection, the ten newest command logs and the end of Steam's session log of
-// a data folder, and nothing else of it, so Steam's own files (its config, "ssfn" files,
-// userdata) never leave it. A log longer than a megabyte is taken from a whole line on.
+// Reads the engine selection, what the Steam watch saw, the ten newest command logs and the end of
+// Steam's session log of a data folder, and nothing else of it, so Steam's own files (its config,
+// "ssfn" files, userdata) never leave it. A log longer than a megabyte is taken from a whole line
+// on.
 DataFolderReading readDataFolder(const std::filesystem::path& root);
 
 } // namespace hollisk

@@ -8,6 +8,7 @@
 #include "Core/ReleaseSettings.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/SteamObservations.h"
 #include "Core/Uuid.h"
 
 #include <algorithm>
@@ -172,6 +173,11 @@ std::string summaryOf(const Runtime& runtime, const Locks& locks, const DataFold
         summary += "Update lock: " + locks.lease.state() + "\n";
     summary += "Engine selection: " + reading.engineSelection + "\n";
     summary += "Stage: " + stageOf(runtime) + "\n";
+    if (!reading.steamSessions.empty()) {
+        summary += "Steam sessions watched:\n";
+        for (const auto& session : reading.steamSessions)
+            summary += "  " + describe(session) + "\n";
+    }
     summary += "\nCheck:\n" + checked + "\nData folder's top level:\n" + topLevel(runtime.root());
     if (!reading.notRead.empty()) {
         summary += "\nNot read:\n";

@@ -51,7 +51,8 @@ class LibraryModelTest : public QObject {
     // The action whose child command is `command`.
     static Action actionNamed(const QString& command) {
         for (const auto action : {Action::setup, Action::steam, Action::install, Action::play,
-                                  Action::check, Action::report, Action::stop, Action::reset})
+                                  Action::check, Action::report, Action::stop, Action::reset,
+                                  Action::restartSteam, Action::plainStart})
             if (textsOf(action).command == command) return action;
         qFatal("No action runs the command %s", qPrintable(command));
     }

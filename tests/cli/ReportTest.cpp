@@ -159,6 +159,17 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
              writeText(runtime.logs() / "steam-session.log", "Steam said " + home.string() + "\n");
          },
          tenNewest, "ERROR: wine failed (3). broken"},
+        {"what the watch saw of Steam, a damaged entry left out",
+         [](const hollisk::Runtime& runtime, const fs::path& home) {
+             writeText(runtime.observationsFile(),
+                       R"({"sessions":[{"started":1765700000,"remedy":"browser-cache",)"
+                       R"("outcome":"no-window","signals":[[0,"client-start"],[181000,)"
+                       R"("no-window"]]},{"started":1,"remedy":")" +
+                           home.string() + R"(","outcome":"ended","signals":[]}]})");
+         },
+         {},
+         "Steam sessions watched:\n  2025-12-14 08:13:20 UTC, browser-cache: no-window +0s "
+         "client-start +181s no-window\n\nCheck:"},
     };
     for (const auto& c : cases) {
         fs::remove_all(root);
