@@ -3,7 +3,7 @@
 // the main thread per chunk of a command that floods its output (2 MB in 4 KB chunks).
 // Usage: window_bench [idle seconds, default 60]
 #include "App/AppDelegate.h"
-#include "App/MainWindow.h"
+#include "Window/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

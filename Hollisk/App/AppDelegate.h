@@ -3,7 +3,7 @@
 #include "App/AlertQueue.h"
 #include "App/LibraryModel.h"
 #include "App/SingleInstance.h"
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -32,10 +32,11 @@ class AppDelegate : public QObject {
   public:
     // `updater` makes the software-update framework's updater (a test passes its own).
     AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
-                Updates::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
+                UpdateCoordinator::Factory updater = makeStandardUpdater,
+                QObject* parent = nullptr);
 
     LibraryModel& model() { return model_; }
-    Updates& updates() { return updates_; }
+    UpdateCoordinator& updates() { return updates_; }
     LibraryModel* modelObject() { return &model_; }
     AlertQueue* alertsObject() { return &alerts_; }
     QVariantList games() const;
@@ -80,7 +81,7 @@ class AppDelegate : public QObject {
     AlertRunner alertRunner_;
     int questionsOpen_ = 0; // the model's questions not yet answered
     LibraryModel model_;
-    Updates updates_;
+    UpdateCoordinator updates_;
 };
 
 } // namespace hollisk

@@ -2,7 +2,7 @@
 
 #include "App/ChildCommand.h"
 #include "App/RtfReader.h"
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
 #include "Core/SessionTracking.h"
@@ -98,7 +98,7 @@ Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
     return Runtime(root, std::nullopt, profile, host_);
 }
 
-void LibraryModel::setUpdates(Updates* updates) {
+void LibraryModel::setUpdates(UpdateCoordinator* updates) {
     if (updates_ == updates) return;
     updates_ = updates;
     emit updatesChanged();
@@ -500,7 +500,7 @@ void LibraryModel::setSnapshot(const LibrarySnapshot& snapshot) {
     emit derivedTextsChanged();
 }
 
-Updates* LibraryModel::updatesObject() const {
+UpdateCoordinator* LibraryModel::updatesObject() const {
     return updates_.data();
 }
 

@@ -25,7 +25,7 @@
 namespace hollisk {
 
 class ChildCommand;
-class Updates;
+class UpdateCoordinator;
 
 // The one observable object behind the window: the selected game, its stage derived from the
 // disk every 5 seconds, the child command running, and the last notice or error. Long work
@@ -34,7 +34,7 @@ class LibraryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The window's model is made by its delegate.")
-    Q_MOC_INCLUDE("App/Updates.h")
+    Q_MOC_INCLUDE("App/UpdateCoordinator.h")
     Q_PROPERTY(hollisk::GameTitles profile READ titles NOTIFY profileChanged)
     Q_PROPERTY(QUrl artwork READ artwork NOTIFY profileChanged)
     Q_PROPERTY(Stage stage READ stage NOTIFY snapshotChanged)
@@ -59,7 +59,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY snapshotChanged)
     Q_PROPERTY(QString dataRoot READ dataRoot NOTIFY snapshotChanged)
     Q_PROPERTY(bool serverInstalled READ serverInstalled NOTIFY snapshotChanged)
-    Q_PROPERTY(hollisk::Updates* updates READ updatesObject NOTIFY updatesChanged)
+    Q_PROPERTY(hollisk::UpdateCoordinator* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(QVariant setupProgress READ setupProgress NOTIFY setupProgressChanged)
     Q_PROPERTY(QString setupProgressText READ setupProgressText NOTIFY setupProgressChanged)
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
@@ -150,8 +150,8 @@ class LibraryModel : public QObject {
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
     // The application's update coordinator, when there is one.
-    Updates* updatesObject() const;
-    void setUpdates(Updates* updates);
+    UpdateCoordinator* updatesObject() const;
+    void setUpdates(UpdateCoordinator* updates);
 
     // The message the window shows for a failed child command's whole output.
     static QString friendlyError(const QString& output);
@@ -267,7 +267,7 @@ class LibraryModel : public QObject {
     ChildCommand* child_ = nullptr;
     QTimer timer_;
     bool refreshInFlight_ = false;
-    QPointer<Updates> updates_;
+    QPointer<UpdateCoordinator> updates_;
 };
 
 } // namespace hollisk
