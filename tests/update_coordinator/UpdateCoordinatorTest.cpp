@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QtTest>
 #include <csignal>
+#include <functional>
+#include <string>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -28,6 +30,16 @@ const std::string leaseMessage =
     "An update or launch is already in progress. Please wait for it to finish.";
 
 } // namespace
+
+class UpdateCoordinatorTest;
+
+// What runs when the coordinator is asked whether sessions are active: the script the model's
+// commands run, and what the test then starts or leaves in the data root.
+struct Situation {
+    std::string command = "exit 0";
+    std::function<void(UpdateCoordinatorTest&)> arrange;
+};
+Q_DECLARE_METATYPE(Situation)
 
 class UpdateCoordinatorTest : public QObject {
     Q_OBJECT
@@ -205,33 +217,47 @@ class UpdateCoordinatorTest : public QObject {
     }
 
     void sessionsActive_data() {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<Situation>("situation");
         QTest::addColumn<bool>("active");
-        QTest::newRow("nothing runs") << "idle" << false;
-        QTest::newRow("a command works") << "busy" << true;
-        QTest::newRow("a game is starting") << "launching" << true;
-        QTest::newRow("a process inside the data root") << "process" << true;
+        QTest::newRow("nothing runs") << Situation{} << false;
+        QTest::newRow("a command works")
+            << Situation{"sleep 3",
+                         [](UpdateCoordinatorTest& t) { t.model->launch(QStringLiteral("steam")); }}
+            << true;
+        QTest::newRow("a game is starting")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             t.model->launch(QStringLiteral("play"));
+                             QTRY_VERIFY(!t.model->busy());
+                             QVERIFY(t.model->launching());
+                         }}
+            << true;
+        QTest::newRow("a process inside the data root")
+            << Situation{"exit 0", [](UpdateCoordinatorTest& t) { t.liveEngineProcess(); }} << true;
         // A server that would keep "-w" waiting is never asked: only live processes count.
-        QTest::newRow("an installed engine with nothing running") << "engine idle" << false;
+        QTest::newRow("an installed engine with nothing running")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             writeScript(t.root() / "engine/bin/wineserver", "sleep 5");
+                         }}
+            << false;
         // Wine's server alone, left over from a killed command, holds nothing of the user's.
-        QTest::newRow("a lone Wine server") << "lone server" << false;
+        QTest::newRow("a lone Wine server")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             t.processes.push_back(
+                                 liveProcessAt(t.root() / "engine/bin/wineserver"));
+                         }}
+            << false;
     }
     void sessionsActive() {
-        QFETCH(QString, situation);
+        QFETCH(Situation, situation);
         const auto command = *dir / "command.sh";
-        writeScript(command, situation == u"busy" ? "sleep 3" : "exit 0");
+        writeScript(command, situation.command);
         makeModel(std::nullopt, QString::fromStdString(command.string()));
         auto updates = makeCoordinator();
-        if (situation == u"busy") model->launch(QStringLiteral("steam"));
-        if (situation == u"launching") {
-            model->launch(QStringLiteral("play"));
-            QTRY_VERIFY(!model->busy());
-            QVERIFY(model->launching());
-        }
-        if (situation == u"process") liveEngineProcess();
-        if (situation == u"engine idle") writeScript(root() / "engine/bin/wineserver", "sleep 5");
-        if (situation == u"lone server")
-            processes.push_back(liveProcessAt(root() / "engine/bin/wineserver"));
+        if (situation.arrange) situation.arrange(*this);
+        if (QTest::currentTestFailed()) return;
 
         QTEST(updates->sessionsActive(), "active");
         const auto refusal = scripted.delegate->mayPerformUpdateCheck(UpdateCheck::userInitiated);
