@@ -428,11 +428,12 @@ std::vector<std::string> Runtime::putBack(const ResetJournal& journal) const {
                 move(from, to);
                 back.push_back(item);
                 continue;
-            } catch (const fs::filesystem_error& error) {
-                problem = reason(error);
-                if (error.code() == std::errc::no_space_on_device)
+            } catch (const fs::filesystem_error& failed) {
+                problem = reason(failed);
+                if (failed.code() == std::errc::no_space_on_device)
                     remedy = " and free up some space";
-                if (inTheWay(error)) remedy = " and move " + error.path1().string() + " elsewhere";
+                if (inTheWay(failed))
+                    remedy = " and move " + failed.path1().string() + " elsewhere";
             }
         }
         throw stillKept("Vantry could not put " + item +

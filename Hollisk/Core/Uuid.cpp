@@ -23,7 +23,7 @@ std::string makeUUID() {
     const std::span<const uint8_t> rest(bytes);
     std::string text;
     size_t start = 0;
-    for (const size_t length : {4, 2, 2, 2, 6}) {
+    for (const size_t length : {size_t{4}, size_t{2}, size_t{2}, size_t{2}, size_t{6}}) {
         if (start > 0) text.push_back('-');
         text += hexDigits(rest.subspan(start, length), HexCase::upper);
         start += length;
