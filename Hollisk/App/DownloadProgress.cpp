@@ -62,7 +62,8 @@ QString amountText(std::uintmax_t received, std::uintmax_t total, double seconds
     if (total == 0) return text;
     text += QStringLiteral(" of ") + QString::fromStdString(displaySize(total));
     if (seconds < 2 || gained == 0 || received >= total) return text;
-    const double left = static_cast<double>(total - received) / (gained / seconds);
+    const double left =
+        static_cast<double>(total - received) / (static_cast<double>(gained) / seconds);
     if (left < 60) return text + QStringLiteral(", less than a minute left");
     return text + QStringLiteral(", about %1 min left").arg(std::lround(left / 60));
 }
