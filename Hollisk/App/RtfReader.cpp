@@ -33,7 +33,8 @@ class Writer {
         const bool high = value >= 0xD800 && value <= 0xDBFF;
         const bool low = value >= 0xDC00 && value <= 0xDFFF;
         if (low && pendingHigh_) {
-            const auto c = char32_t(0x10000 + ((*pendingHigh_ - 0xD800) << 10) + (value - 0xDC00));
+            const char32_t c =
+                0x10000 + ((*pendingHigh_ - 0xD800) << 10) + char32_t(value - 0xDC00);
             pendingHigh_.reset();
             character(c, style);
         } else if (high) {
