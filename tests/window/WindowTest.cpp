@@ -1455,8 +1455,8 @@ class WindowTest : public QObject {
         cleanup();
 
         std::vector<std::tuple<QString, double, double>> drawn;
-        beforeLoad = [&](AppDelegate&, QQmlEngine& engine) {
-            engine.addImageProvider(
+        beforeLoad = [&](AppDelegate&, QQmlEngine& made) {
+            made.addImageProvider(
                 QStringLiteral("symbols"),
                 new SymbolImages([&](const QString& name, double points, double scale) {
                     drawn.emplace_back(name, points, scale);
