@@ -22,6 +22,10 @@ TEST_ARGS = --preset macos
 else
 TEST_ARGS = --test-dir $(BUILD_DIR)
 endif
+# VANTRY_WARNINGS_AS_ERRORS=ON (CI: .ci/run) fails the build on a warning in our own sources.
+ifdef VANTRY_WARNINGS_AS_ERRORS
+WARNING_ARGS = -DVANTRY_WARNINGS_AS_ERRORS=$(VANTRY_WARNINGS_AS_ERRORS)
+endif
 
 .PHONY: run test test-sanitized lint build deps bench screenshots fuzz mac-check clean
 
@@ -29,7 +33,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake --preset $(PRESET) $(CONFIGURE_ARGS)
+	cmake --preset $(PRESET) $(CONFIGURE_ARGS) $(WARNING_ARGS)
 
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR)
@@ -42,11 +46,11 @@ run: deps $(BUILD_DIR)/build.ninja
 test: build
 	ctest $(TEST_ARGS) --output-on-failure -j2
 
-# The core and command-line tests under AddressSanitizer and UBSan, in build-asan.
+# The core, launch bridge and command-line tests under AddressSanitizer and UBSan, in build-asan.
 test-sanitized: deps
-	cmake --preset asan-ubsan
-	cmake --build build-asan --target core_tests cli_tests
-	ctest --test-dir build-asan -L "core|cli" --output-on-failure -j2
+	cmake --preset asan-ubsan $(WARNING_ARGS)
+	cmake --build build-asan --target core_tests brevane_tests cli_tests
+	ctest --test-dir build-asan -L "core|brevane|cli" --output-on-failure -j2
 
 # Formatting, layers, shell scripts and QML (scripts/lint).
 lint: build

@@ -172,7 +172,7 @@ template <typename Work> void quietly(Work work) {
 double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // What the watch over Steam adds to a refresh tick: one look (the session's processes, the new

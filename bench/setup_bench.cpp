@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
                 "download alone %.1f s, engine + boot + Windows version %.1f s, the rest %.1f s; "
                 "critical path %.1f s, ratio %.2f (goal <= 1.15); the steps one after another "
                 "%.1f s\n",
-                wall, size / 1e6, rate / 1e6, download, engineAndBoot, rest, critical,
-                wall / critical, download + engineAndBoot + rest);
+                wall, double(size) / 1e6, double(rate) / 1e6, download, engineAndBoot, rest,
+                critical, wall / critical, download + engineAndBoot + rest);
     byHand.stop();
     return 0;
 }

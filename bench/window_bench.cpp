@@ -3,7 +3,7 @@
 // the main thread per chunk of a command that floods its output (2 MB in 4 KB chunks).
 // Usage: window_bench [idle seconds, default 60]
 #include "App/AppDelegate.h"
-#include "App/MainWindow.h"
+#include "Window/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,8 +23,8 @@ namespace {
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long residentKiB() {
@@ -57,12 +57,12 @@ void floodDiagnostics(LibraryModel& model, QQuickWindow& window) {
         lines->append(chunk);
         QCoreApplication::processEvents();
         window.grabWindow(); // the frame the chunk causes
-        costs.push_back(timer.nsecsElapsed() / 1e6);
+        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const auto mean = [&](int from, int to) {
         double sum = 0;
         for (int i = from; i < to; ++i)
-            sum += costs[i];
+            sum += costs[std::size_t(i)];
         return sum / (to - from);
     };
     std::printf("diagnostics: 2 MB in 4 KB chunks, main-thread cost per chunk with its frame: "
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     double firstFrame = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
         if (firstFrame > 0) return;
-        firstFrame = started.nsecsElapsed() / 1e6;
+        firstFrame = double(started.nsecsElapsed()) / 1e6;
         const double cpuStart = cpuSeconds();
         QTimer::singleShot(idleSeconds * 1000, &app, [&, cpuStart] {
             const double idle = (cpuSeconds() - cpuStart) / idleSeconds * 100;

@@ -46,7 +46,8 @@ class Ridge {
     std::vector<double> values_ = std::vector<double>(512);
 };
 
-QColor mix(QColor a, QColor b, double t) {
+QColor mix(QColor a, QColor b, double along) {
+    const auto t = float(along); // Qt's colour components are floats
     return QColor::fromRgbF(
         a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
         a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);

@@ -3,7 +3,7 @@
 // data root of its own, Steam's download with its cards (stalled, paused, short of space) and a
 // setup download in progress. Usage: screenshots <output folder>
 #include "App/AppDelegate.h"
-#include "App/MainWindow.h"
+#include "Window/MainWindow.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "App/AppDelegate.h"
 
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -10,7 +10,7 @@
 namespace hollisk {
 
 AppDelegate::AppDelegate(const Entry& entry, std::optional<QString> preview, Host host,
-                         QString executable, Updates::Factory updater, QObject* parent)
+                         QString executable, UpdateCoordinator::Factory updater, QObject* parent)
     : QObject(parent), profiles_(entry.profiles), preview_(preview.has_value()),
       alerts_([this] { return model_.showLicense() || model_.showDiagnostics(); }),
       model_(entry, std::move(preview),

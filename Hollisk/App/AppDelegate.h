@@ -4,7 +4,7 @@
 #include "App/LaterStarts.h"
 #include "App/LibraryModel.h"
 #include "App/SingleInstance.h"
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -33,10 +33,10 @@ class AppDelegate : public QObject {
   public:
     // `updater` makes the software-update framework's updater (a test passes its own).
     AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
-                Updates::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
+                UpdateCoordinator::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
 
     LibraryModel& model() { return model_; }
-    Updates& updates() { return updates_; }
+    UpdateCoordinator& updates() { return updates_; }
     LibraryModel* modelObject() { return &model_; }
     AlertQueue* alertsObject() { return &alerts_; }
     QVariantList games() const;
@@ -74,7 +74,7 @@ class AppDelegate : public QObject {
     AlertRunner alertRunner_;
     int questionsOpen_ = 0; // the model's questions not yet answered
     LibraryModel model_;
-    Updates updates_;
+    UpdateCoordinator updates_;
     LaterStarts laterStarts_;
 };
 

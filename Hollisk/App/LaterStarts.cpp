@@ -1,7 +1,7 @@
 #include "App/LaterStarts.h"
 
 #include "App/LibraryModel.h"
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 #include "Core/DataRoot.h"
 #include "Core/Failure.h"
 

@@ -10,7 +10,7 @@
 namespace hollisk {
 
 class LibraryModel;
-class Updates;
+class UpdateCoordinator;
 
 // Answers a later start of the program that asks this window to open a game or data folder.
 // The request is checked as the command line checks it (the asker is anything of this user's,
@@ -20,7 +20,7 @@ class LaterStarts {
   public:
     struct Window {
         LibraryModel& model;
-        const Updates& updates;
+        const UpdateCoordinator& updates;
         std::function<bool()> questionOpen; // a question of the model's waits for its answer
         std::function<void(const QString& message, const QString& why)> tell;
     };

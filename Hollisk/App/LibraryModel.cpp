@@ -3,7 +3,7 @@
 #include "App/LogCategories.h"
 #include "App/Questions.h"
 #include "App/StageTexts.h"
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 #include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
@@ -125,11 +125,11 @@ Runtime LibraryModel::runtimeFor(const GameProfile& profile) const {
     return Runtime(root, std::nullopt, profile, host_);
 }
 
-Updates* LibraryModel::updatesObject() const {
+UpdateCoordinator* LibraryModel::updatesObject() const {
     return updates_.data();
 }
 
-void LibraryModel::setUpdates(Updates* updates) {
+void LibraryModel::setUpdates(UpdateCoordinator* updates) {
     if (updates_ == updates) return;
     updates_ = updates;
     emit updatesChanged();

@@ -27,7 +27,7 @@
 
 namespace hollisk {
 
-class Updates;
+class UpdateCoordinator;
 
 // The one observable object behind the window: the selected game and its stage, derived from
 // the disk every 5 seconds, and the window's actions. Its parts hold what changes together: the
@@ -38,7 +38,7 @@ class LibraryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The window's model is made by its delegate.")
-    Q_MOC_INCLUDE("App/Updates.h")
+    Q_MOC_INCLUDE("App/UpdateCoordinator.h")
     Q_PROPERTY(hollisk::GameTitles profile READ titles NOTIFY profileChanged)
     Q_PROPERTY(QUrl artwork READ artwork NOTIFY profileChanged)
     Q_PROPERTY(Stage stage READ stage NOTIFY snapshotChanged)
@@ -60,7 +60,7 @@ class LibraryModel : public QObject {
                    showDiagnosticsChanged)
     Q_PROPERTY(bool hud READ hud WRITE setHud NOTIFY hudChanged)
     Q_PROPERTY(bool legacyAvailable READ legacyAvailable NOTIFY legacyAvailableChanged)
-    Q_PROPERTY(hollisk::Updates* updates READ updatesObject NOTIFY updatesChanged)
+    Q_PROPERTY(hollisk::UpdateCoordinator* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
@@ -148,8 +148,8 @@ class LibraryModel : public QObject {
     // Written by the update coordinator: while an application update installs, nothing starts.
     bool updateInstalling = false;
     // The application's update coordinator, when there is one.
-    Updates* updatesObject() const;
-    void setUpdates(Updates* updates);
+    UpdateCoordinator* updatesObject() const;
+    void setUpdates(UpdateCoordinator* updates);
 
     // The message the window shows for a failed child command's whole output.
     static QString friendlyError(const QString& output);
@@ -245,7 +245,7 @@ class LibraryModel : public QObject {
 
     QTimer timer_;
     bool refreshInFlight_ = false;
-    QPointer<Updates> updates_;
+    QPointer<UpdateCoordinator> updates_;
 };
 
 } // namespace hollisk

@@ -63,7 +63,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
         const bool last = i + 4 == text.size();
         int values[4];
         int padding = 0;
-        for (int j = 0; j < 4; ++j) {
+        for (std::size_t j = 0; j < 4; ++j) {
             const char c = text[i + j];
             if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
                 values[j] = 0;

@@ -1,6 +1,6 @@
 #include "Views/Look.h"
 
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 #include "Views/SymbolImages.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "Views/SymbolImages.h"
 
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 
 #include <QColor>
 #include <QPainter>

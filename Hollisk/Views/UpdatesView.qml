@@ -6,7 +6,7 @@ import Vantry.Models
 // The application-update card of the Settings page: one update coordinator's state.
 Rectangle {
     id: card
-    required property Updates updates
+    required property UpdateCoordinator updates
     implicitHeight: content.implicitHeight + 48
     radius: 14
     color: Theme.surface

@@ -1,7 +1,7 @@
 // The window is styled through AppKit, and alerts shown by it, only where Qt's windows are
 // AppKit's: under the offscreen plug-in (CI, a Mac without a screen session) a window's id is a
 // number, and taking it for an NSView crashes the start.
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 
 #include <gtest/gtest.h>
 

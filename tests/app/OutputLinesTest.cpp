@@ -1,10 +1,38 @@
 #include "App/OutputLines.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 using namespace hollisk;
 
 namespace {
+
+// Output lines watched by Qt's model tester, which checks every change's signals against what
+// the model answers before and after (row counts, indexes, parents) and says what is wrong as
+// a warning: the faults it found, collected here.
+class CheckedLines {
+  public:
+    CheckedLines() : previous_(qInstallMessageHandler(&collect)) { found().clear(); }
+    ~CheckedLines() { qInstallMessageHandler(previous_); }
+    CheckedLines(const CheckedLines&) = delete;
+    CheckedLines& operator=(const CheckedLines&) = delete;
+
+    OutputLines lines;
+    static QStringList& found() {
+        static QStringList faults;
+        return faults;
+    }
+
+  private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        if (context.category && QLatin1String(context.category) == QLatin1String("qt.modeltest"))
+            found() << message;
+    }
+
+    QtMessageHandler previous_;
+    QAbstractItemModelTester tester_{&lines,
+                                     QAbstractItemModelTester::FailureReportingMode::Warning};
+};
 
 QStringList rowsOf(const OutputLines& lines) {
     QStringList rows;
@@ -38,15 +66,17 @@ TEST(OutputLines, ChunksBecomeLines) {
           QString(OutputLines::rowLength, QLatin1Char('y')), QString(500, QLatin1Char('y'))}},
     };
     for (const auto& c : cases) {
-        OutputLines lines;
+        CheckedLines checked;
         for (const auto& chunk : c.chunks)
-            lines.append(chunk);
-        EXPECT_EQ(rowsOf(lines), c.rows) << c.name;
+            checked.lines.append(chunk);
+        EXPECT_EQ(rowsOf(checked.lines), c.rows) << c.name;
+        EXPECT_EQ(CheckedLines::found(), QStringList()) << c.name;
     }
 }
 
 TEST(OutputLines, ResetStartsOverAndAppendsGoOnFromThere) {
-    OutputLines lines;
+    CheckedLines checked;
+    OutputLines& lines = checked.lines;
     lines.append(QStringLiteral("old\nunfinished"));
     lines.reset(QStringLiteral("new\npart"));
     lines.append(QStringLiteral(" two\nthree"));
@@ -55,4 +85,5 @@ TEST(OutputLines, ResetStartsOverAndAppendsGoOnFromThere) {
     EXPECT_EQ(lines.rowCount(), 0);
     lines.append(QStringLiteral("fresh"));
     EXPECT_EQ(rowsOf(lines), QStringList{"fresh"});
+    EXPECT_EQ(CheckedLines::found(), QStringList());
 }

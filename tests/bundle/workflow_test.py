@@ -16,7 +16,7 @@ import sys
 import yaml
 
 # Labels of tests that run on macOS too; any other label must be left out by the macos preset.
-PORTABLE_LABELS = {"bundle", "fuzz", "core", "cli"}
+PORTABLE_LABELS = {"bundle", "fuzz", "core", "brevane", "cli"}
 
 source = sys.argv[1]
 failures = []

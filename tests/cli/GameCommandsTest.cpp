@@ -3,13 +3,13 @@
 #include "Core/GameProfile.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
+#include "Eventually.h"
 #include "FakeEngine.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -55,18 +55,18 @@ class GameCommands : public ::testing::Test {
                   nlohmann::json::array({profileJSON(profile)}).dump());
     }
     std::vector<std::string> steamCalls(size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::string> lines;
-        do {
-            lines.clear();
-            if (fs::exists(root / "steam-calls")) {
-                std::istringstream text(readText(root / "steam-calls"));
-                for (std::string line; std::getline(text, line);)
-                    lines.push_back(line);
-            }
-            if (lines.size() >= expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } while (std::chrono::steady_clock::now() < deadline);
+        eventually(
+            [&] {
+                lines.clear();
+                if (fs::exists(root / "steam-calls")) {
+                    std::istringstream text(readText(root / "steam-calls"));
+                    for (std::string line; std::getline(text, line);)
+                        lines.push_back(line);
+                }
+                return lines.size() >= expected;
+            },
+            std::chrono::seconds(10));
         return lines;
     }
 };

@@ -1,5 +1,6 @@
 // A command and what it starts, when it dies or loses its reader: its runner children end with
 // it however it ends, and a reader that goes away never stops it half-way.
+#include "Eventually.h"
 #include "FakeEngine.h"
 
 #include <csignal>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -18,13 +18,8 @@ extern char** environ;
 namespace {
 
 std::optional<pid_t> readPid(const fs::path& file, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(file);
-        pid_t pid = 0;
-        if (in >> pid) return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    pid_t pid = 0;
+    if (eventually([&] { return bool(std::ifstream(file) >> pid); }, limit)) return pid;
     return std::nullopt;
 }
 
@@ -49,10 +44,8 @@ TEST(ProcessDeath, RunnerChildrenEndWithTheirCommandHoweverItEnds) {
         ASSERT_TRUE(processAlive(*probe));
         ::kill(command.pid(), signal);
         EXPECT_NE(command.wait(), 0); // a sanitizer turns the crash into an exit status
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (processAlive(*probe) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(processAlive(*probe)) << "the probe outlived its command";
+        EXPECT_TRUE(eventually([&] { return !processAlive(*probe); }, std::chrono::seconds(2)))
+            << "the probe outlived its command";
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "Base/FileDescriptor.h"
 #include "Core/Failure.h"
+#include "Eventually.h"
 #include "TestSupport.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -28,11 +28,9 @@ class Started : public ::testing::Test {
     }
     // The pid a child printed first (its "pid" step), once it has.
     pid_t printedPid(const std::string& name) {
-        for (const auto limit = steady_clock::now() + 10s; steady_clock::now() < limit;) {
-            if (const auto text = readText(dir / name); text.ends_with("\n"))
-                return std::stoi(text);
-            std::this_thread::sleep_for(10ms);
-        }
+        std::string text;
+        if (eventually([&] { return (text = readText(dir / name)).ends_with("\n"); }, 10s))
+            return std::stoi(text);
         ADD_FAILURE() << "no pid printed";
         return -1;
     }

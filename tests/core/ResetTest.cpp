@@ -5,6 +5,7 @@
 #include "Core/LibrarySnapshot.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
+#include "Eventually.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 #ifdef __linux__
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -122,15 +122,13 @@ class Reset : public ::testing::Test {
     // runs detached, so it may look after the command is done. The record is then cleared.
     std::string steamSaw(size_t count) const {
         const auto file = root / "steam-saw";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string seen;
-        for (;;) {
-            seen = fs::exists(file) ? readText(file) : "";
-            if (size_t(std::ranges::count(seen, '\n')) >= count ||
-                std::chrono::steady_clock::now() > deadline)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        eventually(
+            [&] {
+                seen = fs::exists(file) ? readText(file) : "";
+                return size_t(std::ranges::count(seen, '\n')) >= count;
+            },
+            std::chrono::seconds(10));
         fs::remove(file);
         return seen;
     }

@@ -27,5 +27,5 @@ TEST(Say, LineIsVisibleToAReadingParentBeforeTheWriterEnds) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(fds[0]);
-    EXPECT_EQ(std::string(buffer, count > 0 ? count : 0), "x\n");
+    EXPECT_EQ(std::string(buffer, count > 0 ? size_t(count) : 0), "x\n");
 }

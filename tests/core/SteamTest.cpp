@@ -2,6 +2,7 @@
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
 #include "Core/SteamObservations.h"
+#include "Eventually.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 
@@ -9,7 +10,6 @@
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -53,18 +53,18 @@ class Steam : public ::testing::Test {
     // The calls of the loader once `expected` of them were made; Steam runs detached, so its
     // call may land after openSteam returns. Each Steam process is reaped before returning.
     std::vector<Call> calls(size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::string> lines;
-        for (;;) {
-            lines.clear();
-            if (fs::exists(root / "steam-calls")) {
-                std::istringstream text(readText(root / "steam-calls"));
-                for (std::string line; std::getline(text, line);)
-                    lines.push_back(line);
-            }
-            if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        eventually(
+            [&] {
+                lines.clear();
+                if (fs::exists(root / "steam-calls")) {
+                    std::istringstream text(readText(root / "steam-calls"));
+                    for (std::string line; std::getline(text, line);)
+                        lines.push_back(line);
+                }
+                return lines.size() >= expected;
+            },
+            std::chrono::seconds(10));
         std::vector<Call> result;
         for (const auto& line : lines) {
             std::vector<std::string> fields;

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {&profile.installFolder, &profile.executable, &profile.artwork}) {
                 fuzz::require(*name != ".." && name->find('/') == std::string::npos,
                               "a catalog name is one path component");
-                for (const unsigned char c : *name)
-                    fuzz::require(c >= 0x20, "no control character");
+                for (const char c : *name)
+                    fuzz::require(static_cast<unsigned char>(c) >= 0x20, "no control character");
             }
         }
     } catch (const nlohmann::json::exception&) {

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(!path.empty() && !path.starts_with('/'), "a relative path");
             for (const auto& piece : std::filesystem::path(path))
                 fuzz::require(piece != ".." && piece != "." && !piece.empty(), "no odd piece");
-            for (const unsigned char c : path)
-                fuzz::require(c >= 0x20 && c != 0x7F, "no control character");
+            for (const char c : path)
+                fuzz::require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
+                              "no control character");
             fuzz::require(sha.size() == 64, "a SHA-256 digest");
         }
     } catch (const nlohmann::json::exception&) {

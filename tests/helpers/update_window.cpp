@@ -5,10 +5,10 @@
 // writes to the file VANTRY_TEST_LOG, a line each: "<pid> started <version>" once it holds the
 // window (past the one-window claim), "<pid> prompt <message>", "<pid> ended <status>".
 // Placed in a test bundle as Contents/MacOS/Hollisk, so an update starts it again.
-#include "App/WindowMode.h"
 #include "Core/DataRoot.h"
 #include "Platform/Host.h"
 #include "Updates/FeedUpdater.h"
+#include "Window/WindowMode.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,7 @@
 // "Install and Relaunch" with real windows on a real X server (Xvfb): a test bundle whose program
 // is the window with a feed of the test's own (tests/helpers/update_window.cpp) updates itself
 // from a local HTTPS server, and afterwards exactly one window runs, the new bundle's.
+#include "Eventually.h"
 #include "HttpsServer.h"
 #include "UpdateFixture.h"
 
@@ -16,15 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Polls `condition` for up to `limit`.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
+// How long a window may take to start or end on a loaded machine.
+constexpr std::chrono::seconds windowLimit = 60s;
 
 // The lines the windows logged, as (pid, what).
 std::vector<std::pair<pid_t, std::string>> logged(const fs::path& log) {
@@ -128,11 +122,12 @@ TEST_F(RelaunchTest, afterInstallAndRelaunchOneWindowRunsFromTheNewBundle) {
     Background first(bundle() / "Contents/MacOS/Hollisk", {"--data-root", root.string()},
                      variables);
     started.push_back(first.pid());
-    ASSERT_TRUE(eventually([&] { return pidThat(log(), "started 1.0.0").has_value(); }))
+    ASSERT_TRUE(
+        eventually([&] { return pidThat(log(), "started 1.0.0").has_value(); }, windowLimit))
         << readText(log());
 
     // It finds 1.1, installs it when told, starts it and quits.
-    ASSERT_TRUE(eventually([&] { return pidThat(log(), "started 1.1").has_value(); }))
+    ASSERT_TRUE(eventually([&] { return pidThat(log(), "started 1.1").has_value(); }, windowLimit))
         << readText(log());
     const pid_t second = *pidThat(log(), "started 1.1");
     started.push_back(second);
@@ -142,15 +137,18 @@ TEST_F(RelaunchTest, afterInstallAndRelaunchOneWindowRunsFromTheNewBundle) {
 
     // Exactly one window, the new copy's, from the bundle's path, which now holds 1.1; it
     // stays alone, and takes the old copy away.
-    ASSERT_TRUE(eventually([&] { return windows() == std::vector<pid_t>{second}; }))
+    ASSERT_TRUE(eventually([&] { return windows() == std::vector<pid_t>{second}; }, windowLimit))
         << readText(log());
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(second) + "/exe"),
               bundle() / "Contents/MacOS/Hollisk");
     EXPECT_EQ(readText(bundle() / "Contents/Info.plist"), infoPlist("1.1"));
-    EXPECT_TRUE(eventually([&] {
-        return listFolder(dir / "Applications") ==
-               std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"};
-    })) << testing::PrintToString(listFolder(dir / "Applications"));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return listFolder(dir / "Applications") ==
+                   std::vector<std::string>{".Vantry.app.update.lock", "Vantry.app"};
+        },
+        windowLimit))
+        << testing::PrintToString(listFolder(dir / "Applications"));
     EXPECT_TRUE(processAlive(second));
 
     // The new copy holds the one-window claim: a further start hands over to it and ends.

@@ -4,8 +4,6 @@
 #include "Core/SessionTracking.h"
 #include "FakeEngine.h"
 
-#include <thread>
-
 namespace testing_support {
 
 WineCommands::WineCommands() {
@@ -62,15 +60,6 @@ std::vector<std::string> WineCommands::processes(const fs::path& root) const {
     for (const auto& process : hollisk::sessionProcesses(root))
         names.push_back(process.name);
     return names;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return condition();
 }
 
 } // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Runtime.h"
+#include "Eventually.h"
 #include "HttpsServer.h"
 #include "TestSupport.h"
 
@@ -38,8 +39,5 @@ class WineCommands {
     HttpsServer server_;
     hollisk::Sources sources_;
 };
-
-// Waits up to `limit` for a condition, checking five times a second.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 } // namespace testing_support

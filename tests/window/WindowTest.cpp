@@ -1,14 +1,14 @@
 // The main window, rendered offscreen: its size, layout, navigation, and the refusals to
 // close or quit while a child command works.
 #include "App/AppDelegate.h"
-#include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "FakeEngine.h"
-#include "Platform/NativeWindow.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "TestSupport.h"
+#include "Views/NativeWindow.h"
 #include "Views/SymbolImages.h"
+#include "Window/MainWindow.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -58,6 +58,15 @@ class WindowTest : public QObject {
         window = loadMainWindow(*engine, *delegate);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    // The window as a failed test left it, in the temporary folder, named after the test and
+    // its row; the test's output says where.
+    void keepPictureOfFailure() const {
+        std::string name = QTest::currentTestFunction();
+        if (const char* row = QTest::currentDataTag()) name += std::string("-") + row;
+        const auto file = fs::temp_directory_path() / ("vantry-failed-" + name + ".png");
+        if (window->grabWindow().save(QString::fromStdString(file.string())))
+            qInfo("The window as the test failed: %s", file.c_str());
     }
     template <typename T = QQuickItem> T* find(const char* name) const {
         if (auto* found = window->findChild<T*>(QString::fromUtf8(name))) return found;
@@ -186,7 +195,9 @@ class WindowTest : public QObject {
         qputenv("XDG_DATA_HOME", (*dir / "data").c_str());
     }
     void cleanup() {
+        if (QTest::currentTestFailed() && window) keepPictureOfFailure();
         engine.reset();
+        window = nullptr;
         delegate.reset();
         // No binding loops, no unknown types or properties: the QML warned about nothing.
         const auto warnings = std::exchange(windowWarnings(), {});
@@ -318,8 +329,6 @@ class WindowTest : public QObject {
                 QStringLiteral("43% downloaded · Steam may still need to unpack or verify files"));
         QCOMPARE(find("primary-action")->height(), 46.0);
         QCOMPARE(alertText("gameCount"), QStringLiteral("1 GAME"));
-        window->grabWindow().save(QString::fromStdString(
-            (fs::temp_directory_path() / ("vantry-" + stage.toStdString() + ".png")).string()));
     }
 
     void mainButtonPressedState() {
@@ -926,8 +935,6 @@ class WindowTest : public QObject {
             QCOMPARE(find(name)->isVisible(), shown == QString::fromUtf8(name));
         for (const char* name : {"nav-Library", "nav-Help", "nav-Settings"})
             QCOMPARE(find(name)->property("selected").toBool(), nav == QString::fromUtf8(name));
-        window->grabWindow().save(QString::fromStdString(
-            (fs::temp_directory_path() / ("vantry-page-" + nav.toStdString() + ".png")).string()));
     }
 
     void settingsButtonsFollowTheState() {
@@ -1447,8 +1454,8 @@ class WindowTest : public QObject {
         cleanup();
 
         std::vector<std::tuple<QString, double, double>> drawn;
-        beforeLoad = [&](AppDelegate&, QQmlEngine& engine) {
-            engine.addImageProvider(
+        beforeLoad = [&](AppDelegate&, QQmlEngine& made) {
+            made.addImageProvider(
                 QStringLiteral("symbols"),
                 new SymbolImages([&](const QString& name, double points, double scale) {
                     drawn.emplace_back(name, points, scale);
@@ -1624,9 +1631,6 @@ class WindowTest : public QObject {
         QVERIFY(help->property("selected").toBool());
         // Its width stays the same whichever item is selected: the dot keeps its place.
         QCOMPARE(help->width(), 140.0);
-        const auto image = window->grabWindow();
-        image.save(
-            QString::fromStdString((fs::temp_directory_path() / "vantry-window.png").string()));
     }
 
     // The fonts travel inside the program (resources/fonts, compiled in): each file is there,

@@ -1,5 +1,5 @@
 // The window's pieces AppKit draws on a Mac. Built with ARC, only on Apple platforms.
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 
 #import <AppKit/AppKit.h>
 #import <CoreText/CoreText.h>

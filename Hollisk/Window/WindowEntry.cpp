@@ -1,6 +1,6 @@
 // The entry points of the window library. The program loads this library only in window
 // mode, so a command never pays for starting the window toolkit.
-#include "App/WindowMode.h"
+#include "Window/WindowMode.h"
 
 extern "C" {
 

@@ -1,13 +1,13 @@
-#include "App/WindowMode.h"
+#include "Window/WindowMode.h"
 
 #include "App/AppDelegate.h"
-#include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "Platform/Host.h"
-#include "Platform/NativeWindow.h"
 #include "Updates/BundleReplacement.h"
 #include "Updates/BundleVersion.h"
+#include "Views/NativeWindow.h"
 #include "Views/SymbolImages.h"
+#include "Window/MainWindow.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -69,7 +69,7 @@ bool runPlatformAlert(const Prompt& prompt) {
 } // namespace
 
 int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::string> preview,
-              Updates::Factory updater) {
+              UpdateCoordinator::Factory updater) {
     const bool relaunched = takeRelaunchMarker();
     if (!displayAvailable()) {
         std::fprintf(stderr, "Vantry needs a display for its window. Without one, run a single "

@@ -1,4 +1,4 @@
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 
 #include "App/LibraryModel.h"
 #include "App/LogCategories.h"
@@ -24,7 +24,8 @@ UpdateError sessionAliveError() {
 
 // Runs `apply` on the main thread if the coordinator still exists then. Observers of the
 // updater may be called on any thread.
-Updater::Observer onMainThread(QPointer<Updates> self, std::function<void(Updates&)> apply) {
+Updater::Observer onMainThread(QPointer<UpdateCoordinator> self,
+                               std::function<void(UpdateCoordinator&)> apply) {
     return [self, apply = std::move(apply)] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -37,7 +38,8 @@ Updater::Observer onMainThread(QPointer<Updates> self, std::function<void(Update
 
 } // namespace
 
-Updates::Updates(LibraryModel* model, Factory factory, QObject* parent, SessionCheck sessionAlive)
+UpdateCoordinator::UpdateCoordinator(LibraryModel* model, Factory factory, QObject* parent,
+                                     SessionCheck sessionAlive)
     : QObject(parent), model_(model), sessionAlive_(std::move(sessionAlive)),
       status_(QStringLiteral("Checks securely for new versions of Vantry.")) {
     if (!model || model->isPreview()) return;
@@ -48,22 +50,25 @@ Updates::Updates(LibraryModel* model, Factory factory, QObject* parent, SessionC
         feedMissing_ = true;
         status_ = noFeedText;
     }
-    const QPointer<Updates> self(this);
-    observations_.push_back(controller_->observeCanCheck(onMainThread(
-        self, [](Updates& u) { u.setCanCheckMirror(u.controller_->canCheckForUpdates()); })));
-    observations_.push_back(controller_->observeAutomatic(onMainThread(self, [](Updates& u) {
-        u.setAutomaticMirror(u.controller_->automaticallyChecksForUpdates());
-    })));
+    const QPointer<UpdateCoordinator> self(this);
+    observations_.push_back(
+        controller_->observeCanCheck(onMainThread(self, [](UpdateCoordinator& u) {
+            u.setCanCheckMirror(u.controller_->canCheckForUpdates());
+        })));
+    observations_.push_back(
+        controller_->observeAutomatic(onMainThread(self, [](UpdateCoordinator& u) {
+            u.setAutomaticMirror(u.controller_->automaticallyChecksForUpdates());
+        })));
     controller_->start();
 }
 
-Updates::~Updates() {
+UpdateCoordinator::~UpdateCoordinator() {
     // The updater goes first: its work may still call back into this object.
     observations_.clear();
     controller_.reset();
 }
 
-void Updates::check() {
+void UpdateCoordinator::check() {
     if (feedMissing_) {
         if (model_) model_->setNotice(status_);
         return;
@@ -71,18 +76,18 @@ void Updates::check() {
     if (controller_) controller_->checkForUpdates();
 }
 
-void Updates::setAutomatic(bool automatic) {
+void UpdateCoordinator::setAutomatic(bool automatic) {
     if (controller_) controller_->setAutomaticallyChecksForUpdates(automatic);
 }
 
-bool Updates::permitTermination() {
+bool UpdateCoordinator::permitTermination() {
     const bool gateMatters =
         waiting() || installing_ || (controller_ && controller_->sessionInProgress());
     if (!gateMatters) return true;
     return acquireIfIdle();
 }
 
-std::vector<Runtime> Updates::allRuntimes() const {
+std::vector<Runtime> UpdateCoordinator::allRuntimes() const {
     std::vector<Runtime> runtimes;
     if (!model_) return runtimes;
     for (const auto& profile : model_->catalog())
@@ -90,7 +95,7 @@ std::vector<Runtime> Updates::allRuntimes() const {
     return runtimes;
 }
 
-bool Updates::sessionsActive() const {
+bool UpdateCoordinator::sessionsActive() const {
     if (model_ && model_->busy()) return true;
     if (model_ && model_->launching()) return true;
     for (const auto& runtime : allRuntimes()) {
@@ -106,7 +111,7 @@ bool Updates::sessionsActive() const {
     return false;
 }
 
-bool Updates::acquireIfIdle() {
+bool UpdateCoordinator::acquireIfIdle() {
     if (lease_) return true;
     if (model_ && model_->busy()) return false;
     std::unique_ptr<UpdateLease> lease;
@@ -126,14 +131,14 @@ bool Updates::acquireIfIdle() {
     return true;
 }
 
-void Updates::releaseGate() {
+void UpdateCoordinator::releaseGate() {
     pending_.reset();
     timer_.reset();
     setInstalling(false);
     lease_.reset();
 }
 
-void Updates::resumeWhenIdle() {
+void UpdateCoordinator::resumeWhenIdle() {
     if (!pending_ || !acquireIfIdle()) return;
     auto install = std::move(*pending_);
     pending_.reset();
@@ -142,12 +147,12 @@ void Updates::resumeWhenIdle() {
     install();
 }
 
-std::optional<UpdateError> Updates::mayPerformUpdateCheck(UpdateCheck) {
+std::optional<UpdateError> UpdateCoordinator::mayPerformUpdateCheck(UpdateCheck) {
     if (sessionsActive()) return sessionAliveError();
     return std::nullopt;
 }
 
-bool Updates::shouldPostponeRelaunch(std::function<void()> install) {
+bool UpdateCoordinator::shouldPostponeRelaunch(std::function<void()> install) {
     if (acquireIfIdle()) return false;
     pending_ = std::move(install);
     setStatus(readyText);
@@ -155,58 +160,59 @@ bool Updates::shouldPostponeRelaunch(std::function<void()> install) {
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(retryMilliseconds);
     // Queued: the tick may end the timer, which must not happen inside its own signal.
-    connect(timer_.get(), &QTimer::timeout, this, &Updates::resumeWhenIdle, Qt::QueuedConnection);
+    connect(timer_.get(), &QTimer::timeout, this, &UpdateCoordinator::resumeWhenIdle,
+            Qt::QueuedConnection);
     timer_->start();
     return true;
 }
 
-void Updates::didFindValidUpdate(const UpdateItem& item) {
+void UpdateCoordinator::didFindValidUpdate(const UpdateItem& item) {
     setStatus(QStringLiteral("Vantry ") + item.displayVersion + QStringLiteral(" is available."));
 }
 
-void Updates::didNotFindUpdate() {
+void UpdateCoordinator::didNotFindUpdate() {
     setStatus(QStringLiteral("You're using the latest version of Vantry."));
 }
 
-void Updates::didAbort(const UpdateError&) {
+void UpdateCoordinator::didAbort(const UpdateError&) {
     setStatus(QStringLiteral("Couldn't check for updates. Please try again later."));
     releaseGate();
 }
 
-std::vector<std::string> Updates::relaunchArguments() const {
+std::vector<std::string> UpdateCoordinator::relaunchArguments() const {
     if (!model_) return {};
     return {"--game", model_->runtime().profile().id, "--data-root",
             model_->runtime().root().string()};
 }
 
-void Updates::willInstallOnQuit(const UpdateItem& item) {
+void UpdateCoordinator::willInstallOnQuit(const UpdateItem& item) {
     setStatus(QStringLiteral("Vantry ") + item.displayVersion +
               QStringLiteral(" is ready and will be installed when you quit Vantry."));
 }
 
-void Updates::didFinishUpdateCycle(UpdateCheck, const std::optional<UpdateError>&) {
+void UpdateCoordinator::didFinishUpdateCycle(UpdateCheck, const std::optional<UpdateError>&) {
     if (!installing_) releaseGate();
 }
 
-void Updates::setAutomaticMirror(bool automatic) {
+void UpdateCoordinator::setAutomaticMirror(bool automatic) {
     if (automatic_ == automatic) return;
     automatic_ = automatic;
     emit automaticChanged();
 }
 
-void Updates::setCanCheckMirror(bool canCheck) {
+void UpdateCoordinator::setCanCheckMirror(bool canCheck) {
     if (canCheck_ == canCheck) return;
     canCheck_ = canCheck;
     emit canCheckChanged();
 }
 
-void Updates::setStatus(const QString& status) {
+void UpdateCoordinator::setStatus(const QString& status) {
     if (status_ == status) return;
     status_ = status;
     emit statusChanged();
 }
 
-void Updates::setInstalling(bool installing) {
+void UpdateCoordinator::setInstalling(bool installing) {
     if (model_) model_->updateInstalling = installing;
     if (installing_ == installing) return;
     installing_ = installing;

@@ -60,6 +60,19 @@ using Events = std::vector<std::string>;
 
 } // namespace
 
+class FeedUpdaterTest;
+
+// What a refused update does differently from a good one, each part a step of its own: the
+// archive it publishes, the version its feed entry claims, a change to that entry, and a change
+// to the feed once published.
+struct Fault {
+    std::function<fs::path(FeedUpdaterTest&)> archive;
+    std::string feedVersion = "1.1";
+    std::function<void(FeedUpdaterTest&, FeedEntry&, const fs::path&)> entry;
+    std::function<void(FeedUpdaterTest&, const FeedEntry&)> feed;
+};
+Q_DECLARE_METATYPE(Fault)
+
 class FeedUpdaterTest : public QObject {
     Q_OBJECT
 
@@ -308,141 +321,158 @@ class FeedUpdaterTest : public QObject {
     }
 
     void refused_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a signature by another key") << "other key"
-                                                    << "signature doesn't match";
-        QTest::newRow("a signature that is not base64") << "not base64"
-                                                        << "signature doesn't match";
-        QTest::newRow("no signature") << "unsigned"
-                                      << "not signed";
-        QTest::newRow("a length longer than the file") << "length longer"
-                                                       << "size doesn't match";
-        QTest::newRow("a length shorter than the file") << "length shorter"
-                                                        << "larger than announced";
-        QTest::newRow("no length") << "no length"
-                                   << "no usable size";
-        QTest::newRow("a plain-HTTP enclosure") << "http"
-                                                << "not a secure one";
-        QTest::newRow("a redirect to plain HTTP") << "redirect"
-                                                  << "curl error";
-        QTest::newRow("a file address") << "file"
-                                        << "not a secure one";
-        QTest::newRow("an address with a space") << "space"
-                                                 << "not a secure one";
-        QTest::newRow("an address that is an option") << "option"
-                                                      << "not a secure one";
-        QTest::newRow("an interrupted download") << "truncated"
-                                                 << "curl error";
-        QTest::newRow("a feed that is not XML") << "not xml"
-                                                << "could not be read";
-        QTest::newRow("a huge feed") << "huge feed"
-                                     << "larger than announced";
-        QTest::newRow("a member that climbs out") << "climbs"
-                                                  << "outside Vantry";
-        QTest::newRow("a link out of the bundle") << "link"
-                                                  << "outside Vantry";
-        QTest::newRow("a bundle without its program") << "no program"
-                                                      << "not a complete copy";
-        QTest::newRow("a second application beside it") << "two bundles"
-                                                        << "outside Vantry";
+        // Where a row leaves a part out, the update is a good one there: version 1.1 packed and
+        // published, its entry signed and sized as the archive is.
+        auto entry = [](std::function<void(FeedUpdaterTest&, FeedEntry&, const fs::path&)> f) {
+            return Fault{{}, "1.1", std::move(f), {}};
+        };
+        auto archive = [](std::function<fs::path(FeedUpdaterTest&)> f,
+                          std::string version = "1.1") {
+            return Fault{std::move(f), std::move(version), {}, {}};
+        };
+        // Version 1.1 with the bundle changed by `prepare` before packing.
+        auto bundle = [&](std::function<void(FeedUpdaterTest&, const fs::path&)> prepare,
+                          std::string version = "1.1") {
+            return archive(
+                [prepare](FeedUpdaterTest& t) {
+                    return t.publish("Vantry-1.1.tar.xz",
+                                     [&](const fs::path& b) { prepare(t, b); });
+                },
+                std::move(version));
+        };
+        auto feed = [](std::function<void(FeedUpdaterTest&, const FeedEntry&)> f) {
+            return Fault{{}, "1.1", {}, std::move(f)};
+        };
+        // A tar archive written by Python's tarfile, which writes what tar never would.
+        auto python = [](std::string script) {
+            return [script](FeedUpdaterTest& t) {
+                const auto made = t.server->files() / "Vantry-1.1.tar";
+                const auto run = runProgram("/usr/bin/python3", {"-c", script, made.string()});
+                if (run.status != 0) throw std::runtime_error(run.out + run.err);
+                return made;
+            };
+        };
+        auto infoPlistSaying = [](std::string version) {
+            return [version](FeedUpdaterTest&, const fs::path& b) {
+                writeText(b / "Contents/Info.plist", infoPlist(version));
+            };
+        };
+
+        QTest::newRow("a signature by another key")
+            << entry([](auto&, FeedEntry& e, const fs::path& a) {
+                   e.signature = SigningKey().sign(a);
+               })
+            << "signature doesn't match";
+        QTest::newRow("a signature that is not base64")
+            << entry([](auto&, FeedEntry& e, auto&) { e.signature = "@@not*base64!"; })
+            << "signature doesn't match";
+        QTest::newRow("no signature")
+            << entry([](auto&, FeedEntry& e, auto&) { e.signature.clear(); }) << "not signed";
+        QTest::newRow("a length longer than the file")
+            << entry([](auto&, FeedEntry& e, const fs::path& a) {
+                   e.length = std::to_string(fs::file_size(a) + 100);
+               })
+            << "size doesn't match";
+        QTest::newRow("a length shorter than the file")
+            << entry([](auto&, FeedEntry& e, const fs::path& a) {
+                   e.length = std::to_string(fs::file_size(a) - 100);
+               })
+            << "larger than announced";
+        QTest::newRow("no length")
+            << entry([](auto&, FeedEntry& e, auto&) { e.length = "lots"; }) << "no usable size";
+        QTest::newRow("a plain-HTTP enclosure")
+            << entry([](auto&, FeedEntry& e, auto&) { e.url = "http" + e.url.substr(5); })
+            << "not a secure one";
+        QTest::newRow("a redirect to plain HTTP")
+            << entry([](FeedUpdaterTest& t, FeedEntry& e, const fs::path& a) {
+                   e.url = t.server->url("redirect-http/" + a.filename().string());
+               })
+            << "curl error";
+        QTest::newRow("a file address")
+            << entry([](auto&, FeedEntry& e, const fs::path& a) { e.url = "file://" + a.string(); })
+            << "not a secure one";
+        QTest::newRow("an address with a space")
+            << entry([](FeedUpdaterTest& t, FeedEntry& e, auto&) {
+                   e.url = t.server->url("Vantry 1.1.tar.xz");
+               })
+            << "not a secure one";
+        QTest::newRow("an address that is an option")
+            << entry([](FeedUpdaterTest& t, FeedEntry& e, auto&) {
+                   e.url = "-o" + (*t.dir / "escape").string();
+               })
+            << "not a secure one";
+        QTest::newRow("an interrupted download")
+            << entry([](FeedUpdaterTest& t, FeedEntry& e, const fs::path& a) {
+                   e.url = t.server->url("truncated/" + a.filename().string());
+               })
+            << "curl error";
+        QTest::newRow("a feed that is not XML") << feed([](FeedUpdaterTest& t, auto&) {
+            writeText(t.server->files() / "appcast.xml", "{\"version\": \"9.9\"}");
+        }) << "could not be read";
+        QTest::newRow("a huge feed") << feed([](FeedUpdaterTest& t, const FeedEntry& e) {
+            writeText(t.server->files() / "appcast.xml", appcast({e}) + std::string(2 << 20, ' '));
+        }) << "larger than announced";
+        QTest::newRow("a member that climbs out")
+            << archive(
+                   python("import io,sys,tarfile\n"
+                          "t=tarfile.open(sys.argv[1],'w')\n"
+                          "for n in ['Vantry.app/Contents/MacOS/Hollisk','Vantry.app/../escape']:\n"
+                          "  i=tarfile.TarInfo(n); i.size=2; i.mode=0o755; "
+                          "t.addfile(i, io.BytesIO(b'hi'))\n"
+                          "t.close()\n"))
+            << "outside Vantry";
+        QTest::newRow("a link out of the bundle") << bundle([](auto&, const fs::path& b) {
+            fs::create_directory_symlink("/etc", b / "Contents/etc");
+        }) << "outside Vantry";
+        QTest::newRow("a bundle without its program")
+            << bundle([](auto&, const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); })
+            << "not a complete copy";
+        QTest::newRow("a second application beside it") << archive([](FeedUpdaterTest& t) {
+            const auto made = t.publish("Vantry-1.1.tar.xz", [&t](const fs::path& b) {
+                writeBundle(b.parent_path() / "Other.app", "1.1", t.startLog());
+            });
+            const auto folder = *t.dir / "build-Vantry-1.1.tar.xz";
+            const auto packed =
+                runProgram("/usr/bin/tar", {"-cJf", made.string(), "-C", folder.string(),
+                                            "Vantry.app", "Other.app"});
+            if (packed.status != 0) throw std::runtime_error(packed.out + packed.err);
+            return made;
+        }) << "outside Vantry";
         QTest::newRow("a feed that claims 2.0 over a bundle that says 0.9")
-            << "older inside"
+            << bundle(infoPlistSaying("0.9"), "2.0")
             << "holds Vantry 0.9, which is not newer than this copy (1.0.0)";
         QTest::newRow("a bundle of the running version")
-            << "same inside"
-            << "holds Vantry 1.0.0, which is not newer";
-        QTest::newRow("a bundle that states no version") << "no version"
-                                                         << "doesn't say which version";
-        QTest::newRow("a bundle folder that is a link") << "top link"
-                                                        << "outside Vantry";
-        QTest::newRow("a chain of links that resolves outside") << "link chain"
-                                                                << "outside Vantry";
+            << bundle(infoPlistSaying("1.0.0")) << "holds Vantry 1.0.0, which is not newer";
+        QTest::newRow("a bundle that states no version")
+            << bundle([](auto&, const fs::path& b) { fs::remove(b / "Contents/Info.plist"); })
+            << "doesn't say which version";
+        // The archive's bundle is a link to a whole, newer bundle elsewhere.
+        QTest::newRow("a bundle folder that is a link") << archive([python](FeedUpdaterTest& t) {
+            writeBundle(*t.dir / "Applications/elsewhere", "1.1", t.startLog());
+            return python("import sys,tarfile\n"
+                          "t=tarfile.open(sys.argv[1],'w')\n"
+                          "i=tarfile.TarInfo('Vantry.app'); "
+                          "i.type=tarfile.SYMTYPE; i.linkname='../../elsewhere'\n"
+                          "t.addfile(i); t.close()\n")(t);
+        }) << "outside Vantry";
+        // Each link reads as staying inside; resolved, "c" is the staging folder.
+        QTest::newRow("a chain of links that resolves outside")
+            << bundle([](auto&, const fs::path& b) {
+                   fs::create_symlink(".", b / "b");
+                   fs::create_symlink("b/..", b / "a");
+                   fs::create_symlink("a/..", b / "c");
+               })
+            << "outside Vantry";
     }
     void refused() {
-        QFETCH(QString, fault);
-        const auto f = fault.toStdString();
-        fs::path archive;
-        if (f == "climbs") {
-            // tar never writes such a member itself: Python's tarfile does.
-            archive = server->files() / "Vantry-1.1.tar";
-            const auto made = runProgram(
-                "/usr/bin/python3",
-                {"-c",
-                 "import io,sys,tarfile\n"
-                 "t=tarfile.open(sys.argv[1],'w')\n"
-                 "for n in ['Vantry.app/Contents/MacOS/Hollisk','Vantry.app/../escape']:\n"
-                 "  i=tarfile.TarInfo(n); i.size=2; i.mode=0o755; t.addfile(i, io.BytesIO(b'hi'))\n"
-                 "t.close()\n",
-                 archive.string()});
-            QCOMPARE(made.status, 0);
-        } else if (f == "link") {
-            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) {
-                fs::create_directory_symlink("/etc", b / "Contents/etc");
-            });
-        } else if (f == "older inside" || f == "same inside" || f == "no version") {
-            archive = publish("Vantry-1.1.tar.xz", [&](const fs::path& b) {
-                if (f == "no version")
-                    fs::remove(b / "Contents/Info.plist");
-                else
-                    writeText(b / "Contents/Info.plist",
-                              infoPlist(f == "older inside" ? "0.9" : "1.0.0"));
-            });
-        } else if (f == "top link") {
-            // The archive's bundle is a link to a whole, newer bundle elsewhere.
-            writeBundle(*dir / "Applications/elsewhere", "1.1", startLog());
-            archive = server->files() / "Vantry-1.1.tar";
-            const auto made = runProgram("/usr/bin/python3",
-                                         {"-c",
-                                          "import sys,tarfile\n"
-                                          "t=tarfile.open(sys.argv[1],'w')\n"
-                                          "i=tarfile.TarInfo('Vantry.app'); "
-                                          "i.type=tarfile.SYMTYPE; i.linkname='../../elsewhere'\n"
-                                          "t.addfile(i); t.close()\n",
-                                          archive.string()});
-            QCOMPARE(made.status, 0);
-        } else if (f == "link chain") {
-            // Each link reads as staying inside; resolved, "c" is the staging folder.
-            archive = publish("Vantry-1.1.tar.xz", [](const fs::path& b) {
-                fs::create_symlink(".", b / "b");
-                fs::create_symlink("b/..", b / "a");
-                fs::create_symlink("a/..", b / "c");
-            });
-        } else if (f == "no program") {
-            archive = publish("Vantry-1.1.tar.xz",
-                              [](const fs::path& b) { fs::remove(b / "Contents/MacOS/Hollisk"); });
-        } else if (f == "two bundles") {
-            archive = publish("Vantry-1.1.tar.xz", [this](const fs::path& b) {
-                writeBundle(b.parent_path() / "Other.app", "1.1", startLog());
-            });
-            const auto folder = *dir / "build-Vantry-1.1.tar.xz";
-            QCOMPARE(runProgram("/usr/bin/tar", {"-cJf", archive.string(), "-C", folder.string(),
-                                                 "Vantry.app", "Other.app"})
-                         .status,
-                     0);
-        } else {
-            archive = publish();
-        }
-        auto entry = entryFor(archive, f == "older inside" ? "2.0" : "1.1");
-        const auto size = fs::file_size(archive);
-        if (f == "other key") entry.signature = SigningKey().sign(archive);
-        if (f == "not base64") entry.signature = "@@not*base64!";
-        if (f == "unsigned") entry.signature.clear();
-        if (f == "length longer") entry.length = std::to_string(size + 100);
-        if (f == "length shorter") entry.length = std::to_string(size - 100);
-        if (f == "no length") entry.length = "lots";
-        if (f == "http") entry.url = "http" + entry.url.substr(5);
-        if (f == "redirect")
-            entry.url = server->url("redirect-http/" + archive.filename().string());
-        if (f == "file") entry.url = "file://" + archive.string();
-        if (f == "space") entry.url = server->url("Vantry 1.1.tar.xz");
-        if (f == "option") entry.url = "-o" + (*dir / "escape").string();
-        if (f == "truncated") entry.url = server->url("truncated/" + archive.filename().string());
+        QFETCH(Fault, fault);
+        const auto archive = fault.archive ? fault.archive(*this) : publish();
+        auto entry = entryFor(archive, fault.feedVersion);
+        if (fault.entry) fault.entry(*this, entry, archive);
         publishFeed({entry});
-        if (f == "not xml") writeText(server->files() / "appcast.xml", "{\"version\": \"9.9\"}");
-        if (f == "huge feed")
-            writeText(server->files() / "appcast.xml",
-                      appcast({entry}) + std::string(2 << 20, ' '));
+        if (fault.feed) fault.feed(*this, entry);
 
         auto feed = updater();
         runCheck(*feed);

@@ -23,7 +23,7 @@ class LibraryModel;
 // no game session is alive and the window is not working: replacing the application would cut
 // off Wine, Steam and the game. While an update installs it holds the update lease
 // exclusively, so every command fails at its start and the model starts none.
-class Updates : public QObject, private UpdaterDelegate {
+class UpdateCoordinator : public QObject, private UpdaterDelegate {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The update coordinator is made by the window's delegate.")
@@ -43,9 +43,10 @@ class Updates : public QObject, private UpdaterDelegate {
     // Whether a game's session is alive; it throws when it cannot tell.
     using SessionCheck = std::function<bool(const Runtime&)>;
     // Creates and starts the updater, except in design-preview mode.
-    explicit Updates(LibraryModel* model, Factory factory = makeStandardUpdater,
-                     QObject* parent = nullptr, SessionCheck sessionAlive = &Runtime::running);
-    ~Updates() override;
+    explicit UpdateCoordinator(LibraryModel* model, Factory factory = makeStandardUpdater,
+                               QObject* parent = nullptr,
+                               SessionCheck sessionAlive = &Runtime::running);
+    ~UpdateCoordinator() override;
 
     bool automatic() const { return automatic_; }
     bool canCheck() const { return canCheck_; }

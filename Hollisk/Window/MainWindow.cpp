@@ -1,4 +1,4 @@
-#include "App/MainWindow.h"
+#include "Window/MainWindow.h"
 
 #include "App/AppDelegate.h"
 

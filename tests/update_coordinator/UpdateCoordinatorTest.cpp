@@ -1,6 +1,6 @@
 // The update coordinator with a scripted updater: when checks and installs may happen, the
 // postponed relaunch, the gate and its lease, against real processes and real commands.
-#include "App/Updates.h"
+#include "App/UpdateCoordinator.h"
 
 #include "App/LibraryModel.h"
 #include "Core/UpdateLease.h"
@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QtTest>
 #include <csignal>
+#include <functional>
+#include <string>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -29,7 +31,17 @@ const std::string leaseMessage =
 
 } // namespace
 
-class UpdatesTest : public QObject {
+class UpdateCoordinatorTest;
+
+// What runs when the coordinator is asked whether sessions are active: the script the model's
+// commands run, and what the test then starts or leaves in the data root.
+struct Situation {
+    std::string command = "exit 0";
+    std::function<void(UpdateCoordinatorTest&)> arrange;
+};
+Q_DECLARE_METATYPE(Situation)
+
+class UpdateCoordinatorTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempDir> dir;
@@ -53,8 +65,8 @@ class UpdatesTest : public QObject {
                                     : executable,
                                 [](Prompt) {}, [](const QString&) {}});
     }
-    std::unique_ptr<Updates> makeUpdates() {
-        auto updates = std::make_unique<Updates>(model.get(), scripted.factory());
+    std::unique_ptr<UpdateCoordinator> makeCoordinator() {
+        auto updates = std::make_unique<UpdateCoordinator>(model.get(), scripted.factory());
         model->setUpdates(updates.get());
         return updates;
     }
@@ -98,7 +110,7 @@ class UpdatesTest : public QObject {
 
     void theRelaunchOpensWhatTheWindowShowsNow() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         const auto expected = [](const fs::path& folder) {
             return std::vector<std::string>{"--game", "aoe4", "--data-root", folder.string()};
         };
@@ -111,7 +123,7 @@ class UpdatesTest : public QObject {
 
     void designPreviewHasNoUpdater() {
         makeModel(QStringLiteral("ready"));
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         QCOMPARE(scripted.made, 0);
         updates->check();
         updates->setAutomatic(true);
@@ -124,9 +136,9 @@ class UpdatesTest : public QObject {
 
     void mirrorsTheUpdater() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         QVERIFY(scripted.updater->started);
-        QSignalSpy canCheck(updates.get(), &Updates::canCheckChanged);
+        QSignalSpy canCheck(updates.get(), &UpdateCoordinator::canCheckChanged);
         scripted.updater->setCanCheckElsewhere(true);
         QTRY_VERIFY(updates->canCheck());
         QCOMPARE(canCheck.count(), 1);
@@ -161,7 +173,7 @@ class UpdatesTest : public QObject {
         };
         makeModel();
         Feedless* feedless = nullptr;
-        Updates updates(model.get(), [&](UpdaterDelegate&, Presenter) {
+        UpdateCoordinator updates(model.get(), [&](UpdaterDelegate&, Presenter) {
             auto made = std::make_unique<Feedless>();
             feedless = made.get();
             return made;
@@ -183,7 +195,7 @@ class UpdatesTest : public QObject {
     // SUNoUpdateError: the status ends as the feed updater's does, not as a failed check.
     void sparkleFindingNothingIsUpToDate() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         SparkleEvents sparkle(*scripted.delegate);
         const UpdateError noUpdate{QString::fromLatin1(SparkleEvents::errorDomain),
                                    SparkleEvents::noUpdateError,
@@ -205,33 +217,47 @@ class UpdatesTest : public QObject {
     }
 
     void sessionsActive_data() {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<Situation>("situation");
         QTest::addColumn<bool>("active");
-        QTest::newRow("nothing runs") << "idle" << false;
-        QTest::newRow("a command works") << "busy" << true;
-        QTest::newRow("a game is starting") << "launching" << true;
-        QTest::newRow("a process inside the data root") << "process" << true;
+        QTest::newRow("nothing runs") << Situation{} << false;
+        QTest::newRow("a command works")
+            << Situation{"sleep 3",
+                         [](UpdateCoordinatorTest& t) { t.model->run(Action::steam); }}
+            << true;
+        QTest::newRow("a game is starting")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             t.model->run(Action::play);
+                             QTRY_VERIFY(!t.model->busy());
+                             QVERIFY(t.model->launching());
+                         }}
+            << true;
+        QTest::newRow("a process inside the data root")
+            << Situation{"exit 0", [](UpdateCoordinatorTest& t) { t.liveEngineProcess(); }} << true;
         // A server that would keep "-w" waiting is never asked: only live processes count.
-        QTest::newRow("an installed engine with nothing running") << "engine idle" << false;
+        QTest::newRow("an installed engine with nothing running")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             writeScript(t.root() / "engine/bin/wineserver", "sleep 5");
+                         }}
+            << false;
         // Wine's server alone, left over from a killed command, holds nothing of the user's.
-        QTest::newRow("a lone Wine server") << "lone server" << false;
+        QTest::newRow("a lone Wine server")
+            << Situation{"exit 0",
+                         [](UpdateCoordinatorTest& t) {
+                             t.processes.push_back(
+                                 liveProcessAt(t.root() / "engine/bin/wineserver"));
+                         }}
+            << false;
     }
     void sessionsActive() {
-        QFETCH(QString, situation);
+        QFETCH(Situation, situation);
         const auto command = *dir / "command.sh";
-        writeScript(command, situation == u"busy" ? "sleep 3" : "exit 0");
+        writeScript(command, situation.command);
         makeModel(std::nullopt, QString::fromStdString(command.string()));
-        auto updates = makeUpdates();
-        if (situation == u"busy") model->run(Action::steam);
-        if (situation == u"launching") {
-            model->run(Action::play);
-            QTRY_VERIFY(!model->busy());
-            QVERIFY(model->launching());
-        }
-        if (situation == u"process") liveEngineProcess();
-        if (situation == u"engine idle") writeScript(root() / "engine/bin/wineserver", "sleep 5");
-        if (situation == u"lone server")
-            processes.push_back(liveProcessAt(root() / "engine/bin/wineserver"));
+        auto updates = makeCoordinator();
+        if (situation.arrange) situation.arrange(*this);
+        if (QTest::currentTestFailed()) return;
 
         QTEST(updates->sessionsActive(), "active");
         const auto refusal = scripted.delegate->mayPerformUpdateCheck(UpdateCheck::userInitiated);
@@ -250,7 +276,7 @@ class UpdatesTest : public QObject {
     // session: the update waits, quitting does not install it, and checks are refused.
     void aFailedSessionCheckKeepsTheUpdateWaiting() {
         makeModel();
-        auto updates = std::make_unique<Updates>(
+        auto updates = std::make_unique<UpdateCoordinator>(
             model.get(), scripted.factory(), nullptr, [](const Runtime&) -> bool {
                 throw std::runtime_error("The process table could not be read.");
             });
@@ -269,7 +295,7 @@ class UpdatesTest : public QObject {
 
     void postponedUntilTheGameEnds() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         auto& game = liveEngineProcess();
         int installs = 0;
         QVERIFY(scripted.delegate->shouldPostponeRelaunch([&] { ++installs; }));
@@ -280,23 +306,23 @@ class UpdatesTest : public QObject {
         QVERIFY2(leaseFree(), "no lease is held while an update merely waits");
         QVERIFY(!updates->permitTermination());
 
-        QTest::qWait(Updates::retryMilliseconds + 500);
+        QTest::qWait(UpdateCoordinator::retryMilliseconds + 500);
         QCOMPARE(installs, 0);
         ::kill(game.pid(), SIGKILL);
         game.wait();
-        QTRY_COMPARE_WITH_TIMEOUT(installs, 1, Updates::retryMilliseconds + 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(installs, 1, UpdateCoordinator::retryMilliseconds + 3000);
         QCOMPARE(updates->status(), QStringLiteral("Installing update…"));
         QVERIFY(updates->installing());
         QVERIFY(model->updateInstalling);
         QVERIFY(!updates->waiting());
         QVERIFY(!leaseFree());
-        QTest::qWait(Updates::retryMilliseconds + 500);
+        QTest::qWait(UpdateCoordinator::retryMilliseconds + 500);
         QCOMPARE(installs, 1);
     }
 
     void abortAndCycleEndReleaseTheGate() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
         QVERIFY(updates->installing());
         scripted.delegate->didFinishUpdateCycle(UpdateCheck::userInitiated, std::nullopt);
@@ -318,7 +344,7 @@ class UpdatesTest : public QObject {
         QVERIFY(!updates->waiting());
         ::kill(game.pid(), SIGKILL);
         game.wait();
-        QTest::qWait(Updates::retryMilliseconds + 500);
+        QTest::qWait(UpdateCoordinator::retryMilliseconds + 500);
         QVERIFY2(!installed, "the retry ends with the cycle");
         QVERIFY(updates->permitTermination());
         QVERIFY(!updates->installing());
@@ -341,7 +367,7 @@ class UpdatesTest : public QObject {
         QFETCH(QString, state);
         QFETCH(bool, gameRuns);
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         if (state == u"installing") QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
         if (state == u"session") scripted.updater->session = true;
         Background* game = gameRuns || state == u"waiting" ? &liveEngineProcess() : nullptr;
@@ -357,7 +383,7 @@ class UpdatesTest : public QObject {
 
     void theGateStopsEveryCommand() {
         makeModel();
-        auto updates = makeUpdates();
+        auto updates = makeCoordinator();
         QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
 
         const auto refused = bundle->run({"--command", "check"});
@@ -380,5 +406,5 @@ class UpdatesTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(UpdatesTest)
-#include "UpdatesTest.moc"
+QTEST_GUILESS_MAIN(UpdateCoordinatorTest)
+#include "UpdateCoordinatorTest.moc"

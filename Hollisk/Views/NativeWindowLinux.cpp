@@ -1,4 +1,4 @@
-#include "Platform/NativeWindow.h"
+#include "Views/NativeWindow.h"
 
 // The window draws its own title bar, alerts, fonts and symbols here.
 namespace hollisk::native {
