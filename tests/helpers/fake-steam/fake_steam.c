@@ -15,8 +15,9 @@
  *     update-stops       a few progress lines, then nothing and no helper
  *   An optional second line "cured-by REMEDY" names what makes it behave as "healthy": a word
  *   beginning with "-" is a switch on the client's command line; "htmlcache" is Steam's browser
- *   cache folder (%LOCALAPPDATA%\Steam\htmlcache) missing when the client starts. The client
- *   creates that folder on every start, as Steam's browser does.
+ *   cache folder (%LOCALAPPDATA%\Steam\htmlcache) being one the client made: the client makes
+ *   it when it is missing, as Steam's browser does, and marks it; any other cache (one from
+ *   before, say) holds the fault until it is cleared.
  *   The browser helper is a copy of this program, bin\cef\cef.win7x64\steamwebhelper.exe, run
  *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s). */
 typedef void* HANDLE;
@@ -71,6 +72,7 @@ __declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned status);
 
 #define GENERIC_READ 0x80000000ul
+#define GENERIC_WRITE 0x40000000ul
 #define FILE_APPEND_DATA 0x4ul
 #define SHARE_ALL 0x7ul
 #define OPEN_EXISTING 3ul
@@ -253,15 +255,14 @@ static enum Mode readMode(const char** remedy) {
     /* Words end at any control character or space. */
     char* words[3] = {0, 0, 0};
     unsigned count = 0;
-    for (char* c = modeText; *c && count < 3;) {
-        while (*c && *c <= ' ')
-            *c++ = 0;
-        if (!*c) break;
+    for (char* c = modeText; *c && count < 3; ++c) {
+        if ((unsigned char)*c <= ' ') continue;
         words[count++] = c;
-        while (*c > ' ')
+        while ((unsigned char)*c > ' ')
             ++c;
+        if (!*c) break;
+        *c = 0;
     }
-    if (count == 0) return plain;
     if (count == 3 && same(words[1], "cured-by")) *remedy = words[2];
     for (unsigned mode = healthy; mode <= updateStops; ++mode)
         if (same(words[0], modeNames[mode])) return (enum Mode)mode;
@@ -301,11 +302,11 @@ void start(void) {
     enum Mode mode = readMode(&remedy);
     if (mode == plain) sleepForever();
 
-    /* Whether the browser cache was there before this start, then make it as Steam does. */
+    /* Steam's browser cache: one this program made is sound, any other one holds the fault. */
     static wchar_t cache[1024];
-    const unsigned base = GetEnvironmentVariableW(L"LOCALAPPDATA", cache, 1000);
-    int cacheFound = 1;
-    if (base && base < 1000) {
+    const unsigned base = GetEnvironmentVariableW(L"LOCALAPPDATA", cache, 900);
+    int soundCache = 0;
+    if (base && base < 900) {
         const wchar_t* rest = L"\\Steam\\htmlcache";
         unsigned i = base;
         for (; *rest; ++rest) {
@@ -316,11 +317,15 @@ void start(void) {
             cache[i++] = *rest;
         }
         cache[i] = 0;
-        cacheFound = GetFileAttributesW(cache) != NO_FILE;
-        CreateDirectoryW(cache, 0);
+        const BOOL made = CreateDirectoryW(cache, 0);
+        for (const wchar_t* mark = L"\\made-by-fake-steam"; *mark; ++mark)
+            cache[i++] = *mark;
+        cache[i] = 0;
+        if (made) CloseHandle(CreateFileW(cache, GENERIC_WRITE, SHARE_ALL, 0, OPEN_ALWAYS, 0, 0));
+        soundCache = GetFileAttributesW(cache) != NO_FILE;
     }
     const int cured = remedy[0] == '-' ? switchGiven(commandLine, remedy)
-                                       : same(remedy, "htmlcache") && !cacheFound;
+                                       : same(remedy, "htmlcache") && soundCache;
     if (cured) mode = healthy;
     print("fake steam mode: ");
     print(modeNames[mode]);
