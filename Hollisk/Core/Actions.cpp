@@ -15,13 +15,13 @@ const std::map<std::string, ActionEntry, std::less<>>& actions() {
              runtime.installSteam(options.hud);
          }}},
         {"steam", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(false, options.hud, false);
+             runtime.openSteam(runtime.steamStart(SteamStart::Open::library, options.hud));
          }}},
         {"install", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(false, options.hud, true);
+             runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));
          }}},
         {"play", {[](const Runtime& runtime, const ActionOptions& options) {
-             runtime.openSteam(true, options.hud, false);
+             runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
          }}},
         {"reset", {[](const Runtime& runtime, const ActionOptions& options) {
              if (!Runtime::exists(runtime.root() / "license-accepted"))

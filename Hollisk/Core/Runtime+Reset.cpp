@@ -311,7 +311,7 @@ void Runtime::reset(bool hud) const {
         moved.write(resetJournal());
         kept = finishReset(moved, hud);
     }
-    openSteam(false, hud, false);
+    openSteam(steamStart(SteamStart::Open::library, hud));
     say(ResetJournal::keptLine(*kept));
 }
 

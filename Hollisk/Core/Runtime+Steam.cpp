@@ -8,6 +8,7 @@
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/SteamRemedy.h"
 #include "Core/TimeLimits.h"
 
 #include <fcntl.h>
@@ -33,7 +34,13 @@ std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file
 
 } // namespace
 
-void Runtime::openSteam(bool play, bool hud, bool install) const {
+SteamStart Runtime::steamStart(SteamStart::Open open, bool hud) const {
+    return {open, hud, remedySwitches(readRemedy(remedyFile()))};
+}
+
+void Runtime::openSteam(const SteamStart& start) const {
+    const bool play = start.open == SteamStart::Open::play;
+    const bool hud = start.hud;
     hostCheck();
     // Steam started now would make a fresh library and sign-in where the kept ones go back.
     if (const auto journal = ResetJournal::read(resetJournal())) {
@@ -70,8 +77,9 @@ void Runtime::openSteam(bool play, bool hud, bool install) const {
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
     if (play)
         arguments.insert(arguments.end(), {"-applaunch", profile_.steamID});
-    else if (install)
+    else if (start.open == SteamStart::Open::install)
         arguments.push_back("steam://install/" + profile_.steamID);
+    arguments.insert(arguments.end(), start.switches.begin(), start.switches.end());
 
     make(logs());
     const auto sessionLog = logs() / "steam-session.log";
@@ -112,7 +120,7 @@ void Runtime::installSteam(bool hud) const {
     installSteamClient(hud);
     say("Steam is installed. Sign in with your own account and install " + profile_.title +
         " in the default Steam library.");
-    openSteam(false, hud, false);
+    openSteam(steamStart(SteamStart::Open::library, hud));
 }
 
 } // namespace hollisk

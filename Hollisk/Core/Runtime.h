@@ -19,6 +19,15 @@
 namespace hollisk {
 
 struct ResetJournal;
+struct SteamWatchLimits;
+
+// How Steam is started: what it opens, the overlay, and the switches of the remedy in force.
+struct SteamStart {
+    enum class Open { library, install, play };
+    Open open = Open::library;
+    bool hud = false;
+    std::vector<std::string> switches; // see SteamRemedy.h
+};
 
 // One game's private environment: its data root, the application's resources and the profile.
 // Holds nothing mutable; every location is derived anew from the disk on each use.
@@ -124,7 +133,23 @@ class Runtime {
     void reset(bool hud = false) const;
     // Starts Steam in the background (it outlives the command), optionally to install the game
     // or, after checking the game's digest, to launch it.
-    void openSteam(bool play, bool hud, bool install = false) const;
+    void openSteam(const SteamStart& start) const;
+    // The start Steam gets now: the remembered remedy's switches with what to open.
+    SteamStart steamStart(SteamStart::Open open, bool hud) const;
+
+    // The remedy remembered for this data folder (see SteamRemedy.h).
+    path remedyFile() const { return root_ / "steam-remedy.json"; }
+    // What the watch saw of the last Steam sessions (see SteamObservations.h).
+    path observationsFile() const { return root_ / "steam-watch.json"; }
+    // Follows the running Steam session until its window is up (returns) or the watch names a
+    // fault (throws Failure with it), at most limits::steamWatch; records what it saw. Takes no
+    // lock: `stop` and a restart are never held up by it. Fails when no session runs.
+    void watchSteam(const SteamWatchLimits& limits) const;
+    // Ends the session as `stop` does, takes the next remedy (clearing Steam's browser cache
+    // when the remedy says so), remembers it and starts Steam with it.
+    void restartSteam(bool hud) const;
+    // Forgets the remembered remedy: later starts are plain again.
+    void plainSteamStart() const;
 
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),

@@ -54,4 +54,36 @@ inline constexpr std::chrono::milliseconds endGrace = 3s;
 // How long ending a whole session may take before what is left is reported.
 inline constexpr std::chrono::milliseconds sessionEnd = 30s;
 
+// The watch over a Steam session Vantry started (see SteamWatch.h).
+// Steam starts its browser helper once, and once more when it restarts itself after its own
+// update; four starts within two minutes is a helper that crashes and is started again, while
+// a helper that lives half a minute (below) has drawn Steam's window.
+inline constexpr int steamHelperStarts = 4;
+inline constexpr std::chrono::milliseconds steamHelperStartsWithin = 120s;
+// A browser helper alive this long without being started again shows Steam's window: a helper
+// that crashes does so within seconds of its start.
+inline constexpr std::chrono::milliseconds steamWindowSettled = 30s;
+// Steam's client normally starts its browser helper within seconds of its start or of its
+// update's end; a cold start under Rosetta (the helper's code translated for the first time) on
+// a busy two-core Mac takes about a minute. Three minutes without one is no window.
+inline constexpr std::chrono::milliseconds steamNoWindow = 180s;
+// A client that exits this soon after its start never got past its own start-up. Steam exits
+// and starts again once after updating itself, so only three such lives in a row are a fault
+// (or one that leaves the session without a window).
+inline constexpr std::chrono::milliseconds steamClientShortLife = 20s;
+inline constexpr int steamClientShortLives = 3;
+// Steam is away this long between two lives of its client: the session has ended. Its restart
+// after an update takes a few seconds.
+inline constexpr std::chrono::milliseconds steamClientGone = 30s;
+// Steam writes a line of its update log every few seconds while it downloads, and unpacking a
+// package under Rosetta on a slow disk takes a few minutes between two lines; ten minutes with
+// no new line, and no browser helper, is an update that stopped. A slow download that still
+// writes lines is never one.
+inline constexpr std::chrono::milliseconds steamUpdateStopped = 600s;
+// The "watch" action follows a session at most this long: past the longest first update of
+// Steam on a slow connection.
+inline constexpr std::chrono::milliseconds steamWatch = 1800s;
+// How often the "watch" action looks at the session.
+inline constexpr std::chrono::milliseconds steamWatchInterval = 1s;
+
 } // namespace hollisk::limits

@@ -344,7 +344,7 @@ TEST_F(Reset, WhatCannotGoBackStaysInTheKeepFolderAndTheErrorSaysWhere) {
                   ResetJournal::Step::restoring);
         // Steam stays closed, and the window offers to set up, until the reset is finished.
         EXPECT_EQ(LibrarySnapshot::inspect(runtime()).stage, GameStage::setup);
-        const auto opened = attempt([&] { runtime().openSteam(false, false); });
+        const auto opened = attempt([&] { runtime().openSteam({}); });
         EXPECT_EQ(opened.failure,
                   "Resetting Windows and Steam did not finish. Your game and saves are kept in " +
                       keep.string() +

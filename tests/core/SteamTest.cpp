@@ -85,24 +85,35 @@ class Steam : public ::testing::Test {
 TEST_F(Steam, CommandLines) {
     const std::string steamExe = runtime().steam().string();
     const std::string steamFolder = runtime().steam().parent_path().string();
+    using Open = SteamStart::Open;
     struct Case {
         const char* name;
-        bool play, hud, install;
+        SteamStart start;
         std::string out, arguments, hudValue;
     };
     const Case cases[] = {
-        {"open", false, false, false, steamLine, steamExe + " -cef-disable-gpu", "0"},
-        {"install", false, false, true, steamLine,
-         steamExe + " -cef-disable-gpu steam://install/1466860", "0"},
-        {"play, install ignored", true, true, true, checking + launchLine,
-         steamExe + " -cef-disable-gpu -applaunch 1466860", "1"},
+        {"open", {Open::library, false, {}}, steamLine, steamExe + " -cef-disable-gpu", "0"},
+        {"install",
+         {Open::install, false, {}},
+         steamLine,
+         steamExe + " -cef-disable-gpu steam://install/1466860",
+         "0"},
+        {"play",
+         {Open::play, true, {}},
+         checking + launchLine,
+         steamExe + " -cef-disable-gpu -applaunch 1466860",
+         "1"},
+        {"a remedy's switches after what to open",
+         {Open::play, false, {"-a", "-b"}},
+         checking + launchLine,
+         steamExe + " -cef-disable-gpu -applaunch 1466860 -a -b",
+         "0"},
     };
     profile.validatedSHA256.reset(); // a game without a validated build: no digest compared
     for (const auto& c : cases) {
         fs::remove(root / "steam-calls");
         fs::remove(root / "steam-session.json");
-        const auto result =
-            attempt([&](const Runtime& r) { r.openSteam(c.play, c.hud, c.install); });
+        const auto result = attempt([&](const Runtime& r) { r.openSteam(c.start); });
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_TRUE(result.out.starts_with(hostLine)) << c.name;
         EXPECT_TRUE(result.out.ends_with(c.out)) << c.name << ": " << result.out;
@@ -111,7 +122,7 @@ TEST_F(Steam, CommandLines) {
         EXPECT_EQ(made[0].arguments, c.arguments) << c.name;
         EXPECT_EQ(made[0].workingFolder, steamFolder) << c.name;
         EXPECT_EQ(made[0].hud, "MTL_HUD_ENABLED=" + c.hudValue) << c.name;
-        EXPECT_EQ(session(), c.hud ? R"({"hud":true})" : R"({"hud":false})") << c.name;
+        EXPECT_EQ(session(), c.start.hud ? R"({"hud":true})" : R"({"hud":false})") << c.name;
     }
     EXPECT_EQ(readText(root / "logs/steam-session.log"), "steam output\n");
 }
@@ -137,7 +148,9 @@ TEST_F(Steam, GameDigestDecidesALaunch) {
         if (!c.gameExists) fs::remove(runtime().game());
         fs::remove(root / "steam-calls");
         writeText(root / "logs/steam-session.log", "earlier session");
-        const auto result = attempt([](const Runtime& r) { r.openSteam(true, false); });
+        const auto result = attempt([](const Runtime& r) {
+            r.openSteam({SteamStart::Open::play, false, {}});
+        });
         EXPECT_EQ(result.failure, c.failure) << c.name;
         if (c.failure.empty()) {
             EXPECT_EQ(calls(1).size(), 1u) << c.name;
@@ -151,7 +164,7 @@ TEST_F(Steam, GameDigestDecidesALaunch) {
 TEST_F(Steam, NotSetUp) {
     for (const auto& missing : {root / "runtime-ready", runtime().steam()}) {
         fs::rename(missing, dir / "aside");
-        const auto result = attempt([](const Runtime& r) { r.openSteam(false, false); });
+        const auto result = attempt([](const Runtime& r) { r.openSteam({}); });
         EXPECT_EQ(result.failure, "Click Set up Steam before opening the library.");
         EXPECT_EQ(result.out, hostLine);
         fs::rename(dir / "aside", missing);
@@ -160,13 +173,15 @@ TEST_F(Steam, NotSetUp) {
 }
 
 TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
-    ASSERT_EQ(attempt([](const Runtime& r) { r.openSteam(false, false); }).failure, "");
+    ASSERT_EQ(attempt([](const Runtime& r) { r.openSteam({}); }).failure, "");
     calls(1);
     const auto client = sessionRunning();
     const auto sessionLog = root / "logs/steam-session.log";
     writeText(sessionLog, "the running client's output\n");
 
-    auto result = attempt([](const Runtime& r) { r.openSteam(false, true); });
+    auto result = attempt([](const Runtime& r) {
+        r.openSteam({SteamStart::Open::library, true, {}});
+    });
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + hudLine + steamLine);
     EXPECT_EQ(calls(2).back().hud, "MTL_HUD_ENABLED=1");
@@ -174,19 +189,19 @@ TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
     EXPECT_TRUE(readText(sessionLog).starts_with("the running client's output\n"))
         << "the running client's log is added to, not cut";
 
-    result = attempt([](const Runtime& r) { r.openSteam(false, false); });
+    result = attempt([](const Runtime& r) { r.openSteam({}); });
     EXPECT_EQ(result.out, hostLine + steamLine) << "same setting: no HUD line";
     calls(3);
 
     profile.validatedSHA256.reset();
     fs::remove(root / "steam-session.json");
-    result = attempt([](const Runtime& r) { r.openSteam(true, true); });
+    result = attempt([](const Runtime& r) { r.openSteam({SteamStart::Open::play, true, {}}); });
     EXPECT_EQ(result.out, hostLine + checking + launchLine) << "no record, no HUD line";
     EXPECT_FALSE(fs::exists(root / "steam-session.json")) << "a running session is not re-recorded";
     calls(4);
 
     writeText(root / "steam-session.json", R"({"hud":"yes"})");
-    result = attempt([](const Runtime& r) { r.openSteam(false, true); });
+    result = attempt([](const Runtime& r) { r.openSteam({SteamStart::Open::library, true, {}}); });
     EXPECT_EQ(result.out, hostLine + steamLine) << "unreadable record, no HUD line";
     calls(5);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Core/SteamWatch.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hollisk {
+
+// What the watch saw of one Steam session, for the status report and `check`: signals and
+// times only, nothing private (no paths, no account, no process names but Steam's own).
+struct SteamObservation {
+    std::int64_t started = 0; // the first look, in seconds since 1970 (UTC)
+    std::string remedy;       // the remedy in force, by name; empty for the plain start
+    std::string outcome;      // "window-up", a fault's name (see faultName), "ended", "watching"
+    std::vector<SteamSignal> signals;
+    bool operator==(const SteamObservation&) const = default;
+};
+
+// The last sessions' observations in "steam-watch.json", oldest first. A missing, damaged or
+// hostile file, or an entry that is not exactly of the written form, gives nothing for it; never
+// an error.
+std::vector<SteamObservation> readObservations(const std::filesystem::path& file);
+// Adds an observation, keeping the last 8, and replaces the file atomically.
+void recordObservation(const std::filesystem::path& file, const SteamObservation& observation);
+// The observation as one line: its time, remedy, outcome and signals ("+12s helper-start").
+std::string describe(const SteamObservation& observation);
+
+} // namespace hollisk
