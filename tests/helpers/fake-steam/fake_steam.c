@@ -11,7 +11,8 @@
  *     helper-crash-loop  the update, then a browser helper that exits after 2 s, started
  *                        again and again
  *     no-helper          the update completes, no browser helper ever starts
- *     client-exits       the client exits at once
+ *     client-exits       the client exits 2 s after its start, as a client that fails in its
+ *                        own start-up does
  *     update-stops       a few progress lines, then nothing and no helper
  *   An optional second line "cured-by REMEDY" names what makes it behave as "healthy": a word
  *   beginning with "-" is a switch on the client's command line; "htmlcache" is Steam's browser
@@ -333,6 +334,7 @@ void start(void) {
 
     switch (mode) {
     case clientExits:
+        Sleep(2000);
         ExitProcess(0);
     case updateStops:
         update(3, 500, 0);
