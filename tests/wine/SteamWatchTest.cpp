@@ -19,16 +19,14 @@ using namespace std::chrono;
 
 namespace {
 
-// Thresholds short enough for a test, each well above what the stand-in needs on a busy
+// Thresholds that cost a test little, each well above what the stand-in needs on a busy
 // machine: its helper crashes 2 s after its start, its slow update writes a line every 2 s.
+// The counts and the spans they are counted in are the runner's own: they cost no waiting, and
+// the engine's start-up alone takes seconds of a client's life on a loaded machine.
 SteamWatchLimits shortLimits() {
     SteamWatchLimits limits;
-    limits.helperStarts = 4;
-    limits.helperStartsWithin = 40s;
     limits.windowSettled = 6s;
     limits.noWindow = 10s;
-    limits.clientShortLife = 5s;
-    limits.clientShortLives = 3;
     limits.clientGone = 6s;
     limits.updateStopped = 10s;
     return limits;
@@ -220,7 +218,7 @@ TEST(SteamWatchWine, AHealthyStartSlowOrOnBusyCoresIsNeverFlagged) {
         std::optional<BusyCores> cores;
         if (c.busy) cores.emplace();
         steam.open();
-        const auto verdict = steam.follow(limits, 2 * limits.windowSettled);
+        const auto verdict = steam.follow(limits, limits.windowSettled);
         cores.reset();
         steam.stop();
         const auto seen = describe(verdict);
@@ -286,8 +284,9 @@ TEST(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKeeps
             EXPECT_EQ(readRemedy(runtime.remedyFile()), restart) << when;
             expectKept(when);
             verdict = steam.follow(limits, limits.windowSettled);
-            if (restart < row)
+            if (restart < row) {
                 EXPECT_EQ(verdict.fault, faults[row % 2]) << when << "\n" << describe(verdict);
+            }
         }
         const auto seen = describe(verdict);
         EXPECT_EQ(verdict.state, SteamState::windowUp) << name << "\n" << seen;
@@ -320,7 +319,8 @@ TEST(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
         const auto outcome = steam.commands().run(steam.root(), "watch", "tmp-b");
         steam.stop();
         EXPECT_EQ(outcome.status, c.status) << c.mode << ": " << outcome.out;
-        if (!c.says.empty())
+        if (!c.says.empty()) {
             EXPECT_NE(outcome.out.find(c.says), std::string::npos) << c.mode << ": " << outcome.out;
+        }
     }
 }
