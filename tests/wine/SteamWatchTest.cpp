@@ -2,8 +2,9 @@
 // mode file next to its steam.exe, see fake_steam.c): each fault is named within its threshold,
 // a healthy start, slow or on a busy machine, never is, and "restart-steam" takes the next
 // remedy until the fault it cures is gone, keeping the game, `userdata` and the sign-in files.
-// Each test prepares one data root and runs its cases in it one after another, Steam stopped
-// between them: booting Windows once is what makes these affordable.
+// All tests share one prepared data root and run their cases in it one after another, Steam
+// stopped and its remedy forgotten between them: booting Windows once is what makes these
+// affordable, so the program runs as one test of ctest.
 #include "Core/SteamWatch.h"
 
 #include "Core/Runtime.h"
@@ -145,6 +146,12 @@ class SteamRoot {
         EXPECT_TRUE(eventually([&] { return commands_.processes(root_).empty(); }, 30s));
     }
 
+    void forgetRemedy() const {
+        const auto outcome = commands_.run(root_, "plain-start", "tmp-c");
+        EXPECT_EQ(outcome.status, 0) << outcome.out;
+        EXPECT_FALSE(fs::exists(runtime_.remedyFile()));
+    }
+
     std::string sessionLog() const { return readText(runtime_.logs() / "steam-session.log"); }
 
   private:
@@ -160,10 +167,26 @@ struct BusyCores {
     Background second{"/bin/sh", {"-c", "while :; do :; done"}};
 };
 
+class SteamWatchWine : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { shared_ = std::make_unique<SteamRoot>(); }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    // Each test starts with Steam not running (whatever the last one left) and started plain.
+    void SetUp() override {
+        steam.stop();
+        steam.forgetRemedy();
+    }
+
+    SteamRoot& steam = *shared_;
+
+  private:
+    static inline std::unique_ptr<SteamRoot> shared_;
+};
+
 } // namespace
 
-TEST(SteamWatchWine, EachFaultIsNamedWithinItsThreshold) {
-    SteamRoot steam;
+TEST_F(SteamWatchWine, EachFaultIsNamedWithinItsThreshold) {
     const auto limits = shortLimits();
     struct Case {
         const char* mode;
@@ -202,8 +225,7 @@ TEST(SteamWatchWine, EachFaultIsNamedWithinItsThreshold) {
     }
 }
 
-TEST(SteamWatchWine, AHealthyStartSlowOrOnBusyCoresIsNeverFlagged) {
-    SteamRoot steam;
+TEST_F(SteamWatchWine, AHealthyStartSlowOrOnBusyCoresIsNeverFlagged) {
     const auto limits = shortLimits();
     struct Case {
         const char* mode;
@@ -232,8 +254,7 @@ TEST(SteamWatchWine, AHealthyStartSlowOrOnBusyCoresIsNeverFlagged) {
     }
 }
 
-TEST(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKeepsTheUsersFiles) {
-    SteamRoot steam;
+TEST_F(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKeepsTheUsersFiles) {
     const auto limits = shortLimits();
     const auto& runtime = steam.runtime();
 
@@ -268,8 +289,7 @@ TEST(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKeeps
         const std::string cure = !remedy.steamSwitch.empty() ? std::string(remedy.steamSwitch)
                                                              : std::string("htmlcache");
         const auto name = std::string(remedy.name) + " against " + modes[row % 2];
-        const auto plain = steam.commands().run(steam.root(), "plain-steam-start");
-        ASSERT_EQ(plain.status, 0) << plain.out;
+        steam.forgetRemedy();
         // Steam's browser has run before: its cache is there, not one the stand-in made.
         fs::remove_all(steam.browserCache());
         writeText(steam.browserCache() / "Cache/data_0", "cached");
@@ -302,8 +322,7 @@ TEST(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKeeps
     }
 }
 
-TEST(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
-    SteamRoot steam;
+TEST_F(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
     struct Case {
         const char* mode;
         int status;
@@ -311,7 +330,7 @@ TEST(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
     };
     const Case cases[] = {
         {"healthy", 0, ""},
-        {"client-exits", 1, std::string(faultText(SteamFault::clientExits))},
+        {"helper-crash-loop", 1, std::string(faultText(SteamFault::helperCrashLoop))},
     };
     for (const auto& c : cases) {
         steam.behave(c.mode);
