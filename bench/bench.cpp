@@ -2,7 +2,8 @@
 //   digest throughput against `openssl dgst -sha256` on the same 1 GiB file, and peak memory
 //   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
 //   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
-//   time of one refresh tick (inspect + isGameRunning); and an engine switch-over on the real
+//   time of one refresh tick (inspect + isGameRunning) and what the watch over Steam adds to it;
+//   and an engine switch-over on the real
 //   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder; the
 //   time `prepare` adds to the Wine programs it runs (real engine, download in place); how long
 //   `running()` takes on an idle prefix and under a live session of the real engine; and
@@ -13,6 +14,8 @@
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SessionTracking.h"
+#include "Core/SteamRemedy.h"
+#include "Core/SteamWatch.h"
 #include "Core/TimeLimits.h"
 #include "Platform/ProcessTable.h"
 
@@ -171,6 +174,36 @@ double cpuSeconds() {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// What the watch over Steam adds to a refresh tick: one look (the session's processes, the new
+// lines of Steam's update log, a line added each tick) and the read of the remembered remedy.
+void steamWatchBench(const Runtime& runtime) {
+    const auto logFile = steamUpdateLogFile(runtime);
+    std::string earlier;
+    while (earlier.size() < 1024 * 1024)
+        earlier += "[2026-01-01 10:00:00] Downloading update (49,416 of 494,168 KB)...\n";
+    write(logFile, earlier);
+    write(runtime.remedyFile(), R"({"remedy":"browser-cache"})");
+    SteamUpdateLog log(fs::file_size(logFile));
+    SteamWatch watch;
+    std::ofstream growing(logFile, std::ios::app);
+    const int looks = 200;
+    bool rightAnswers = true;
+    const double start = cpuSeconds();
+    for (int i = 0; i < looks; ++i) {
+        growing << "[2026-01-01 10:00:01] Downloading update (" << i << " of 494,168 KB)...\n"
+                << std::flush;
+        const auto look = steamLook(sessionProcesses(runtime.root()), log, logFile, false,
+                                    SteamLook::Clock::now());
+        watch.look(look);
+        rightAnswers = rightAnswers && look.newLines && look.updating &&
+                       readRemedy(runtime.remedyFile()) == 0;
+    }
+    const double perLook = (cpuSeconds() - start) / looks;
+    std::printf("Steam watch's look added to a refresh tick (processes, update log, remedy): "
+                "%.3f ms CPU (goal < 1 ms)%s\n",
+                perLook * 1e3, rightAnswers ? "" : " [WRONG ANSWER]");
+}
+
 void refreshTickBench(const fs::path& folder) {
     Host host = Host::current();
     host.home = host.applicationSupport = folder;
@@ -202,6 +235,7 @@ void refreshTickBench(const fs::path& folder) {
         allRunning = allRunning && snapshot.stage == GameStage::ready && isGameRunning(runtime);
     }
     const double perTick = (cpuSeconds() - start) / ticks;
+    steamWatchBench(runtime);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     std::printf("refresh tick (inspect + isGameRunning, 128 KiB log, %zu processes): %.3f ms CPU "

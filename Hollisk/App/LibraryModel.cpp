@@ -6,6 +6,7 @@
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
 #include "Core/SessionTracking.h"
+#include "Core/SteamRemedy.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ QString workingLabel(const QString& action) {
         {"setup", "Preparing Steam…"},    {"play", "Checking your game…"},
         {"report", "Saving a report…"},   {"check", "Checking this Mac…"},
         {"stop", "Closing the session…"}, {"reset", "Resetting Windows and Steam…"},
+        {"restart-steam", "Restarting Steam…"}, {"plain-start", "Saving…"},
     };
     for (const auto& [name, label] : labels)
         if (action == QString::fromUtf8(name)) return QString::fromUtf8(label);
@@ -54,6 +56,10 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
       overrideRoot_(entry.overrideRoot), host_(seams.host), seams_(std::move(seams)),
       preview_(std::move(preview)) {
     hud_ = QSettings().value(showFPSKey, false).toBool();
+    connect(&steamWatchdog_, &SteamWatchdog::restartRequested, this,
+            [this] { launch(QStringLiteral("restart-steam")); });
+    connect(&steamWatchdog_, &SteamWatchdog::plainStartRequested, this,
+            [this] { launch(QStringLiteral("plain-start")); });
     if (!preview_) {
         refresh();
         timer_.setInterval(5000);
@@ -199,12 +205,20 @@ void LibraryModel::refresh() {
     const std::string id = profile_.id;
     const auto legacy = legacyFolder();
     QPointer<LibraryModel> self(this);
-    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading()] {
+    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading(),
+                                          watchdog = steamWatchdog_.reading()] {
         const auto result = inspect(rt, legacy);
         auto update = steam;
         if (update) update->read();
+        auto look = watchdog;
+        const auto& seen = result.snapshot;
+        if (look)
+            look->look(rt, seen.stage == GameStage::running ||
+                               (seen.stage == GameStage::downloading && !seen.paused));
+        const auto remedy = readRemedy(rt.remedyFile());
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update, look,
+                                         remedy] {
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
@@ -216,6 +230,8 @@ void LibraryModel::refresh() {
             if (update)
                 self->steamUpdate_.take(*update, result.steamRunning,
                                         SteamUpdateWatch::Clock::now());
+            if (look) self->steamWatchdog_.take(*look);
+            self->steamWatchdog_.setRemedy(remedy);
         });
     });
 }
@@ -225,6 +241,7 @@ void LibraryModel::select(const GameProfile& profile) {
     profile_ = profile;
     emit profileChanged();
     steamUpdate_.stop();
+    steamWatchdog_.stop();
     setError({});
     setNotice({});
     setLaunching(false);
@@ -291,10 +308,13 @@ void LibraryModel::launch(const QString& action) {
     setNotice({});
     setActivity(workingLabel(action));
     // The commands that start Steam: its update log is followed from where it stands now.
-    static const QStringList startingSteam = {"setup", "steam", "install", "play", "reset"};
-    if (startingSteam.contains(action))
+    static const QStringList startingSteam = {"setup", "steam",  "install",
+                                              "play",  "reset", "restart-steam"};
+    if (startingSteam.contains(action)) {
         steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
                             SteamUpdateWatch::Clock::now());
+        steamWatchdog_.follow(steamUpdateLogFile(runtime()));
+    }
     // Whole seconds: some file systems keep times no finer, and the command writes its first
     // progress well after it starts, never before.
     commandStarted_ =
@@ -323,9 +343,13 @@ void LibraryModel::complete(const QString& action, int status) {
     child_ = nullptr; // it deletes itself
     setBusy(false);
     setActivity({});
-    if (status != 0) steamUpdate_.stop(); // no Steam was started
+    if (status != 0) { // no Steam was started
+        steamUpdate_.stop();
+        steamWatchdog_.stop();
+    }
     if (status == 0) {
-        if (action == QStringLiteral("setup") || action == QStringLiteral("steam")) {
+        if (action == QStringLiteral("setup") || action == QStringLiteral("steam") ||
+            action == QStringLiteral("restart-steam")) {
             setNotice(steamOpeningText);
             steamNotice_ = SteamNotice::opening;
         } else if (action == QStringLiteral("install")) {
@@ -342,6 +366,8 @@ void LibraryModel::complete(const QString& action, int status) {
         } else if (action == QStringLiteral("reset")) {
             setNotice(resetDoneText);
             steamNotice_ = SteamNotice::opening;
+        } else if (action == QStringLiteral("plain-start")) {
+            setNotice(QStringLiteral("Steam starts as usual from its next start."));
         } else if (action == QStringLiteral("check")) {
             setNotice(QStringLiteral("This Mac passed the compatibility checks."));
         } else if (action == QStringLiteral("stop")) {

@@ -5,6 +5,7 @@
 #include "App/GameTitles.h"
 #include "App/OutputLines.h"
 #include "App/SteamUpdateWatch.h"
+#include "App/SteamWatchdog.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
 #include "Core/LibrarySnapshot.h"
@@ -65,6 +66,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(QString downloadStall READ downloadStall NOTIFY downloadCardsChanged)
     Q_PROPERTY(QString downloadSpace READ downloadSpace NOTIFY downloadCardsChanged)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
+    Q_PROPERTY(hollisk::SteamWatchdog* steamWatchdog READ steamWatchdogObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -128,6 +130,7 @@ class LibraryModel : public QObject {
     // Steam's own update, after a command started Steam.
     const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
     SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
+    SteamWatchdog* steamWatchdogObject() { return &steamWatchdog_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) { watch_ = DownloadWatch(interval); }
 
@@ -263,6 +266,7 @@ class LibraryModel : public QObject {
     QString downloadStall_;
     QString downloadSpace_;
     SteamUpdateWatch steamUpdate_;
+    SteamWatchdog steamWatchdog_;
 
     ChildCommand* child_ = nullptr;
     QTimer timer_;

@@ -1,6 +1,7 @@
 #include "Core/Actions.h"
 
 #include "Core/Failure.h"
+#include "Core/SteamWatch.h"
 
 namespace hollisk {
 
@@ -29,6 +30,14 @@ const std::map<std::string, ActionEntry, std::less<>>& actions() {
              runtime.reset(options.hud);
          }}},
         {"stop", {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }}},
+        {"watch",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.watchSteam({}); },
+          DataFolderUse::follows}},
+        {"restart-steam", {[](const Runtime& runtime, const ActionOptions& options) {
+             runtime.restartSteam(options.hud);
+         }}},
+        {"plain-start",
+         {[](const Runtime& runtime, const ActionOptions&) { runtime.plainSteamStart(); }}},
         {"report",
          {[](const Runtime& runtime, const ActionOptions&) { runtime.report(); },
           DataFolderUse::onlyReads}},

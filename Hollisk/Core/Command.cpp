@@ -28,6 +28,10 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
             return 0;
         }
         requireOwnDataRoot(runtime.root());
+        if (found != actions().end() && found->second.use == DataFolderUse::follows) {
+            found->second.perform(runtime, options);
+            return 0;
+        }
         const UpdateLease lease(false, host.updateLeaseFile());
         createPrivateFolder(runtime.root());
         const FileLock lock(runtime.root() / "operation.lock", true,

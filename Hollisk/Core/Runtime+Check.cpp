@@ -1,5 +1,6 @@
 #include "Core/Digest.h"
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "Core/Say.h"
 #include "Core/TimeLimits.h"
 
@@ -24,6 +25,9 @@ void Runtime::check() const {
     say(std::string("Runtime: ") + (exists(root_ / "runtime-ready") ? "ready" : "not set up") +
         " | Steam: " + (exists(steam()) ? "installed" : "not installed") +
         " | AoE IV: " + (exists(game()) ? "installed" : "not installed"));
+    if (const auto seen = readObservations(observationsFile()); !seen.empty())
+        if (const auto fault = faultNamed(seen.back().outcome))
+            say("Steam's last session ended in a fault: " + std::string(faultText(*fault)));
     if (!exists(game())) return;
     const auto& validated = profile_.validatedSHA256;
     say(validated && *validated == digest(game())

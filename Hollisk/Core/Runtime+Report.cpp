@@ -8,6 +8,7 @@
 #include "Core/ReleaseSettings.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/SteamObservations.h"
 #include "Core/Uuid.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ struct DataFolderReading {
     std::vector<Log> commandLogs;    // the newest first
     std::optional<Log> steamSession; // its last megabyte
     std::string engineSelection = "none";
-    std::vector<std::string> notRead; // "<item>: <why>"
+    std::vector<SteamObservation> steamSessions; // what the watch saw, oldest first
+    std::vector<std::string> notRead;            // "<item>: <why>"
 };
 
 DataFolderReading readDataFolder(const fs::path& root) {
@@ -157,6 +159,17 @@ DataFolderReading readDataFolder(const fs::path& root) {
     } else if (!why.empty()) {
         reading.engineSelection = "not read";
         reading.notRead.push_back("engine-selection.json: " + why);
+    }
+    why.clear();
+    // Only signals and times are kept there; a damaged entry is left out, never a failure.
+    if (const auto fd = openPlainFile(folder.get(), "steam-watch.json", why)) {
+        if (auto text = readTail(fd.get(), selectionLimit + 1, why);
+            text && text->size() <= selectionLimit)
+            reading.steamSessions = parseObservations(*text);
+        else
+            reading.notRead.push_back("steam-watch.json: " + (text ? "larger than 64 KB" : why));
+    } else if (!why.empty()) {
+        reading.notRead.push_back("steam-watch.json: " + why);
     }
 
     const FileDescriptor logs(
@@ -358,6 +371,11 @@ void Runtime::report() const {
         if (!lease.taken() && !lease.missing()) summary += "Update lock: " + lease.state() + "\n";
         summary += "Engine selection: " + reading.engineSelection + "\n";
         summary += "Stage: " + stage + "\n";
+        if (!reading.steamSessions.empty()) {
+            summary += "Steam sessions watched:\n";
+            for (const auto& session : reading.steamSessions)
+                summary += "  " + describe(session) + "\n";
+        }
         summary += "\nCheck:\n" + checked + "\nData folder's top level:\n" + topLevel(root_);
         if (!reading.notRead.empty()) {
             summary += "\nNot read:\n";

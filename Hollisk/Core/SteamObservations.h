@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hollisk {
@@ -23,6 +24,8 @@ struct SteamObservation {
 // hostile file, or an entry that is not exactly of the written form, gives nothing for it; never
 // an error.
 std::vector<SteamObservation> readObservations(const std::filesystem::path& file);
+// The same from the file's text.
+std::vector<SteamObservation> parseObservations(std::string_view text);
 // Adds an observation, keeping the last 8, and replaces the file atomically.
 void recordObservation(const std::filesystem::path& file, const SteamObservation& observation);
 // The observation as one line: its time, remedy, outcome and signals ("+12s helper-start").

@@ -16,11 +16,11 @@ constexpr std::array<SteamRemedy, 2> remedies = {{
     // Steam's support advice for a blank, black or crashing Steam window is to delete its
     // browser's "htmlcache": a cache left damaged by a crash or by a CEF update makes the new
     // helper crash on the same entries at each start. Steam rebuilds it at its next start.
-    {"browser-cache", true, ""},
+    {"browser-cache", true, "", "with its browser cache cleared"},
     // CEF's own tracker reports that Windows CEF under Wine on macOS draws nothing unless its
     // renderer runs in the browser process; Steam passes "-cef-single-process" on to its helper,
     // and Wine users of Steam rely on it when the helper's child processes keep dying.
-    {"single-process", false, "-cef-single-process"},
+    {"single-process", false, "-cef-single-process", "with its browser in one process"},
 }};
 
 // The file holds one short name; anything far larger is not ours.

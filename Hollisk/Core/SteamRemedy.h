@@ -17,6 +17,7 @@ struct SteamRemedy {
     std::string_view name;        // as the remembered remedy and the observations keep it
     bool clearsBrowserCache;      // once, when the remedy is taken (see clearBrowserCache)
     std::string_view steamSwitch; // added to Steam's command line while in force; may be empty
+    std::string_view said;        // how the restart names it: "Restarting Steam <said>."
 };
 
 // The remedies in the order "Restart Steam" tries them. A remedy in force keeps the switches of

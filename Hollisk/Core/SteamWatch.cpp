@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace hollisk {
 
@@ -62,8 +63,12 @@ SteamLook steamLook(std::span<const SessionProcess> processes, SteamUpdateLog& l
     look.at = at;
     look.busy = busy;
     for (const auto& process : processes) {
-        if (process.name == "steam.exe") look.clients.push_back(process.handle.pid());
-        if (process.name == "steamwebhelper.exe") look.helpers.push_back(process.handle.pid());
+        // Windows names are case-blind: Wine shows the program as it was started.
+        std::string name = process.name;
+        std::ranges::transform(name, name.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == "steam.exe") look.clients.push_back(process.handle.pid());
+        if (name == "steamwebhelper.exe") look.helpers.push_back(process.handle.pid());
     }
     look.newLines = log.read(logFile);
     look.updateDone = log.done();

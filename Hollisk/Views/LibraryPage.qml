@@ -32,6 +32,7 @@ ColumnLayout {
     NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
     SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steamUpdate }
+    SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steamWatchdog; busy: page.model.busy }
     NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.stall }
     NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }

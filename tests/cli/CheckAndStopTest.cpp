@@ -198,3 +198,51 @@ TEST_F(Check, AnotherUsersDataFolderIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(listFolder(root / "logs"), std::vector<std::string>{});
     }
 }
+
+TEST_F(Check, SaysWhenSteamsLastSessionEndedInAFault) {
+    const std::string line = "Steam's last session ended in a fault: Steam keeps closing within "
+                             "seconds of opening.\n";
+    const auto session = [](const std::string& outcome) {
+        return R"({"started":1765700000,"remedy":"","outcome":")" + outcome +
+               R"(","signals":[[0,"client-start"]]})";
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> record;
+        bool said;
+    };
+    const Case cases[] = {
+        {"no record", std::nullopt, false},
+        {"the last one faulted", R"({"sessions":[)" + session("client-exits") + "]}", true},
+        {"an earlier one faulted, the last opened its window",
+         R"({"sessions":[)" + session("client-exits") + "," + session("window-up") + "]}", false},
+        {"a damaged record", R"({"sessions":[)", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "steam-watch.json");
+        if (c.record) writeText(root / "steam-watch.json", *c.record);
+        const auto outcome = check();
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.out.find(line) != std::string::npos, c.said) << c.name << outcome.out;
+    }
+}
+
+TEST_F(Check, WatchTakesNoLockAndNeedsASession) {
+    // A command holding the data folder does not keep the watch from answering.
+    fs::create_directories(root);
+    Background holder(childProgram(),
+                      {"flock", (root / "operation.lock").string(), "ex", "sleep", "60"});
+    ASSERT_EQ(holder.readLine(), "locked");
+    const auto outcome = bundle.run({"--command", "watch", "--data-root", root});
+    EXPECT_EQ(outcome.out,
+              "ERROR: Steam is not running. Open Steam first (the command \"steam\").\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(Check, PlainStartForgetsTheRemedy) {
+    writeText(root / "steam-remedy.json", R"({"remedy":"single-process"})");
+    const auto outcome = bundle.run({"--command", "plain-start", "--data-root", root});
+    EXPECT_EQ(outcome.out, "Steam starts as usual from its next start.\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(fs::exists(root / "steam-remedy.json"));
+}

@@ -1,16 +1,19 @@
 #include "Core/Digest.h"
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
 using namespace hollisk;
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -252,4 +255,132 @@ TEST_F(Steam, InstallSteam) {
     result = attempt([](const Runtime& r) { r.installSteam(false); });
     EXPECT_EQ(result.failure, "Run Set up Steam first.");
     EXPECT_EQ(result.out, "");
+}
+
+namespace {
+
+// A process of the session that Wine shows running a Windows program, until the object ends.
+std::unique_ptr<Background> windowsProcess(const fs::path& root, const std::string& program) {
+    const auto executable = root / "engine-9-9/lib/wine/wine-preloader";
+    if (!fs::exists(executable)) {
+        fs::create_directories(executable.parent_path());
+        fs::copy_file(childProgram(), executable);
+    }
+    auto process = std::make_unique<Background>(
+        executable, std::vector<std::string>{"as", program, "println", "up", "sleep", "60"});
+    if (process->readLine() != "up") throw std::runtime_error("the process did not start");
+    return process;
+}
+
+const std::string steamClient = R"(C:\Program Files (x86)\Steam\steam.exe)";
+const std::string browserHelper =
+    R"(C:\Program Files (x86)\Steam\bin\cef\cef.win7x64\steamwebhelper.exe)";
+
+} // namespace
+
+TEST_F(Steam, RestartTakesTheNextRemedyAndKeepsTheUsersFiles) {
+    const auto steamFolder = runtime().steam().parent_path();
+    const auto user = runtime().prefix() / "drive_c/users/player";
+    writeText(steamFolder / "userdata/123/config/localconfig.vdf", "user settings");
+    writeText(steamFolder / "config/loginusers.vdf", "accounts");
+    writeText(steamFolder / "config/config.vdf", "sign-in");
+    writeText(steamFolder / "ssfn0123456789", "sentry");
+    writeText(user / "Documents/My Games/save.dat", "save");
+    const auto kept = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(runtime().prefix()))
+            if (entry.is_regular_file() &&
+                entry.path().string().find("htmlcache") == std::string::npos)
+                files[entry.path().string()] = readText(entry.path());
+        return files;
+    };
+    const auto before = kept();
+    profile.validatedSHA256.reset();
+
+    const std::string plain = runtime().steam().string() + " -cef-disable-gpu";
+    struct Step {
+        std::string said, arguments, remembered;
+        bool cacheCleared;
+    };
+    const Step steps[] = {
+        {"Restarting Steam with its browser cache cleared.", plain, R"({"remedy":"browser-cache"})",
+         true},
+        {"Restarting Steam with its browser in one process.", plain + " -cef-single-process",
+         R"({"remedy":"single-process"})", false},
+        {"Restarting Steam with its browser in one process.", plain + " -cef-single-process",
+         R"({"remedy":"single-process"})", false},
+    };
+    size_t made = 0;
+    for (const auto& step : steps) {
+        writeText(steamFolder / "config/htmlcache/Cache/data_0", "cache");
+        writeText(user / "AppData/Local/Steam/htmlcache/Cache/index", "cache");
+        const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
+        EXPECT_EQ(result.failure, "") << step.said;
+        EXPECT_NE(result.out.find(step.said + "\n" + hostLine + steamLine), std::string::npos)
+            << result.out;
+        const auto calls = this->calls(++made);
+        ASSERT_EQ(calls.size(), made);
+        EXPECT_EQ(calls.back().arguments, step.arguments) << step.said;
+        EXPECT_EQ(readText(runtime().remedyFile()), step.remembered);
+        EXPECT_EQ(!fs::exists(steamFolder / "config/htmlcache"), step.cacheCleared) << step.said;
+        EXPECT_EQ(!fs::exists(user / "AppData/Local/Steam/htmlcache"), step.cacheCleared)
+            << step.said;
+        EXPECT_EQ(kept(), before) << "after " << step.said;
+    }
+
+    // Later starts keep the remedy in force until the plain start is chosen again.
+    ASSERT_EQ(attempt([](const Runtime& r) {
+                  r.openSteam(r.steamStart(SteamStart::Open::play, false));
+              }).failure,
+              "");
+    EXPECT_EQ(calls(++made).back().arguments, plain + " -applaunch 1466860 -cef-single-process");
+    const auto back = attempt([](const Runtime& r) { r.plainSteamStart(); });
+    EXPECT_EQ(back.failure, "");
+    EXPECT_FALSE(fs::exists(runtime().remedyFile()));
+    ASSERT_EQ(attempt([](const Runtime& r) {
+                  r.openSteam(r.steamStart(SteamStart::Open::library, false));
+              }).failure,
+              "");
+    EXPECT_EQ(calls(++made).back().arguments, plain);
+}
+
+TEST_F(Steam, RestartNeedsSteamSetUp) {
+    fs::remove(runtime().steam());
+    const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
+    EXPECT_EQ(result.failure, "Click Set up Steam before opening the library.");
+    EXPECT_FALSE(fs::exists(runtime().remedyFile())) << "no remedy taken";
+}
+
+TEST_F(Steam, WatchFollowsTheSessionAndRemembersWhatItSaw) {
+    auto result = attempt([](const Runtime& r) { r.watchSteam({}); });
+    EXPECT_EQ(result.failure, "Steam is not running. Open Steam first (the command \"steam\").");
+
+    // Steam's window: a helper that stays.
+    {
+        const auto client = windowsProcess(root, steamClient);
+        const auto helper = windowsProcess(root, browserHelper);
+        result = attempt([](const Runtime& r) { r.watchSteam({.windowSettled = 2s}); });
+        EXPECT_EQ(result.failure, "");
+        EXPECT_TRUE(result.out.ends_with("Steam's window is open.\n")) << result.out;
+    }
+    // No window: the client runs, and no helper comes.
+    {
+        const auto client = windowsProcess(root, steamClient);
+        result = attempt([](const Runtime& r) { r.watchSteam({.noWindow = 2s}); });
+        EXPECT_EQ(result.failure, "Steam is running, but its window never opened. Choose Restart "
+                                  "Steam in Vantry (or the command \"restart-steam\").");
+        EXPECT_NE(result.out.find("Steam fault: no-window\n"), std::string::npos) << result.out;
+    }
+    const auto seen = readObservations(runtime().observationsFile());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].outcome, "window-up");
+    EXPECT_EQ(seen[1].outcome, "no-window");
+    EXPECT_EQ(seen[1].remedy, "");
+    EXPECT_EQ(seen[1].signals.front().what, "client-start");
+
+    result = attempt([](const Runtime& r) { r.check(); });
+    EXPECT_NE(result.out.find("Steam's last session ended in a fault: Steam is running, but its "
+                              "window never opened.\n"),
+              std::string::npos)
+        << result.out;
 }

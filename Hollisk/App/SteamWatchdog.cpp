@@ -1,0 +1,55 @@
+#include "App/SteamWatchdog.h"
+
+#include "Core/Runtime.h"
+#include "Core/SteamRemedy.h"
+
+namespace hollisk {
+
+void SteamWatchdog::Reading::look(const Runtime& runtime, bool busy) {
+    watch.look(steamLook(sessionProcesses(runtime.root()), log, logFile, busy,
+                         SteamLook::Clock::now()));
+}
+
+void SteamWatchdog::follow(const std::filesystem::path& logFile) {
+    std::error_code missing; // no log yet: Steam writes it from its start
+    const auto size = std::filesystem::file_size(logFile, missing);
+    reading_ = Reading{logFile, SteamUpdateLog(missing ? 0 : size), SteamWatch(limits_),
+                       ++following_};
+    emit changed();
+}
+
+void SteamWatchdog::stop() {
+    if (!reading_) return;
+    reading_.reset();
+    emit changed();
+}
+
+std::optional<SteamWatchdog::Reading> SteamWatchdog::reading() const {
+    if (!reading_ || reading_->watch.state() == SteamState::ended) return std::nullopt;
+    return reading_;
+}
+
+void SteamWatchdog::take(const Reading& reading) {
+    if (!reading_ || reading.following != reading_->following) return;
+    const auto before = fault();
+    reading_ = reading;
+    if (fault() != before) emit changed();
+}
+
+void SteamWatchdog::setRemedy(std::optional<std::size_t> remedy) {
+    if (remedy == remedy_) return;
+    remedy_ = remedy;
+    emit changed();
+}
+
+QString SteamWatchdog::fault() const {
+    if (!reading_ || reading_->watch.state() != SteamState::fault) return {};
+    return QString::fromUtf8(faultText(*reading_->watch.fault()));
+}
+
+QString SteamWatchdog::remedy() const {
+    if (!remedy_ || *remedy_ >= steamRemedies().size()) return {};
+    return QString::fromUtf8(steamRemedies()[*remedy_].said);
+}
+
+} // namespace hollisk
