@@ -8,6 +8,7 @@
 #include "Core/SteamWatch.h"
 
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
 #include "WineCommands.h"
 
@@ -322,15 +323,21 @@ TEST_F(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKee
     }
 }
 
+// The command line's watch, with the runner's own thresholds: a window that stays up, or a
+// helper's crash loop, which takes only its few starts to see.
 TEST_F(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
     struct Case {
         const char* mode;
         int status;
-        std::string says;
+        std::string outcome; // as the observations keep it
+        std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"healthy", 0, ""},
-        {"helper-crash-loop", 1, std::string(faultText(SteamFault::helperCrashLoop))},
+        {"healthy", 0, "window-up", {"Steam's window is open.\n"}},
+        {"helper-crash-loop",
+         1,
+         "helper-crash-loop",
+         {"Steam fault: helper-crash-loop\n", std::string(faultText(SteamFault::helperCrashLoop))}},
     };
     for (const auto& c : cases) {
         steam.behave(c.mode);
@@ -338,8 +345,10 @@ TEST_F(SteamWatchWine, TheWatchActionExitsWithTheWindowOrTheNamedFault) {
         const auto outcome = steam.commands().run(steam.root(), "watch", "tmp-b");
         steam.stop();
         EXPECT_EQ(outcome.status, c.status) << c.mode << ": " << outcome.out;
-        if (!c.says.empty()) {
-            EXPECT_NE(outcome.out.find(c.says), std::string::npos) << c.mode << ": " << outcome.out;
-        }
+        for (const auto& said : c.said)
+            EXPECT_NE(outcome.out.find(said), std::string::npos) << c.mode << ": " << outcome.out;
+        const auto seen = readObservations(steam.runtime().observationsFile());
+        ASSERT_FALSE(seen.empty()) << c.mode;
+        EXPECT_EQ(seen.back().outcome, c.outcome) << c.mode;
     }
 }
