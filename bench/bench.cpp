@@ -195,8 +195,8 @@ void steamWatchBench(const Runtime& runtime) {
         const auto look = steamLook(sessionProcesses(runtime.root()), log, logFile, false,
                                     SteamLook::Clock::now());
         watch.look(look);
-        rightAnswers = rightAnswers && look.newLines && look.updating &&
-                       readRemedy(runtime.remedyFile()) == 0;
+        rightAnswers =
+            rightAnswers && look.newLines && look.updating && readRemedy(runtime.remedyFile()) == 0;
     }
     const double perLook = (cpuSeconds() - start) / looks;
     std::printf("Steam watch's look added to a refresh tick (processes, update log, remedy): "

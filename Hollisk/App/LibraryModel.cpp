@@ -31,9 +31,9 @@ QString dataRootKey(const GameProfile& profile) {
 // The main button's label while an action's command works, until its output says more.
 QString workingLabel(const QString& action) {
     static const std::pair<const char*, const char*> labels[] = {
-        {"setup", "Preparing Steam…"},    {"play", "Checking your game…"},
-        {"report", "Saving a report…"},   {"check", "Checking this Mac…"},
-        {"stop", "Closing the session…"}, {"reset", "Resetting Windows and Steam…"},
+        {"setup", "Preparing Steam…"},          {"play", "Checking your game…"},
+        {"report", "Saving a report…"},         {"check", "Checking this Mac…"},
+        {"stop", "Closing the session…"},       {"reset", "Resetting Windows and Steam…"},
         {"restart-steam", "Restarting Steam…"}, {"plain-start", "Saving…"},
     };
     for (const auto& [name, label] : labels)
@@ -217,8 +217,7 @@ void LibraryModel::refresh() {
                                (seen.stage == GameStage::downloading && !seen.paused));
         const auto remedy = readRemedy(rt.remedyFile());
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update, look,
-                                         remedy] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update, look, remedy] {
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
@@ -308,7 +307,7 @@ void LibraryModel::launch(const QString& action) {
     setNotice({});
     setActivity(workingLabel(action));
     // The commands that start Steam: its update log is followed from where it stands now.
-    static const QStringList startingSteam = {"setup", "steam",  "install",
+    static const QStringList startingSteam = {"setup", "steam", "install",
                                               "play",  "reset", "restart-steam"};
     if (startingSteam.contains(action)) {
         steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",

@@ -6,15 +6,15 @@
 namespace hollisk {
 
 void SteamWatchdog::Reading::look(const Runtime& runtime, bool busy) {
-    watch.look(steamLook(sessionProcesses(runtime.root()), log, logFile, busy,
-                         SteamLook::Clock::now()));
+    watch.look(
+        steamLook(sessionProcesses(runtime.root()), log, logFile, busy, SteamLook::Clock::now()));
 }
 
 void SteamWatchdog::follow(const std::filesystem::path& logFile) {
     std::error_code missing; // no log yet: Steam writes it from its start
     const auto size = std::filesystem::file_size(logFile, missing);
-    reading_ = Reading{logFile, SteamUpdateLog(missing ? 0 : size), SteamWatch(limits_),
-                       ++following_};
+    reading_ =
+        Reading{logFile, SteamUpdateLog(missing ? 0 : size), SteamWatch(limits_), ++following_};
     emit changed();
 }
 

@@ -1,7 +1,7 @@
 #include "Core/Digest.h"
 #include "Core/Runtime.h"
-#include "Core/SteamObservations.h"
 #include "Core/Say.h"
+#include "Core/SteamObservations.h"
 #include "Core/TimeLimits.h"
 
 namespace hollisk {

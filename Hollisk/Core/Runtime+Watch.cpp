@@ -31,7 +31,8 @@ std::string outcomeOf(const SteamWatch& watch) {
 } // namespace
 
 void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
-    if (!running()) throw Failure("Steam is not running. Open Steam first (the command \"steam\").");
+    if (!running())
+        throw Failure("Steam is not running. Open Steam first (the command \"steam\").");
     const auto logFile = steamUpdateLogFile(*this);
     std::error_code missing; // no log yet: Steam writes it from its start
     const auto size = std::filesystem::file_size(logFile, missing);
@@ -50,7 +51,7 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
     SteamObservation observation{
         std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count(),
         remedy ? std::string(steamRemedies()[*remedy].name) : std::string(), outcomeOf(watch),
-        watch.signals()};
+        watch.seen()};
     try {
         recordObservation(observationsFile(), observation);
     } catch (const std::exception& error) {
@@ -71,11 +72,11 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
     case SteamState::watching:
         break;
     }
-    throw Failure("Steam's window did not open within " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::minutes>(
-                                     limits::steamWatch)
-                                     .count()) +
-                  " minutes; it is still starting or updating.");
+    throw Failure(
+        "Steam's window did not open within " +
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::minutes>(limits::steamWatch).count()) +
+        " minutes; it is still starting or updating.");
 }
 
 void Runtime::restartSteam(bool hud) const {

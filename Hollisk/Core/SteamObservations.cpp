@@ -58,16 +58,16 @@ std::optional<SteamObservation> entry(const nlohmann::json& value) {
         const auto at = signal[0].get<std::uint64_t>();
         const auto what = signal[1].get<std::string>();
         if (at > signalTimeLimit || !knownSignal(what)) return std::nullopt;
-        observation.signals.push_back({std::chrono::milliseconds(at), what});
+        observation.seen.push_back({std::chrono::milliseconds(at), what});
     }
     return observation;
 }
 
 nlohmann::json encode(const SteamObservation& observation) {
     auto signals = nlohmann::json::array();
-    for (const auto& signal : observation.signals)
-        signals.push_back(
-            {std::chrono::duration_cast<std::chrono::milliseconds>(signal.at).count(), signal.what});
+    for (const auto& signal : observation.seen)
+        signals.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(signal.at).count(),
+                           signal.what});
     return {{"started", observation.started},
             {"remedy", observation.remedy},
             {"outcome", observation.outcome},
@@ -116,11 +116,11 @@ std::string describe(const SteamObservation& observation) {
     std::string line = std::string(when) + ", " +
                        (observation.remedy.empty() ? "plain start" : observation.remedy) + ": " +
                        observation.outcome;
-    for (const auto& signal : observation.signals)
-        line += " +" +
-                std::to_string(
-                    std::chrono::duration_cast<std::chrono::seconds>(signal.at).count()) +
-                "s " + signal.what;
+    for (const auto& signal : observation.seen)
+        line +=
+            " +" +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(signal.at).count()) +
+            "s " + signal.what;
     return line;
 }
 

@@ -16,7 +16,7 @@ struct SteamObservation {
     std::int64_t started = 0; // the first look, in seconds since 1970 (UTC)
     std::string remedy;       // the remedy in force, by name; empty for the plain start
     std::string outcome;      // "window-up", a fault's name (see faultName), "ended", "watching"
-    std::vector<SteamSignal> signals;
+    std::vector<SteamSignal> seen;
     bool operator==(const SteamObservation&) const = default;
 };
 

@@ -103,7 +103,7 @@ class SteamWatch {
     // Whether the window was up at some look of this session.
     bool windowSeen() const { return windowSeen_; }
     // What the watch saw, oldest first; at most 64 signals, the latest kept.
-    const std::vector<SteamSignal>& signals() const { return signals_; }
+    const std::vector<SteamSignal>& seen() const { return signals_; }
 
   private:
     using Clock = SteamLook::Clock;

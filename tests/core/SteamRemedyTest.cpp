@@ -1,5 +1,6 @@
-#include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
+
+#include "Core/SteamObservations.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace {
 // Every file under a folder, links as links, with its content: what must stay byte for byte.
 std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> found;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
         const auto relative = fs::relative(it->path(), folder).string();
         if (it->is_symlink())
             found[relative] = "-> " + fs::read_symlink(it->path()).string();
@@ -145,8 +146,11 @@ TEST(SteamRemedy, ClearingTheBrowserCacheTouchesNothingElse) {
 TEST(SteamObservations, AreKeptAndReadDefensively) {
     TempDir dir;
     const auto file = dir / "steam-watch.json";
-    SteamObservation first{1765700000, "", "no-window", {{0ms, "client-start"}, {181s, "no-window"}}};
-    SteamObservation later{1765700600, "browser-cache", "window-up",
+    SteamObservation first{
+        1765700000, "", "no-window", {{0ms, "client-start"}, {181s, "no-window"}}};
+    SteamObservation later{1765700600,
+                           "browser-cache",
+                           "window-up",
                            {{0ms, "client-start"}, {4s, "helper-start"}, {34s, "window-up"}}};
     recordObservation(file, first);
     recordObservation(file, later);
@@ -192,8 +196,8 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
          0},
         {"a negative start",
          R"({"sessions":[{"started":-5,"remedy":"","outcome":"ended","signals":[]}]})", 0},
-        {"an extra key", R"({"sessions":[{"started":1,"remedy":"","outcome":"ended","signals":[],"x":1}]})",
-         0},
+        {"an extra key",
+         R"({"sessions":[{"started":1,"remedy":"","outcome":"ended","signals":[],"x":1}]})", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseObservations(c.text).size(), c.sessions) << c.name;

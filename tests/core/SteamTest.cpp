@@ -376,7 +376,7 @@ TEST_F(Steam, WatchFollowsTheSessionAndRemembersWhatItSaw) {
     EXPECT_EQ(seen[0].outcome, "window-up");
     EXPECT_EQ(seen[1].outcome, "no-window");
     EXPECT_EQ(seen[1].remedy, "");
-    EXPECT_EQ(seen[1].signals.front().what, "client-start");
+    EXPECT_EQ(seen[1].seen.front().what, "client-start");
 
     result = attempt([](const Runtime& r) { r.check(); });
     EXPECT_NE(result.out.find("Steam's last session ended in a fault: Steam is running, but its "

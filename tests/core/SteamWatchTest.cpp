@@ -36,13 +36,13 @@ Outcome follow(const std::vector<Stretch>& stretches, std::chrono::seconds every
     auto at = start;
     Outcome outcome;
     SteamState last = SteamState::watching;
-    auto end = start; // each stretch ends where its length says, whenever the looks fall
+    auto end = start;    // each stretch ends where its length says, whenever the looks fall
     bool unread = false; // lines written between two looks: the next look reads them
     for (const auto& stretch : stretches) {
         end += stretch.length;
         unread = unread || stretch.lines;
         for (; at < end; at += every) {
-            SteamLook look{at, stretch.clients, stretch.helpers, unread, stretch.updating,
+            SteamLook look{at,           stretch.clients, stretch.helpers, unread, stretch.updating,
                            stretch.done, stretch.busy};
             unread = stretch.lines;
             const auto state = watch.look(look);
@@ -103,27 +103,32 @@ TEST(SteamWatch, FaultsAreNamedWithinTheirThresholds) {
         std::chrono::seconds by; // since the first look, without the looks' interval
     };
     const Case cases[] = {
-        {"the helper crashes every ten seconds", crashing(6, 8s, 2s),
-         SteamFault::helperCrashLoop, 3 * 10s},
+        {"the helper crashes every ten seconds", crashing(6, 8s, 2s), SteamFault::helperCrashLoop,
+         3 * 10s},
         {"the helper is replaced without a gap between looks", crashing(6, 10s, 0s),
          SteamFault::helperCrashLoop, 30s},
         {"a helper that lives 25 s each time is still a loop", crashing(6, 24s, 4s),
          SteamFault::helperCrashLoop, 3 * 28s},
         {"the update is through and no helper comes",
-         {{20s, {1}, {}, true, true}, {20s, {1}, {}, true, false, true}, {400s, {1}, {}, false,
-                                                                         false, true}},
-         SteamFault::noWindow, 40s + noWindow},
-        {"no update at all and no helper", {{400s, {1}, {}}}, SteamFault::noWindow,
-         noWindow},
+         {{20s, {1}, {}, true, true},
+          {20s, {1}, {}, true, false, true},
+          {400s, {1}, {}, false, false, true}},
+         SteamFault::noWindow,
+         40s + noWindow},
+        {"no update at all and no helper", {{400s, {1}, {}}}, SteamFault::noWindow, noWindow},
         {"the only helper died early and none came again",
-         {{10s, {1}, {}}, {10s, {1}, {50}}, {400s, {1}, {}}}, SteamFault::noWindow,
+         {{10s, {1}, {}}, {10s, {1}, {50}}, {400s, {1}, {}}},
+         SteamFault::noWindow,
          20s + noWindow},
         {"the client exits within seconds, three times", clientExiting(5, 6s),
          SteamFault::clientExits, 3 * 10s},
         {"the client exits within seconds once and stays away",
-         {{6s, {1}, {}}, {120s, {}, {}}}, SteamFault::clientExits, 6s + gone},
+         {{6s, {1}, {}}, {120s, {}, {}}},
+         SteamFault::clientExits,
+         6s + gone},
         {"the update log stands still mid-download",
-         {{60s, {1}, {}, true, true}, {900s, {1}, {}, false, true}}, SteamFault::updateStopped,
+         {{60s, {1}, {}, true, true}, {900s, {1}, {}, false, true}},
+         SteamFault::updateStopped,
          60s + stopped},
     };
     // Every second as the command looks, every five as the window's refresh does.
@@ -148,37 +153,62 @@ TEST(SteamWatch, HealthyStartsAreNeverFaults) {
     const Case cases[] = {
         {"a quick start", {{6s, {1}, {}}, {60s, {1}, {10, 11, 12}}}, SteamState::windowUp},
         {"a long first update that keeps writing lines, then a slow window",
-         {{40min, {1}, {}, true, true}, {10s, {1}, {}, true, false, true},
-          {170s, {1}, {}, false, false, true}, {60s, {1}, {10}}},
+         {{40min, {1}, {}, true, true},
+          {10s, {1}, {}, true, false, true},
+          {170s, {1}, {}, false, false, true},
+          {60s, {1}, {10}}},
          SteamState::windowUp},
         {"an update that writes a line every five minutes", everyFiveMinutes(8),
          SteamState::watching},
         {"Steam restarts itself after its update",
-         {{120s, {1}, {}, true, true}, {4s, {}, {}, false, false, true},
-          {20s, {2}, {}, false, false, true}, {60s, {2}, {10, 11}}},
+         {{120s, {1}, {}, true, true},
+          {4s, {}, {}, false, false, true},
+          {20s, {2}, {}, false, false, true},
+          {60s, {2}, {10, 11}}},
          SteamState::windowUp},
         {"a helper started again once after the update, then settled",
          {{5s, {1}, {10}}, {3s, {1}, {}}, {5s, {2}, {20}}, {60s, {2}, {20, 21}}},
          SteamState::windowUp},
         {"helper processes come and go while one stays",
-         {{6s, {1}, {10}}, {10s, {1}, {10, 11}}, {10s, {1}, {10, 12}}, {10s, {1}, {10, 13}},
-          {10s, {1}, {10, 14}}, {10s, {1}, {10}}},
+         {{6s, {1}, {10}},
+          {10s, {1}, {10, 11}},
+          {10s, {1}, {10, 12}},
+          {10s, {1}, {10, 13}},
+          {10s, {1}, {10, 14}},
+          {10s, {1}, {10}}},
          SteamState::windowUp},
         {"the user closed Steam's window, Steam keeps running",
-         {{6s, {1}, {}}, {60s, {1}, {10}}, {30min, {1}, {}}}, SteamState::windowUp},
-        {"the game runs without a helper", {{6s, {1}, {}}, {60min, {1}, {}, false, false, false,
-                                                             true}},
+         {{6s, {1}, {}}, {60s, {1}, {10}}, {30min, {1}, {}}},
+         SteamState::windowUp},
+        {"the game runs without a helper",
+         {{6s, {1}, {}}, {60min, {1}, {}, false, false, false, true}},
          SteamState::watching},
         {"Steam downloads the game while its helper crashes",
-         {{6s, {1}, {}}, {4s, {1}, {1}, false, false, false, true},
-          {4s, {1}, {2}, false, false, false, true}, {4s, {1}, {3}, false, false, false, true},
-          {4s, {1}, {4}, false, false, false, true}, {4s, {1}, {5}, false, false, false, true}},
+         {{6s, {1}, {}},
+          {4s, {1}, {1}, false, false, false, true},
+          {4s, {1}, {2}, false, false, false, true},
+          {4s, {1}, {3}, false, false, false, true},
+          {4s, {1}, {4}, false, false, false, true},
+          {4s, {1}, {5}, false, false, false, true}},
          SteamState::watching},
-        {"Steam quit after its window was up", {{60s, {1}, {10}}, {60s, {}, {}}},
+        {"Steam quit after its window was up",
+         {{60s, {1}, {10}}, {60s, {}, {}}},
          SteamState::ended},
-        {"Steam quit a minute into its start, before its window", {{60s, {1}, {}}, {60s, {}, {}}},
+        {"Steam quit a minute into its start, before its window",
+         {{60s, {1}, {}}, {60s, {}, {}}},
          SteamState::ended},
-        {"a slow client start, a slow window", {{170s, {1}, {}}, {60s, {1}, {10}}},
+        {"Steam verifies its files for minutes, writing lines, then shows its window",
+         {{300s, {1}, {}, true}, {170s, {1}, {}}, {60s, {1}, {10}}},
+         SteamState::windowUp},
+        {"the helper crashed while Steam downloaded the game, then settled",
+         {{4s, {1}, {1}, false, false, false, true},
+          {4s, {1}, {2}, false, false, false, true},
+          {4s, {1}, {3}, false, false, false, true},
+          {4s, {1}, {4}},
+          {60s, {1}, {4}}},
+         SteamState::windowUp},
+        {"a slow client start, a slow window",
+         {{170s, {1}, {}}, {60s, {1}, {10}}},
          SteamState::windowUp},
     };
     for (const auto every : {1s, 2s, 5s})
@@ -211,7 +241,7 @@ TEST(SteamWatch, AWindowClearsAFaultAndTheEndIsFinal) {
         {0s, "client-start"}, {12s, "no-window"},   {14s, "helper-start"}, {50s, "window-up"},
         {52s, "client-exit"}, {52s, "helper-exit"}, {90s, "ended"},
     };
-    EXPECT_EQ(watch.signals(), expected);
+    EXPECT_EQ(watch.seen(), expected);
 }
 
 TEST(SteamWatch, FaultNamesRoundTrip) {

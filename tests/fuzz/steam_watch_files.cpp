@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(observation.started >= 0, "a start after 1970");
         fuzz::require(observation.remedy.empty() || hollisk::remedyNamed(observation.remedy),
                       "a remedy of the table");
-        fuzz::require(observation.signals.size() <= 64, "at most 64 signals");
+        fuzz::require(observation.seen.size() <= 64, "at most 64 signals");
         // Only known words reach the report: nothing of the file's own text beyond them.
         const auto line = hollisk::describe(observation);
         fuzz::require(line.size() < 4096, "a line of known words");
