@@ -137,7 +137,7 @@ class SteamRoot {
         }
         verdict.state = watch.state();
         verdict.fault = watch.fault();
-        verdict.signals = watch.signals();
+        verdict.signals = watch.seen();
         return verdict;
     }
 
