@@ -303,6 +303,9 @@ TEST_F(SteamWatchWine, RestartTakesTheNextRemedyUntilTheFaultItCuresIsGoneAndKee
             const auto when = name + ", restart " + std::to_string(restart + 1);
             steam.open("restart-steam");
             EXPECT_EQ(readRemedy(runtime.remedyFile()), restart) << when;
+            if (remedies[restart].clearsBrowserCache) {
+                EXPECT_FALSE(fs::exists(steam.browserCache() / "Cache/data_0")) << when;
+            }
             expectKept(when);
             verdict = steam.follow(limits, limits.windowSettled);
             if (restart < row) {
