@@ -33,7 +33,8 @@ class AppDelegate : public QObject {
   public:
     // `updater` makes the software-update framework's updater (a test passes its own).
     AppDelegate(const Entry& entry, std::optional<QString> preview, Host host, QString executable,
-                UpdateCoordinator::Factory updater = makeStandardUpdater, QObject* parent = nullptr);
+                UpdateCoordinator::Factory updater = makeStandardUpdater,
+                QObject* parent = nullptr);
 
     LibraryModel& model() { return model_; }
     UpdateCoordinator& updates() { return updates_; }

@@ -221,17 +221,15 @@ class UpdateCoordinatorTest : public QObject {
         QTest::addColumn<bool>("active");
         QTest::newRow("nothing runs") << Situation{} << false;
         QTest::newRow("a command works")
-            << Situation{"sleep 3",
-                         [](UpdateCoordinatorTest& t) { t.model->run(Action::steam); }}
+            << Situation{"sleep 3", [](UpdateCoordinatorTest& t) { t.model->run(Action::steam); }}
             << true;
-        QTest::newRow("a game is starting")
-            << Situation{"exit 0",
-                         [](UpdateCoordinatorTest& t) {
-                             t.model->run(Action::play);
-                             QTRY_VERIFY(!t.model->busy());
-                             QVERIFY(t.model->launching());
-                         }}
-            << true;
+        QTest::newRow("a game is starting") << Situation{"exit 0",
+                                                         [](UpdateCoordinatorTest& t) {
+                                                             t.model->run(Action::play);
+                                                             QTRY_VERIFY(!t.model->busy());
+                                                             QVERIFY(t.model->launching());
+                                                         }}
+                                            << true;
         QTest::newRow("a process inside the data root")
             << Situation{"exit 0", [](UpdateCoordinatorTest& t) { t.liveEngineProcess(); }} << true;
         // A server that would keep "-w" waiting is never asked: only live processes count.
