@@ -1,6 +1,8 @@
 #include "App/SteamWatchdog.h"
 
+#include "App/LogCategories.h"
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
 
 namespace hollisk {
@@ -8,13 +10,22 @@ namespace hollisk {
 void SteamWatchdog::Reading::look(const Runtime& runtime, bool busy) {
     watch.look(
         steamLook(sessionProcesses(runtime.root()), log, logFile, busy, SteamLook::Clock::now()));
+    const auto outcome = outcomeOf(watch);
+    if (outcome == "watching" || outcome == kept) return;
+    kept = outcome; // once, kept or not: a look comes every few seconds
+    try {
+        recordObservation(runtime.observationsFile(),
+                          observationOf(watch, started, runtime.remedyFile()));
+    } catch (const std::exception& error) {
+        qCWarning(lcWindow) << "What the watch saw of Steam could not be kept:" << error.what();
+    }
 }
 
 void SteamWatchdog::follow(const std::filesystem::path& logFile) {
     std::error_code missing; // no log yet: Steam writes it from its start
     const auto size = std::filesystem::file_size(logFile, missing);
-    reading_ =
-        Reading{logFile, SteamUpdateLog(missing ? 0 : size), SteamWatch(limits_), ++following_};
+    reading_ = Reading{logFile,      SteamUpdateLog(missing ? 0 : size), SteamWatch(limits_),
+                       ++following_, std::chrono::system_clock::now(),   {}};
     emit changed();
 }
 

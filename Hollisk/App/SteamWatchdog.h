@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace hollisk {
 
@@ -16,8 +18,9 @@ class Runtime;
 
 // The watch over the Steam session the window started, as one notice: what was seen, in the
 // user's terms, with "Restart Steam". The looks run in the model's background refresh; this
-// object only takes the result. Restarting, and going back to the plain start, are commands the
-// model runs: the window itself writes nothing in the data folder.
+// object only takes the result. What a look concludes (the window up, a fault, Steam gone) is
+// kept in the data folder's observations for `check` and the report, as the `watch` command
+// keeps its own. Restarting, and going back to the plain start, are commands the model runs.
 class SteamWatchdog : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +35,9 @@ class SteamWatchdog : public QObject {
         SteamUpdateLog log;
         SteamWatch watch;
         std::uint64_t following = 0; // which following it belongs to
-        // `busy`: the game runs, or Steam downloads it.
+        std::chrono::system_clock::time_point started;
+        std::string kept; // the outcome last kept in the observations
+        // `busy`: the game runs, or Steam downloads it. A new outcome is kept.
         void look(const Runtime& runtime, bool busy);
     };
 

@@ -10,25 +10,7 @@
 
 namespace hollisk {
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-std::string outcomeOf(const SteamWatch& watch) {
-    switch (watch.state()) {
-    case SteamState::windowUp:
-        return "window-up";
-    case SteamState::fault:
-        return std::string(faultName(*watch.fault()));
-    case SteamState::ended:
-        return "ended";
-    case SteamState::watching:
-        break;
-    }
-    return "watching";
-}
-
-} // namespace
 
 void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
     if (!running())
@@ -47,11 +29,7 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
         std::this_thread::sleep_for(limits::steamWatchInterval);
     }
 
-    const auto remedy = readRemedy(remedyFile());
-    SteamObservation observation{
-        std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count(),
-        remedy ? std::string(steamRemedies()[*remedy].name) : std::string(), outcomeOf(watch),
-        watch.seen()};
+    const auto observation = observationOf(watch, started, remedyFile());
     try {
         recordObservation(observationsFile(), observation);
     } catch (const std::exception& error) {
@@ -80,7 +58,7 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
 }
 
 void Runtime::restartSteam(bool hud) const {
-    if (!exists(root_ / "runtime-ready") || !exists(steam()))
+    if (!exists(root_ / names::runtimeReady) || !exists(steam()))
         throw Failure("Click Set up Steam before opening the library.");
     // Never in the middle of a game or of its download: those are worth more than a window.
     if (isGameRunning(*this))

@@ -90,6 +90,29 @@ std::vector<SteamObservation> parseObservations(std::string_view text) {
     return observations;
 }
 
+std::string outcomeOf(const SteamWatch& watch) {
+    switch (watch.state()) {
+    case SteamState::windowUp:
+        return "window-up";
+    case SteamState::fault:
+        return std::string(faultName(*watch.fault()));
+    case SteamState::ended:
+        return "ended";
+    case SteamState::watching:
+        break;
+    }
+    return "watching";
+}
+
+SteamObservation observationOf(const SteamWatch& watch,
+                               std::chrono::system_clock::time_point started,
+                               const std::filesystem::path& remedyFile) {
+    const auto remedy = readRemedy(remedyFile);
+    return {std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count(),
+            remedy ? std::string(steamRemedies()[*remedy].name) : std::string(), outcomeOf(watch),
+            watch.seen()};
+}
+
 std::vector<SteamObservation> readObservations(const std::filesystem::path& file) {
     try {
         return parseObservations(readFile(file, fileLimit));

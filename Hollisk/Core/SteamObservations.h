@@ -2,6 +2,7 @@
 
 #include "Core/SteamWatch.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,13 @@ std::vector<SteamObservation> readObservations(const std::filesystem::path& file
 std::vector<SteamObservation> parseObservations(std::string_view text);
 // Adds an observation, keeping the last 8, and replaces the file atomically.
 void recordObservation(const std::filesystem::path& file, const SteamObservation& observation);
+// The watch's outcome as the file names it: "window-up", a fault's name, "ended", "watching".
+std::string outcomeOf(const SteamWatch& watch);
+// What a watch saw of a session whose first look was at `started`, with the remedy remembered
+// in `remedyFile` then.
+SteamObservation observationOf(const SteamWatch& watch,
+                               std::chrono::system_clock::time_point started,
+                               const std::filesystem::path& remedyFile);
 // The observation as one line: its time, remedy, outcome and signals ("+12s helper-start").
 std::string describe(const SteamObservation& observation);
 

@@ -1,6 +1,7 @@
 #include "App/SteamWatchdog.h"
 
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,12 @@ TEST_F(SteamWatchdogTest, SaysWhatWasSeenUntilSteamIsStartedAgain) {
     }
     EXPECT_EQ(watchdog.fault().toStdString(), faultText(SteamFault::noWindow));
     EXPECT_EQ(changes, 2) << "following, then the fault";
+    // Kept for `check` and the report, once however many looks follow.
+    refresh();
+    const auto kept = readObservations(runtime.observationsFile());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].outcome, faultName(SteamFault::noWindow));
+    EXPECT_EQ(kept[0].remedy, "");
 
     // "Restart Steam" asks the model; a new following starts clean and drops older looks.
     int restarts = 0;
