@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/DownloadWatch.h"
-#include "App/LibraryInspection.h"
+#include "App/LibraryScan.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +22,7 @@ class DownloadNotices : public QObject {
   public:
     using QObject::QObject;
 
-    void observe(const LibraryInspection& inspection, const QString& title);
+    void observe(const LibraryScan& scan, const QString& title);
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) { watch_ = DownloadWatch(interval); }
 

@@ -148,7 +148,7 @@ void LibraryModel::refresh() {
     QPointer<LibraryModel> self(this);
     QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading(),
                                           watchdog = steamWatchdog_.reading()] {
-        const auto result = LibraryInspection::inspect(rt, legacy);
+        const auto result = LibraryScan::of(rt, legacy);
         auto update = steam;
         if (update) update->read();
         auto look = watchdog;
@@ -174,11 +174,11 @@ void LibraryModel::refresh() {
     });
 }
 
-void LibraryModel::take(const LibraryInspection& inspection) {
-    setSnapshot(inspection.snapshot);
-    setLegacyAvailable(inspection.legacy);
-    downloadNotices_.observe(inspection, QString::fromStdString(profile_.title));
-    notices_.followSteam(inspection.steamRunning);
+void LibraryModel::take(const LibraryScan& scan) {
+    setSnapshot(scan.snapshot);
+    setLegacyAvailable(scan.legacy);
+    downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
+    notices_.followSteam(scan.steamRunning);
 }
 
 void LibraryModel::select(const GameProfile& profile) {

@@ -4,7 +4,7 @@
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
 #include "App/GameTitles.h"
-#include "App/LibraryInspection.h"
+#include "App/LibraryScan.h"
 #include "App/Notices.h"
 #include "App/SteamUpdateWatch.h"
 #include "App/SteamWatchdog.h"
@@ -215,7 +215,7 @@ class LibraryModel : public QObject {
     // Runs the action only once the question was answered with its confirming button.
     void askThenRun(Prompt question, Action action);
     // Takes a look at the disk made off the main thread.
-    void take(const LibraryInspection& inspection);
+    void take(const LibraryScan& scan);
     void complete(Action action, int status, const QString& output);
     void openReportFolder(const QString& output);
     void setSnapshot(const LibrarySnapshot& snapshot);

@@ -11,15 +11,14 @@ namespace hollisk {
 
 // What the window's refresh reads off the disk and the process table for one game, off the
 // main thread.
-struct LibraryInspection {
+struct LibraryScan {
     LibrarySnapshot snapshot;
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
 
     // `legacyFolder` is where the earlier launcher kept its setup.
-    static LibraryInspection inspect(const Runtime& runtime,
-                                     const std::filesystem::path& legacyFolder);
+    static LibraryScan of(const Runtime& runtime, const std::filesystem::path& legacyFolder);
 };
 
 } // namespace hollisk

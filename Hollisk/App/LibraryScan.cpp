@@ -1,13 +1,12 @@
-#include "App/LibraryInspection.h"
+#include "App/LibraryScan.h"
 
 #include "Core/DataFolderNames.h"
 #include "Core/SessionTracking.h"
 
 namespace hollisk {
 
-LibraryInspection LibraryInspection::inspect(const Runtime& runtime,
-                                             const std::filesystem::path& legacyFolder) {
-    LibraryInspection result{.snapshot = LibrarySnapshot::inspect(runtime)};
+LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path& legacyFolder) {
+    LibraryScan result{.snapshot = LibrarySnapshot::inspect(runtime)};
     if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime))
         result.snapshot.stage = GameStage::running;
     result.steamRunning = runtime.running(); // the process table: about a millisecond
