@@ -55,19 +55,7 @@ class GameCommands : public ::testing::Test {
                   nlohmann::json::array({profileJSON(profile)}).dump());
     }
     std::vector<std::string> steamCalls(size_t expected) const {
-        std::vector<std::string> lines;
-        eventually(
-            [&] {
-                lines.clear();
-                if (fs::exists(root / "steam-calls")) {
-                    std::istringstream text(readText(root / "steam-calls"));
-                    for (std::string line; std::getline(text, line);)
-                        lines.push_back(line);
-                }
-                return lines.size() >= expected;
-            },
-            std::chrono::seconds(10));
-        return lines;
+        return testing_support::steamCalls(root, expected);
     }
 };
 

@@ -53,18 +53,7 @@ class Steam : public ::testing::Test {
     // The calls of the loader once `expected` of them were made; Steam runs detached, so its
     // call may land after openSteam returns. Each Steam process is reaped before returning.
     std::vector<Call> calls(size_t expected) const {
-        std::vector<std::string> lines;
-        eventually(
-            [&] {
-                lines.clear();
-                if (fs::exists(root / "steam-calls")) {
-                    std::istringstream text(readText(root / "steam-calls"));
-                    for (std::string line; std::getline(text, line);)
-                        lines.push_back(line);
-                }
-                return lines.size() >= expected;
-            },
-            std::chrono::seconds(10));
+        const auto lines = testing_support::steamCalls(root, expected);
         std::vector<Call> result;
         for (const auto& line : lines) {
             std::vector<std::string> fields;

@@ -1,8 +1,11 @@
 #include "FakeEngine.h"
 
 #include "Core/Digest.h"
+#include "Eventually.h"
+#include "TestSupport.h"
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -95,6 +98,22 @@ void FakeEngine::writeManifest() const {
 
 void FakeEngine::writeLinks(const std::string& json) const {
     writeText(resources / "dependency-links.json", json);
+}
+
+std::vector<std::string> steamCalls(const fs::path& root, size_t expected) {
+    std::vector<std::string> lines;
+    eventually(
+        [&] {
+            lines.clear();
+            if (fs::exists(root / "steam-calls")) {
+                std::istringstream text(readText(root / "steam-calls"));
+                for (std::string line; std::getline(text, line);)
+                    lines.push_back(line);
+            }
+            return lines.size() >= expected;
+        },
+        std::chrono::seconds(10));
+    return lines;
 }
 
 } // namespace testing_support

@@ -38,6 +38,10 @@ void writeScript(const fs::path& file, const std::string& body);
 //   $FAKE_STEAM_SECONDS seconds.
 extern const char* const fakeWine;
 
+// The lines of "<data root>/steam-calls" once there are `expected` of them (or after 10 s):
+// Steam runs detached, so its call may land after the command that started it returned.
+std::vector<std::string> steamCalls(const fs::path& root, size_t expected);
+
 // The graphics and dependency package, built with real tar and xz: Template-1.0.15.tar.xz in
 // `folder`, laid out as shipped (without the D3D12 library when `complete` is false).
 fs::path buildPackage(const fs::path& folder, bool complete = true);
