@@ -620,16 +620,16 @@ class WindowTest : public QObject {
     // the bar, the amount and time left, the stall note, "Steam is starting…", the failure.
     void steamUpdatingItself() {
         writeStage(QStringLiteral("signIn"));
-        const auto log = runtime().steam().parent_path() / "logs/bootstrap_log.txt";
+        const auto log = steamUpdateLogFile(runtime());
         const std::string stamp = "[2025-03-11 14:44:21] ";
         writeText(log, stamp + "Update complete, launching Steam...\n"); // an earlier session's
         open(QStringLiteral("/usr/bin/true"));
         auto& model = delegate->model();
-        auto* watch = model.steamUpdateObject();
+        auto* watch = model.steamObject();
         // Steam appends to its log; a read may still land between two of its lines.
         const auto steamWrites = [&](const std::string& lines) {
             std::ofstream(log, std::ios::binary | std::ios::app) << lines;
-            QSignalSpy read(watch, &SteamUpdateWatch::changed);
+            QSignalSpy read(watch, &SteamFollower::changed);
             QTRY_VERIFY((model.refresh(), !read.isEmpty()));
         };
         const auto text = [&](const char* name) {
@@ -656,7 +656,7 @@ class WindowTest : public QObject {
         watch->setStallInterval(std::chrono::milliseconds(1));
         steamWrites("");
         QTRY_VERIFY(shown("steamUpdateStall"));
-        watch->setStallInterval(SteamUpdateWatch::stallAfter);
+        watch->setStallInterval(limits::steamUpdateNotMoved);
         steamWrites(stamp + "Downloading update (494.168 von 494.168 KB)...\n" + stamp +
                     "Update abgeschlossen, Steam wird gestartet...\n");
         QTRY_VERIFY(!shown("steamUpdateStall"));
