@@ -15,6 +15,7 @@ inline constexpr char steamSignInConfirmed[] = "steam-sign-in-confirmed"; // wri
 inline constexpr char steamSession[] = "steam-session.json"; // how the running Steam was started
 inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
+inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 
 // Folders, and what is in them.
@@ -26,6 +27,9 @@ inline constexpr char downloads[] = "downloads";
 inline constexpr char downloadProgressExtension[] = ".progress";
 inline constexpr char logs[] = "logs";
 inline constexpr char steamSessionLog[] = "steam-session.log";
+// The files of earlier game sessions, kept before the next start rewrites them: one folder per
+// session, named for its start in UTC ("2027-01-04-224310").
+inline constexpr char gameSessionsFolder[] = "game-sessions";
 
 // Folders a command makes for a while and names with a UUID after these beginnings.
 inline constexpr char resetKeepStart[] = "reset-kept-";
