@@ -42,6 +42,11 @@ inline constexpr std::size_t keptGameSessions = 10;
 // The sessions of "game-sessions.json", oldest first. A missing file is none; a damaged or
 // hostile one is none too (logged), and an entry that is not a session is left out.
 std::vector<GameSession> readGameSessions(const std::filesystem::path& file);
+// The same from the file's text.
+std::vector<GameSession> parseGameSessions(std::string_view text);
+// Whether a name is one an evidence folder under "game-sessions/" can have ("2027-01-04-224310"):
+// nothing else is ever looked for there.
+bool isEvidenceFolderName(std::string_view name);
 // Adds a session, or replaces the one with the same start, under a short advisory lock (the
 // window and a command may both write), keeping the newest keptGameSessions; atomic.
 void recordGameSession(const std::filesystem::path& file, const GameSession& session);
