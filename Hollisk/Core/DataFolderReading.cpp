@@ -1,8 +1,8 @@
 #include "Core/DataFolderReading.h"
 
 #include "Base/FileDescriptor.h"
-#include "Base/FullTransfer.h"
 #include "Core/DataFolderNames.h"
+#include "Core/PlainFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,62 +21,6 @@ namespace fs = std::filesystem;
 constexpr size_t commandLogs = 10;
 constexpr size_t logTail = 1 << 20;
 constexpr size_t selectionLimit = 64 * 1024;
-
-// What an item that is no regular file is, for the summary.
-std::string kindOf(mode_t mode) {
-    if (S_ISLNK(mode)) return "a link";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-// Opens a regular file inside `folder` for reading, never through a link (O_NOFOLLOW) and
-// never waiting on a pipe; the opened descriptor itself must be a regular file of one name, so
-// nothing swapped in after a look at the name gets read. Returns the descriptor, or why not
-// (nothing when there is no such file).
-FileDescriptor openPlainFile(int folder, const std::string& name, std::string& why) {
-    FileDescriptor fd(
-        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (!fd && errno == ENOENT) {
-        why.clear();
-    } else if (!fd) {
-        // A link refuses as ELOOP (Linux, macOS) or EMLINK (FreeBSD).
-        const bool link = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISLNK(status.st_mode);
-        why = link ? "a link" : std::strerror(errno);
-    } else if (::fstat(fd.get(), &status) != 0) {
-        why = std::strerror(errno);
-        fd.reset();
-    } else if (!S_ISREG(status.st_mode)) {
-        why = kindOf(status.st_mode);
-        fd.reset();
-    } else if (status.st_nlink != 1) {
-        // Logs are made afresh, with one name: another name is another file's, a key's say.
-        why = "a file with another name elsewhere (a hard link)";
-        fd.reset();
-    }
-    return fd;
-}
-
-// The last `bytes` bytes of an open file, or why they could not be read.
-std::optional<std::string> readTail(int fd, size_t bytes, std::string& why) {
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    const off_t start = size > off_t(bytes) ? size - off_t(bytes) : 0;
-    if (size < 0 || ::lseek(fd, start, SEEK_SET) < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string content(static_cast<size_t>(size - start), '\0');
-    const ssize_t count = readFully(fd, content.data(), content.size());
-    if (count < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    content.resize(static_cast<size_t>(count)); // shorter when the file was cut meanwhile
-    return content;
-}
 
 void readEngineSelection(int folder, DataFolderReading& reading) {
     std::string why;

@@ -5,6 +5,7 @@
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/GameEvidence.h"
 #include "Core/Log.h"
 #include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
@@ -83,6 +84,9 @@ void Runtime::openSteam(const SteamStart& start) const {
             say("Steam is already open. The HUD change takes effect after exiting Steam and "
                 "reopening it.");
     }
+
+    // The game rewrites its files as it starts: the previous session's are kept first.
+    if (play) keepGameEvidence(*this);
 
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
     if (play)
