@@ -2,6 +2,8 @@
 
 #include "Base/FileDescriptor.h"
 #include "Core/DataFolderNames.h"
+#include "Core/GameEvidence.h"
+#include "Core/HomeRedaction.h"
 #include "Core/PlainFiles.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 constexpr size_t commandLogs = 10;
 constexpr size_t logTail = 1 << 20;
 constexpr size_t selectionLimit = 64 * 1024;
+constexpr size_t gameLogLines = 200;
 
 void readEngineSelection(int folder, DataFolderReading& reading) {
     std::string why;
@@ -50,6 +53,61 @@ void readSteamSessions(int folder, DataFolderReading& reading) {
     } else if (!why.empty()) {
         reading.notRead.push_back(std::string(names::steamWatch) + ": " + why);
     }
+}
+
+// The last `count` lines of a text; a last line without its line feed counts as one.
+std::string lastLines(const std::string& text, size_t count) {
+    size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n') --start;
+    for (size_t lines = 0; start > 0; --start)
+        if (text[start - 1] == '\n' && ++lines == count) break;
+    return text.substr(start);
+}
+
+// What "game-sessions.json" and each session's kept folder hold: the game's log (every name
+// it prints is kept for redaction, only its end goes into the report) and the SyncError names.
+void readGameSessionsOf(int folder, DataFolderReading& reading) {
+    std::string why;
+    if (const auto fd = openPlainFile(folder, names::gameSessions, why)) {
+        if (auto text = readTail(fd.get(), selectionLimit + 1, why);
+            text && text->size() <= selectionLimit) {
+            for (auto& session : parseGameSessions(*text))
+                reading.gameSessions.push_back({std::move(session), {}, {}});
+        } else {
+            reading.notRead.push_back(std::string(names::gameSessions) + ": " +
+                                      (text ? "larger than 64 KB" : why));
+        }
+    } else if (!why.empty()) {
+        reading.notRead.push_back(std::string(names::gameSessions) + ": " + why);
+    }
+    const auto kept = openPlainFolder(folder, names::gameSessionsFolder);
+    for (auto& reported : reading.gameSessions) {
+        if (!kept || reported.session.evidence.empty()) continue;
+        const auto where = std::string(names::gameSessionsFolder) + "/" + reported.session.evidence;
+        const auto evidence = openPlainFolder(kept.get(), reported.session.evidence);
+        if (!evidence) {
+            if (errno != ENOENT) reading.notRead.push_back(where + ": " + std::strerror(errno));
+            continue;
+        }
+        if (const auto log = openPlainFile(evidence.get(), gameLogName, why)) {
+            if (const auto text = readTail(log.get(), keptGameLogLimit, why)) {
+                for (auto& name : steamNamesIn(*text))
+                    if (std::ranges::find(reading.steamNames, name) == reading.steamNames.end())
+                        reading.steamNames.push_back(std::move(name));
+                reported.logTail = lastLines(*text, gameLogLines);
+            } else {
+                reading.notRead.push_back(where + "/" + gameLogName + ": " + why);
+            }
+        } else if (!why.empty()) {
+            reading.notRead.push_back(where + "/" + gameLogName + ": " + why);
+        }
+        for (const auto& name : namesIn(evidence.get()))
+            if (name.starts_with(syncErrorStart) && name.ends_with(syncErrorEnd))
+                reported.syncErrors.push_back(name);
+    }
+    std::ranges::sort(reading.steamNames, [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
 }
 
 // Opens the logs folder, or notes why not; a missing one is no fault: no command has run a
@@ -136,6 +194,7 @@ DataFolderReading readDataFolder(const fs::path& root) {
     }
     readEngineSelection(folder.get(), reading);
     readSteamSessions(folder.get(), reading);
+    readGameSessionsOf(folder.get(), reading);
     if (const auto logs = openLogsFolder(folder.get(), reading)) {
         const auto listing = listLogs(logs.get(), root / names::logs, reading);
         for (const auto& name : listing.commandLogs) {

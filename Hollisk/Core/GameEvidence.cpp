@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <optional>
@@ -29,9 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game log of a long session runs to a few megabytes; what is beyond these is the start of a
-// session that went on for days, or not the game's: the end is kept, from a whole line.
-constexpr size_t gameLogLimit = 16 << 20;
+// The end of what is larger is kept, from a whole line.
 constexpr size_t otherFileLimit = 4 << 20;
 constexpr size_t sessionLimit = 32 << 20;
 constexpr size_t syncErrorsKept = 20;
@@ -59,22 +56,6 @@ FileDescriptor openChain(int folder, const std::vector<std::string>& pieces) {
         current = openPlainFolder(current.get(), piece);
     }
     return current;
-}
-
-std::vector<std::string> namesIn(int folder) {
-    std::vector<std::string> names;
-    const int copy = ::dup(folder); // the listing closes its own descriptor
-    DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!entries) {
-        if (copy >= 0) ::close(copy);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries))
-        if (std::string name = entry->d_name; name != "." && name != "..")
-            names.push_back(std::move(name));
-    ::closedir(entries);
-    std::ranges::sort(names);
-    return names;
 }
 
 // The game's folder under "My Games" of the Windows user whose log was written last, or none.
@@ -113,7 +94,7 @@ std::vector<Found> filesOfSession(int logFolder, int gameFolder, std::int64_t si
         if (written >= since) found.push_back({name, std::move(fd), written, limit});
     };
     if (logFolder >= 0) {
-        take(logFolder, gameLogName, gameLogLimit);
+        take(logFolder, gameLogName, keptGameLogLimit);
         std::vector<Found> syncErrors;
         std::swap(found, syncErrors);
         for (const auto& name : namesIn(logFolder))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,9 @@ inline constexpr char gameLogName[] = "warnings.log";
 inline constexpr char syncErrorStart[] = "SyncError_";
 inline constexpr char syncErrorEnd[] = ".txt";
 inline constexpr char protectionLogName[] = "anticheat.log";
+// A game log of a long session runs to a few megabytes; what is beyond is the start of a
+// session that went on for days, or not the game's.
+inline constexpr std::size_t keptGameLogLimit = 16 << 20;
 
 // The name of a session's evidence folder under "game-sessions/": its start in UTC,
 // "2027-01-04-224310".

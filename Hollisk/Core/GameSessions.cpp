@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -148,6 +149,28 @@ bool isEvidenceFolderName(std::string_view name) {
                            : std::isdigit(static_cast<unsigned char>(name[i])) == 0)
             return false;
     return true;
+}
+
+std::string describe(const GameSession& session) {
+    const auto utc = [](std::int64_t seconds, const char* format) {
+        const auto at = static_cast<std::time_t>(seconds);
+        std::tm parts{};
+        char text[32] = "";
+        if (::gmtime_r(&at, &parts)) std::strftime(text, sizeof text, format, &parts);
+        return std::string(text);
+    };
+    std::string line = utc(session.start, "%Y-%m-%d %H:%M:%S UTC");
+    if (session.end) {
+        // The end's day only when it is another.
+        const bool sameDay = utc(*session.end, "%F") == utc(session.start, "%F");
+        line += " to " + utc(*session.end, sameDay ? "%H:%M:%S UTC" : "%Y-%m-%d %H:%M:%S UTC");
+    } else {
+        line += ", still running";
+    }
+    line += session.ending ? ", " + std::string(endingName(*session.ending)) : ", ending unknown";
+    if (!session.lastStep.empty()) line += ", last step \"" + session.lastStep + "\"";
+    if (!session.buildID.empty()) line += ", build " + session.buildID;
+    return line;
 }
 
 std::vector<GameSession> parseGameSessions(std::string_view text) {

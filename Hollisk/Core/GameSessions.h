@@ -36,6 +36,10 @@ struct GameSession {
     bool operator==(const GameSession&) const = default;
 };
 
+// The session as one line: "2027-01-04 22:43:10 UTC to 23:01:02 UTC, crash, last step \"Shaders\",
+// build 15012345" ("still running" without an end, "ending unknown" without an ending).
+std::string describe(const GameSession& session);
+
 // How many sessions the file and the "game-sessions/" folder keep: the newest.
 inline constexpr std::size_t keptGameSessions = 10;
 

@@ -251,3 +251,93 @@ std::string redactHome(std::string_view text, const std::filesystem::path& home)
 }
 
 } // namespace hollisk
+
+namespace hollisk {
+
+namespace {
+
+constexpr std::string_view steamNameMarker = "Current Steam name is [";
+// Steam's names are at most 32 characters; in bytes, each may take four.
+constexpr size_t steamNameLimit = 128;
+constexpr size_t steamIDDigits = 17;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isAlphanumeric(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string withoutSteamIDs(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (!isDigit(text[at])) {
+            result += text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        if (end - at == steamIDDigits)
+            result += "<steamid>";
+        else
+            result += text.substr(at, end - at);
+        at = end;
+    }
+    return result;
+}
+
+std::string withoutName(std::string_view text, std::string_view name) {
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at)) {
+        const bool joinedBefore =
+            at > 0 && isAlphanumeric(name.front()) && isAlphanumeric(text[at - 1]);
+        const size_t after = at + name.size();
+        const bool joinedAfter =
+            after < text.size() && isAlphanumeric(name.back()) && isAlphanumeric(text[after]);
+        if (joinedBefore || joinedAfter) {
+            ++at;
+            continue;
+        }
+        result += text.substr(from, at - from);
+        result += "<steam name>";
+        from = at = after;
+    }
+    result += text.substr(from);
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> steamNamesIn(std::string_view gameLog) {
+    std::vector<std::string> found;
+    for (size_t at = gameLog.find(steamNameMarker); at != std::string_view::npos;
+         at = gameLog.find(steamNameMarker, at)) {
+        at += steamNameMarker.size();
+        const auto lineEnd = gameLog.find_first_of("\r\n", at);
+        const auto line = gameLog.substr(at, lineEnd == std::string_view::npos ? gameLog.size() - at
+                                                                               : lineEnd - at);
+        // The name may hold a bracket itself: the line's last one closes it.
+        const auto close = line.rfind(']');
+        if (close == 0 || close == std::string_view::npos || close > steamNameLimit) continue;
+        std::string name(line.substr(0, close));
+        if (std::ranges::find(found, name) == found.end()) found.push_back(std::move(name));
+    }
+    // The longer first, so that a name holding another is taken whole.
+    std::ranges::sort(
+        found, [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return found;
+}
+
+std::string redactSteamAccount(std::string_view text, const std::vector<std::string>& names) {
+    std::string result(text);
+    for (const auto& name : names)
+        if (!name.empty()) result = withoutName(result, name);
+    return withoutSteamIDs(result);
+}
+
+} // namespace hollisk

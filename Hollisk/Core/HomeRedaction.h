@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hollisk {
 
@@ -15,5 +16,11 @@ namespace hollisk {
 // a path may stand in a file URL ("file:///C:/users/<login>"). Only whole paths match: with home
 // "/home/u", "/home/uX" and "/x/home/u" are other folders and stay as they are.
 std::string redactHome(std::string_view text, const std::filesystem::path& home);
+
+// The Steam account names a game log prints ("Current Steam name is [<name>]").
+std::vector<std::string> steamNamesIn(std::string_view gameLog);
+// Text without those names ("<steam name>") and without any SteamID, a run of exactly 17 digits
+// ("<steamid>"). A name is matched where it stands alone: "Bob" stays in "Bobby".
+std::string redactSteamAccount(std::string_view text, const std::vector<std::string>& names);
 
 } // namespace hollisk

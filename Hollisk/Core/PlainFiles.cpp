@@ -2,8 +2,10 @@
 
 #include "Base/FullTransfer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,22 @@ std::optional<std::string> readTail(int fd, size_t bytes, std::string& why) {
     }
     content.resize(static_cast<size_t>(count)); // shorter when the file was cut meanwhile
     return content;
+}
+
+std::vector<std::string> namesIn(int folder) {
+    std::vector<std::string> names;
+    const int copy = ::dup(folder); // the listing closes its own descriptor
+    DIR* entries = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!entries) {
+        if (copy >= 0) ::close(copy);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(std::move(name));
+    ::closedir(entries);
+    std::ranges::sort(names);
+    return names;
 }
 
 } // namespace hollisk

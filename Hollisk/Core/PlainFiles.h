@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace hollisk {
 
@@ -20,6 +21,9 @@ FileDescriptor openPlainFile(int folder, const std::string& name, std::string& w
 
 // Opens a real folder inside `folder`, never through a link; none when it cannot.
 FileDescriptor openPlainFolder(int folder, const std::string& name);
+
+// The names in an open folder but "." and "..", sorted; none when it cannot be listed.
+std::vector<std::string> namesIn(int folder);
 
 // The last `bytes` bytes of an open file, or why they could not be read.
 std::optional<std::string> readTail(int fd, size_t bytes, std::string& why);

@@ -1,5 +1,6 @@
 #include "Base/FileDescriptor.h"
 #include "Base/RemoveOnExit.h"
+#include "Core/DataFolderNames.h"
 #include "Core/DataFolderReading.h"
 #include "Core/Failure.h"
 #include "Core/Files.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +153,25 @@ std::string stageOf(const Runtime& runtime) {
     }
 }
 
+// The game's sessions, each with where its files were kept and their SyncError names.
+std::string gameSessionsOf(const DataFolderReading& reading) {
+    if (reading.gameSessions.empty()) return {};
+    std::string listed = "Game sessions:\n";
+    for (const auto& [session, logTail, syncErrors] : reading.gameSessions) {
+        listed += "  " + describe(session) + "\n";
+        if (!session.evidence.empty())
+            listed += "    kept: " + std::string(names::gameSessionsFolder) + "/" +
+                      session.evidence + "\n";
+        if (!syncErrors.empty()) {
+            listed += "    SyncError files:";
+            for (const auto& name : syncErrors)
+                listed += " " + name;
+            listed += "\n";
+        }
+    }
+    return listed;
+}
+
 struct Locks {
     const LockAttempt& lease;
     const LockAttempt& operation;
@@ -178,6 +199,7 @@ std::string summaryOf(const Runtime& runtime, const Locks& locks, const DataFold
         for (const auto& session : reading.steamSessions)
             summary += "  " + describe(session) + "\n";
     }
+    summary += gameSessionsOf(reading);
     summary += "\nCheck:\n" + checked + "\nData folder's top level:\n" + topLevel(runtime.root());
     if (!reading.notRead.empty()) {
         summary += "\nNot read:\n";
@@ -211,6 +233,17 @@ fs::path packIntoDownloads(const Runtime& reporting, const fs::path& staging,
     return archive;
 }
 
+// The end of each kept game log, as "game-sessions/<start>.log".
+void writeGameLogs(const fs::path& folder, const DataFolderReading& reading,
+                   const std::function<std::string(const std::string&)>& clean) {
+    for (const auto& reported : reading.gameSessions) {
+        if (reported.logTail.empty()) continue;
+        createFolderAndParents(folder / names::gameSessionsFolder);
+        write(folder / names::gameSessionsFolder / (reported.session.evidence + ".log"),
+              clean(reported.logTail));
+    }
+}
+
 } // namespace
 
 Runtime Runtime::loggingTo(path folder) const {
@@ -226,7 +259,11 @@ void Runtime::report() const {
     const auto name = "Vantry Report " + timestamp("%Y-%m-%d %H.%M.%S");
     const auto folder = staging / name;
     createFolderAndParents(folder / names::logs);
-    const auto clean = [&](const std::string& text) { return redactHome(text, host_.home); };
+    // The account names come from the game's kept logs, read below; they go from every text.
+    std::vector<std::string> steamNames;
+    const auto clean = [&](const std::string& text) {
+        return redactSteamAccount(redactHome(text, host_.home), steamNames);
+    };
     // What the report itself runs (the check's probes, the archiver) logs here, not among the
     // data folder's logs, which stay the earlier commands' own.
     const Runtime reporting = loggingTo(staging / "own-logs");
@@ -238,12 +275,14 @@ void Runtime::report() const {
         const LockAttempt lease(host_.updateLeaseFile());
         const LockAttempt operation(root_ / names::operationLock);
         const auto reading = readDataFolder(root_);
+        steamNames = reading.steamNames;
         summary = summaryOf(*this, {lease, operation}, reading, checkOutput(reporting));
         for (const auto& log : reading.commandLogs)
             write(folder / names::logs / log.name, clean(log.content));
         if (reading.steamSession)
             write(folder / names::logs / names::steamSessionLog,
                   clean(reading.steamSession->content));
+        writeGameLogs(folder, reading, clean);
     }
     write(folder / "summary.txt", clean(summary));
     say("The report is in " + packIntoDownloads(reporting, staging, name).string());

@@ -110,6 +110,14 @@ void writeLogs(const fs::path& logs, int count, const std::string& text) {
     }
 }
 
+// A game session in "game-sessions.json", its evidence folder as given.
+void writeGameSession(const fs::path& root, const std::string& evidence) {
+    writeText(root / "game-sessions.json",
+              R"({"sessions":[{"start":1798000000,"end":1798003600,"ending":"crash",)"
+              R"("lastStep":"Graphics driver check","buildID":"15012345",)" +
+                  evidence + "}]}");
+}
+
 const std::vector<std::string> tenNewest = {
     "command-102.log", "command-103.log", "command-104.log", "command-105.log", "command-106.log",
     "command-107.log", "command-108.log", "command-109.log", "command-110.log", "command-111.log"};
@@ -259,6 +267,21 @@ TEST_F(Report, ReadsOnlyRegularFilesAndNeverThroughALink) {
          "logs/command-999.log: a file with another name elsewhere (a hard link)"},
         {"a folder as a log", [&] { fs::create_directories(root / "logs/command-999.log/inner"); },
          "logs/command-999.log: a folder"},
+        {"a kept game log linked to the key",
+         [&] {
+             writeGameSession(root, R"("evidence":"2027-01-04-224310")");
+             fs::create_directories(root / "game-sessions/2027-01-04-224310");
+             fs::create_symlink(key, root / "game-sessions/2027-01-04-224310/warnings.log");
+         },
+         "game-sessions/2027-01-04-224310/warnings.log: a link"},
+        {"a kept session's folder linked elsewhere",
+         [&] {
+             writeGameSession(root, R"("evidence":"2027-01-04-224310")");
+             writeText(elsewhere / "warnings.log", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+             fs::create_directories(root / "game-sessions");
+             fs::create_directory_symlink(elsewhere, root / "game-sessions/2027-01-04-224310");
+         },
+         "game-sessions/2027-01-04-224310: "},
     };
     for (const auto& c : cases) {
         fs::remove_all(root);
@@ -418,4 +441,39 @@ TEST_F(Report, ALogCutToItsTailStartsAtAWholeLine) {
     const auto taken = takeReport(bundle, outcome).files.at("logs/steam-session.log");
     EXPECT_EQ(taken, after);
     EXPECT_EQ(taken.find(home.substr(3)), std::string::npos);
+}
+
+// The game's log prints the account's name and SteamIDs: they leave with no text of the report,
+// wherever else they stood.
+TEST_F(Report, TellsTheGameSessionsWithoutTheSteamAccount) {
+    writeGameSession(root, R"("evidence":"2026-12-23-042640")");
+    const auto kept = root / "game-sessions/2026-12-23-042640";
+    std::string log = "Current Steam name is [Ada Lovelace]\r\nSteamID 76561198000000001\n";
+    for (int line = 1; line <= 300; ++line)
+        log += "line " + std::to_string(line) + " Ada Lovelace C:\\users\\someone\\x\n";
+    writeText(kept / "warnings.log", log);
+    writeText(kept / "SyncError_20270104.txt", "76561198000000002 out of sync");
+    writeText(kept / "anticheat.log", "started");
+    writeText(root / "logs/steam-session.log", "Ada Lovelace signed in as 76561198000000001\n");
+
+    const auto outcome = report();
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const auto report = takeReport(bundle, outcome);
+    for (const char* secret : {"Ada", "Lovelace", "7656119", "someone"})
+        EXPECT_FALSE(report.anyHolds(secret)) << secret;
+    const auto summary = report.summary();
+    EXPECT_NE(summary.find("Game sessions:\n  2026-12-23 04:26:40 UTC to 05:26:40 UTC, crash, "
+                           "last step \"Graphics driver check\", build 15012345\n"
+                           "    kept: game-sessions/2026-12-23-042640\n"
+                           "    SyncError files: SyncError_20270104.txt\n"),
+              std::string::npos)
+        << summary;
+    ASSERT_TRUE(report.files.contains("game-sessions/2026-12-23-042640.log"));
+    const auto& tail = report.files.at("game-sessions/2026-12-23-042640.log");
+    EXPECT_TRUE(tail.starts_with("line 101 <steam name> C:\\users\\<user>\\x\n")) << tail;
+    EXPECT_TRUE(tail.ends_with("line 300 <steam name> C:\\users\\<user>\\x\n")) << tail;
+    EXPECT_EQ(std::ranges::count(tail, '\n'), 200);
+    EXPECT_EQ(report.files.at("logs/steam-session.log"), "<steam name> signed in as <steamid>\n");
+    EXPECT_FALSE(report.files.contains("game-sessions/2026-12-23-042640/SyncError_20270104.txt"))
+        << "only names of what the game wrote besides its log";
 }

@@ -111,3 +111,27 @@ TEST(HomeRedaction, AHomeWithNothingToHide) {
     // A home written with a trailing slash or a dot inside is the same folder.
     EXPECT_EQ(hollisk::redactHome("/home/u/x", "/home/./u/"), "~/x");
 }
+
+TEST(HomeRedaction, TheSteamAccountAGameLogPrintsGoesEverywhere) {
+    const std::string log = "12:00 Current Steam name is [Ada [EU]]\r\n"
+                            "12:01 Current Steam name is [Ada]\n"
+                            "12:02 Current Steam name is []\n"
+                            "12:03 Current Steam name is [cut short\n";
+    const auto names = hollisk::steamNamesIn(log);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ada [EU]", "Ada"}));
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Current Steam name is [Ada [EU]]", "Current Steam name is [<steam name>]"},
+        {"Ada joined; Ada's match", "<steam name> joined; <steam name>'s match"},
+        {"Adam and Nevada stay", "Adam and Nevada stay"},
+        {"user 76561198000000001 id=76561198000000002,", "user <steamid> id=<steamid>,"},
+        {"16 digits 7656119800000000 and 18 765611980000000012 stay",
+         "16 digits 7656119800000000 and 18 765611980000000012 stay"},
+        {"Ada76561198000000001", "Ada<steamid>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hollisk::redactSteamAccount(c.input, names), c.expected) << c.input;
+}
