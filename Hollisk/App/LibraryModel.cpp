@@ -169,6 +169,7 @@ void LibraryModel::take(const LibraryScan& scan) {
     notices_.followSteam(scan.steamRunning);
     if (scan.followed.steam) steam_.take(*scan.followed.steam);
     steam_.setRemedy(scan.remedy);
+    gameSessions_.take(scan.gameSessions);
 }
 
 void LibraryModel::select(const GameProfile& profile) {

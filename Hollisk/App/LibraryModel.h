@@ -3,6 +3,7 @@
 #include "App/ActionTexts.h"
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
+#include "App/GameSessionList.h"
 #include "App/GameTitles.h"
 #include "App/Notices.h"
 #include "App/SteamFollower.h"
@@ -64,6 +65,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
+    Q_PROPERTY(hollisk::GameSessionList* gameSessions READ gameSessionsObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -130,6 +132,9 @@ class LibraryModel : public QObject {
     // The Steam session a command started: its own update, the watch's faults, the remedy.
     const SteamFollower& steam() const { return steam_; }
     SteamFollower* steamObject() { return &steam_; }
+    // The game's last play sessions.
+    const GameSessionList& gameSessions() const { return gameSessions_; }
+    GameSessionList* gameSessionsObject() { return &gameSessions_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -241,6 +246,7 @@ class LibraryModel : public QObject {
     Notices notices_;
     DownloadNotices downloadNotices_;
     SteamFollower steam_;
+    GameSessionList gameSessions_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

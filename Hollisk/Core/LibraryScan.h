@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/GameSessions.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace hollisk {
 
@@ -29,6 +31,7 @@ struct LibraryScan {
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
     Followed followed = {};                           // moved on by this look
+    std::vector<GameSession> gameSessions = {};       // "game-sessions.json", oldest first
 
     // `legacyFolder` is where the earlier launcher kept its setup; `followed` is what the last
     // look left, looked at again at `now`.

@@ -108,6 +108,7 @@ ColumnLayout {
                     QuietButton { objectName: "checkCompatibility"; text: "Check compatibility"; onClicked: page.model.checkMac() }
                 }
                 Text { text: "Logs may contain local paths or Steam account information. Review them before sharing."; color: Theme.muted; font: Theme.caption }
+                PlaySessions { objectName: "playSessions"; sessions: page.model.gameSessions; Layout.fillWidth: true }
                 Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font: Theme.label }
                 Text { text: "When Steam or the game no longer starts, Windows and Steam can be set up again from scratch. Your installed game, your saves and your Steam sign-in are kept."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
                 QuietButton { objectName: "resetEnvironment"; text: "Reset Windows and Steam…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.resetEnvironment() }

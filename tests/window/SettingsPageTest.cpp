@@ -1,8 +1,10 @@
 // The settings page, rendered offscreen: its buttons by state, the reset of Windows and Steam,
 // and the updates card.
+#include "Core/GameSessions.h"
 #include "Core/SteamRemedy.h"
 #include "WindowFixture.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QtTest>
 #include <algorithm>
@@ -151,6 +153,43 @@ class SettingsPageTest : public WindowFixture {
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         for (const char* name : {"alertMessage", "alertInformative"})
             QCOMPARE(find<QQuickItem>(name)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // The advanced section lists the last play sessions "game-sessions.json" keeps, newest
+    // first, the game's step as plain text; a damaged file shows none.
+    void lastPlaySessionsAreListed() {
+        fs::create_directories(runtime().root());
+        const auto file = runtime().root() / "game-sessions.json";
+        GameSession crashed;
+        crashed.start = 1'798'000'000;
+        crashed.end = crashed.start + 600;
+        crashed.ending = GameEnding::crash;
+        crashed.lastStep = "<b>Graphics</b> driver check";
+        GameSession clean;
+        clean.start = 1'798'100'000;
+        clean.end = clean.start + 3600;
+        clean.ending = GameEnding::clean;
+        recordGameSession(file, crashed);
+        recordGameSession(file, clean);
+        open(QStringLiteral("/usr/bin/true"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        auto* header = find("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        QTRY_VERIFY(find("playSessions")->isVisible());
+        const auto when = [](std::int64_t start) {
+            return QDateTime::fromSecsSinceEpoch(start).toString(
+                QStringLiteral("yyyy-MM-dd HH:mm"));
+        };
+        QCOMPARE(textOf("playSession0"), when(clean.start) + QStringLiteral(" · Quit normally"));
+        QCOMPARE(
+            textOf("playSession1"),
+            when(crashed.start) +
+                QStringLiteral(" · Closed unexpectedly · last step: <b>Graphics</b> driver check"));
+        QCOMPARE(find("playSession1")->property("textFormat").toInt(), int(Qt::PlainText));
+
+        writeText(file, "{\"sessions\":");
+        delegate->model().refresh();
+        QTRY_VERIFY(!find("playSessions")->isVisible());
     }
 
     // With a remedy in force, Settings says how Steam starts now, and "Start Steam as usual"
