@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "FakeEngine.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -117,6 +118,38 @@ TEST_F(GameCommands, PlayAndInstallOnAReadyDataRoot) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[0].ends_with("-cef-disable-gpu -applaunch 1466860")) << calls[0];
     EXPECT_TRUE(calls[1].ends_with("-cef-disable-gpu steam://install/1466860")) << calls[1];
+}
+
+// The game rewrites its log as it starts: each Play keeps the previous session's first, and a
+// second start leaves that copy as it was.
+TEST_F(GameCommands, PlayKeepsThePreviousSessionsLogBeforeTheGameRewritesIt) {
+    packageAndSteamInPlace();
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(runtime.game(), "the game");
+    catalogWithGameDigest();
+    const auto log = runtime.prefix() /
+                     "drive_c/users/someone/Documents/My Games/Age of Empires IV/warnings.log";
+    const auto session = [&](const std::string& text, std::chrono::hours ago) {
+        writeText(log, text);
+        fs::last_write_time(log, fs::file_time_type::clock::now() - ago);
+    };
+    const auto kept = [&] { return listFolder(root / "game-sessions"); };
+
+    EXPECT_EQ(command("play").status, 0);
+    EXPECT_TRUE(kept().empty()) << "no session before the first";
+    session("first session\r\n", std::chrono::hours(2));
+    EXPECT_EQ(command("play").status, 0);
+    ASSERT_EQ(kept().size(), 1u);
+    const auto first = root / "game-sessions" / kept()[0] / "warnings.log";
+    EXPECT_EQ(readText(first), "first session\r\n");
+
+    session("second session\n", std::chrono::hours(1));
+    const auto outcome = command("play");
+    EXPECT_EQ(outcome.out, hostLine + "Checking the installed game version…\n" +
+                               "AoE IV launch requested. Steam may show a confirmation dialog.\n");
+    EXPECT_EQ(kept().size(), 2u);
+    EXPECT_EQ(readText(first), "first session\r\n");
+    EXPECT_EQ(steamCalls(3).size(), 3u);
 }
 
 TEST_F(GameCommands, FailurePaths) {
