@@ -16,6 +16,7 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -82,30 +83,29 @@ bool isSyncErrorName(const std::string& name) {
     return name.size() <= 200 && name.starts_with(syncErrorStart) && name.ends_with(syncErrorEnd);
 }
 
-// What the previous session left: files written after `since` (seconds).
+// What the previous session left, each file written at `since` (seconds) or later: its log, the
+// newest SyncError files and the protection log.
 std::vector<Found> filesOfSession(int logFolder, int gameFolder, std::int64_t since) {
-    std::vector<Found> found;
-    const auto take = [&](int folder, const std::string& name, size_t limit) {
+    const auto take = [&](std::vector<Found>& into, int folder, const std::string& name,
+                          size_t limit) {
         std::string why;
         auto fd = openPlainFile(folder, name, why);
         if (!fd && !why.empty()) logFailure(LogCategory::files, name + " was not kept: " + why);
         if (!fd) return;
         const auto written = writtenAt(fd.get());
-        if (written >= since) found.push_back({name, std::move(fd), written, limit});
+        if (written >= since) into.push_back({name, std::move(fd), written, limit});
     };
+    std::vector<Found> found;
     if (logFolder >= 0) {
-        take(logFolder, gameLogName, keptGameLogLimit);
+        take(found, logFolder, gameLogName, keptGameLogLimit);
         std::vector<Found> syncErrors;
-        std::swap(found, syncErrors);
         for (const auto& name : namesIn(logFolder))
-            if (isSyncErrorName(name)) take(logFolder, name, otherFileLimit);
-        // The newest first when there are more than are kept.
-        std::ranges::sort(found, std::greater<>(), &Found::written);
-        if (found.size() > syncErrorsKept) found.resize(syncErrorsKept);
-        found.insert(found.begin(), std::make_move_iterator(syncErrors.begin()),
-                     std::make_move_iterator(syncErrors.end()));
+            if (isSyncErrorName(name)) take(syncErrors, logFolder, name, otherFileLimit);
+        std::ranges::sort(syncErrors, std::greater<>(), &Found::written);
+        if (syncErrors.size() > syncErrorsKept) syncErrors.resize(syncErrorsKept);
+        std::ranges::move(syncErrors, std::back_inserter(found));
     }
-    if (gameFolder >= 0) take(gameFolder, protectionLogName, otherFileLimit);
+    if (gameFolder >= 0) take(found, gameFolder, protectionLogName, otherFileLimit);
     return found;
 }
 
