@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <string>
+#include <sys/un.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ Host Host::current() {
     host.wineTemporary = (runtime && *runtime == '/' && std::filesystem::is_directory(runtime))
                              ? std::filesystem::path(runtime) / "vantry"
                              : std::filesystem::path("/tmp/vantry-" + std::to_string(::getuid()));
+    // The runtime folder is short even under a deep home, and no cleaner empties it.
+    host.shortSocketFolder = host.wineTemporary;
+    // Qt keeps a byte for a leading zero where the system has abstract socket names.
+    host.longestSocketPath = sizeof(sockaddr_un::sun_path) - 2;
     // Absent here, so a Mach-O file in an engine fails verification, as it should.
     host.codesign = "/usr/bin/codesign";
     host.windowLibraryName = "libHolliskWindow.so";

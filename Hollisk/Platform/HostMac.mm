@@ -4,6 +4,7 @@
 #include <mach-o/dyld.h>
 #include <string>
 #include <sys/sysctl.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +43,10 @@ Host Host::current() {
         host.wineTemporary = temporary;
     else
         host.wineTemporary = "/tmp/vantry-" + std::to_string(getuid());
+    // The cache folder, not the temporary one: macOS removes a socket left unread there for three
+    // days, and a window open that long would answer no later start.
+    host.shortSocketFolder = host.userCacheFolder() / "Vantry";
+    host.longestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
     host.windowLibraryName = "libHolliskWindow.dylib";
     return host;
 }

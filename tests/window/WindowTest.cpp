@@ -1600,7 +1600,8 @@ class WindowTest : public QObject {
     // forward; once the first has gone (its lock with it), the next start is the first again.
     void oneWindowPerUser() {
         const QString folder = QString::fromStdString((*dir / "run").string());
-        const auto place = SingleInstance::placeIn(folder, folder);
+        const auto place =
+            SingleInstance::placeIn(folder, folder, Host::current().longestSocketPath);
         auto [role, first] = SingleInstance::claim(place);
         QCOMPARE(role, SingleInstance::Role::first);
         QVERIFY(first);
@@ -1615,7 +1616,7 @@ class WindowTest : public QObject {
         QVERIFY(again);
         // Without a folder the start goes on alone, and leaves nothing behind.
         const auto before = fs::current_path();
-        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}));
+        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}, 0));
         QCOMPARE(aloneRole, SingleInstance::Role::first);
         QVERIFY(!alone);
         QVERIFY(!fs::exists(before / "Vantry.window.lock"));
