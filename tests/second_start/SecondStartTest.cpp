@@ -180,6 +180,8 @@ class SecondStartTest : public QObject {
         const std::string name = "/Vantry.window.socket";
         for (const std::size_t length : {longest, longest + 1}) {
             std::string folder = (*dir / "room").string();
+            QVERIFY2(folder.size() + name.size() <= length,
+                     "the test's folder is already too deep");
             folder.append(length - folder.size() - name.size(), 'x');
             const auto where =
                 SingleInstance::placeIn(QString::fromStdString(folder), shortFolder, longest);
