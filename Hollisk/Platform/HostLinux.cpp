@@ -45,7 +45,7 @@ Host Host::current() {
     host.wineTemporary = (runtime && *runtime == '/' && std::filesystem::is_directory(runtime))
                              ? std::filesystem::path(runtime) / "vantry"
                              : std::filesystem::path("/tmp/vantry-" + std::to_string(::getuid()));
-    // The runtime folder is short even under a deep home, and no cleaner empties it.
+    // Short even under a deep home; the runtime folder is emptied only when the user logs out.
     host.shortSocketFolder = host.wineTemporary;
     // Qt keeps a byte for a leading zero where the system has abstract socket names.
     host.longestSocketPath = sizeof(sockaddr_un::sun_path) - 2;
