@@ -16,7 +16,7 @@ ifeq ($(BUILD_DIR),)
 $(error PRESET=$(PRESET): make knows the presets default, asan-ubsan and macos)
 endif
 ifeq ($(PRESET),macos)
-CONFIGURE_ARGS = -DCMAKE_PREFIX_PATH="$$(brew --prefix qt);$$(brew --prefix openssl@3)" \
+CONFIGURE_ARGS = -DCMAKE_PREFIX_PATH="$$(brew --prefix);$$(brew --prefix openssl@3)" \
 	-DVANTRY_SPARKLE_FRAMEWORK="$(SPARKLE_FRAMEWORK)"
 TEST_ARGS = --preset macos
 else

@@ -14,10 +14,6 @@ std::vector<int> listProcesses(size_t limit);
 // it cannot be read (gone, another user's, a kernel thread).
 std::optional<std::string> processExecutable(int pid);
 
-// The name a process goes by (Wine names its processes after the Windows program, such as
-// "steam.exe"); none when it cannot be read.
-std::optional<std::string> processName(int pid);
-
 // The user a process runs for (its real user ID); none when it cannot be read.
 std::optional<uid_t> processOwner(int pid);
 

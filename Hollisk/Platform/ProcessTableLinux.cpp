@@ -87,12 +87,6 @@ std::optional<std::string> processExecutable(int pid) {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::optional<std::string> processName(int pid) {
-    const auto name = firstLine(readProcFile(pid, "comm"));
-    if (name.empty()) return std::nullopt;
-    return name;
-}
-
 std::optional<uid_t> processOwner(int pid) {
     const auto uid = statusField(pid, "Uid:");
     if (!uid) return std::nullopt;

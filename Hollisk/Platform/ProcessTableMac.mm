@@ -43,12 +43,6 @@ std::optional<std::string> processExecutable(int pid) {
     return std::string(resolved);
 }
 
-std::optional<std::string> processName(int pid) {
-    char name[2 * MAXCOMLEN + 1] = {};
-    if (proc_name(pid, name, sizeof name) <= 0) return std::nullopt;
-    return std::string(name);
-}
-
 std::optional<uid_t> processOwner(int pid) {
     const auto info = bsdInfo(pid);
     if (!info) return std::nullopt;
