@@ -3,6 +3,7 @@
 #include "Base/FullTransfer.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/Uuid.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,10 +56,11 @@ std::string readFileTail(const std::filesystem::path& file, size_t bytes) {
 }
 
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
-    // One fixed temporary name per file: a write cut short by a crash leaves at most one
-    // stray file, which the next write of the same file takes over.
-    const auto temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A temporary of this write's own: two writers of one file (a command and the window) each
+    // put a whole content in place, never one cut into by the other.
+    const auto temporary =
+        file.parent_path() / ("." + file.filename().string() + "." + makeUUID() + ".tmp");
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd) throw fileError("Could not write the file", temporary, errno);
     auto fail = [&](int error) {
         fd.reset();

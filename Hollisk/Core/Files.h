@@ -27,8 +27,10 @@ std::string readFile(const std::filesystem::path& file,
 // file.
 std::string readFileTail(const std::filesystem::path& file, size_t bytes);
 
-// Replaces a file as a whole: a temporary file in the same folder, flushed to disk, renamed
-// over the old one. Readers see the old content or the new, never a mix.
+// Replaces a file as a whole: a temporary file of a unique name in the same folder, flushed to
+// disk, renamed over the old one, and removed when any of that fails. Readers see the old
+// content or the new, never a mix; of two writers at once, the last rename wins whole. A write
+// killed half-way leaves its temporary (".<name>.<UUID>.tmp") behind.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content);
 
 // Creates a folder and its missing parents with the usual permissions, or accepts an existing

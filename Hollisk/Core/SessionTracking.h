@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,11 @@ std::vector<SessionProcess> endProcesses(std::vector<SessionProcess> processes,
 // naming the executable) and not yet ended or removed from the running list.
 bool hasTrackedGame(std::string_view log, const GameProfile& profile);
 
-// The game runs: the data root's session runs something of the user's and the last 128 KiB of
-// Steam's process log leave the game tracked. Never fails.
+// The game runs: the data root's session runs something of the user's, and either one of its
+// processes runs the game's executable (Wine shows it among the process's arguments) or the last
+// 128 KiB of Steam's process log leave the game tracked. Never fails.
 bool isGameRunning(const Runtime& runtime);
+// The same for a session already read (see sessionProcesses).
+bool isGameRunning(const Runtime& runtime, std::span<const SessionProcess> session);
 
 } // namespace hollisk

@@ -3,8 +3,11 @@
 #include "Core/SteamObservations.h"
 #include "TestSupport.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 
 using namespace hollisk;
@@ -203,4 +206,30 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
         EXPECT_EQ(parseObservations(c.text).size(), c.sessions) << c.name;
     writeText(file, "{\"sessions\":[" + std::string(70000, ' ') + good + "]}");
     EXPECT_TRUE(readObservations(file).empty()) << "far too large";
+}
+
+TEST(SteamObservations, TwoWritersAtOnceLoseNothing) {
+    // The `watch` command and the window each add what they saw, in processes of their own; the
+    // two writers here start at one instant and fill the eight places between them.
+    for (int trial = 0; trial < 5; ++trial) {
+        TempDir dir;
+        const auto file = dir / "steam-watch.json";
+        const auto go = dir / "go";
+        std::vector<std::unique_ptr<Background>> writers;
+        for (const char* first : {"1000", "2000"})
+            writers.push_back(std::make_unique<Background>(
+                VANTRY_OBSERVATION_WRITER,
+                std::vector<std::string>{file.string(), first, "4", go.string()}));
+        writeText(go, "");
+        for (auto& writer : writers)
+            EXPECT_EQ(writer->wait(), 0) << "trial " << trial;
+        std::set<std::int64_t> started;
+        for (const auto& observation : readObservations(file))
+            started.insert(observation.started);
+        EXPECT_EQ(started, (std::set<std::int64_t>{1000, 1001, 1002, 1003, 2000, 2001, 2002, 2003}))
+            << "trial " << trial;
+        EXPECT_EQ(listFolder(dir.path()),
+                  (std::vector<std::string>{"go", "steam-watch.json", "steam-watch.lock"}))
+            << "trial " << trial << ": no temporary left";
+    }
 }
