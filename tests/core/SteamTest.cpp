@@ -2,6 +2,7 @@
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
 #include "Core/SteamObservations.h"
+#include "Core/SteamRemedy.h"
 #include "Eventually.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
@@ -476,7 +477,7 @@ TEST_F(Steam, RestartRemembersTheRemedyFirstAndAlwaysOpensSteamAgain) {
         }
         EXPECT_NE(result.out.find(c.said + hostLine), std::string::npos) << c.name << result.out;
         EXPECT_EQ(calls(1).size(), 1u) << c.name << ": Steam opened again";
-        EXPECT_EQ(readText(runtime().remedyFile()), R"({"remedy":"browser-cache"})") << c.name;
+        EXPECT_EQ(readRemedy(runtime().remedyFile()), 0u) << c.name << ": the remedy taken";
         EXPECT_NE(logged.find("files: Steam's browser cache: could not remove " + stuck.string()),
                   std::string::npos)
             << c.name << ": " << logged;
