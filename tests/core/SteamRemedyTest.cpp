@@ -83,7 +83,11 @@ TEST(SteamRemedy, TheRememberedRemedyIsReadDefensively) {
     }
     fs::remove(file);
     fs::create_directory(file);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(readRemedy(file)) << "a folder in its place";
+    const auto logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(logged.starts_with("files: ") && logged.find(file.string()) != std::string::npos)
+        << "what could not be read leaves a trace: " << logged;
     fs::remove(file);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     EXPECT_FALSE(readRemedy(file)) << "a FIFO in its place is not waited on";
@@ -178,6 +182,9 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
     };
     const Case cases[] = {
         {"well-formed", R"({"sessions":[)" + good + "]}", 1},
+        {"the game seen running",
+         R"({"sessions":[{"started":1,"remedy":"","outcome":"game-running","signals":[[0,"busy"]]}]})",
+         1},
         {"not JSON", "sessions", 0},
         {"no sessions", "{}", 0},
         {"sessions not a list", R"({"sessions":{}})", 0},
@@ -205,7 +212,11 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
     for (const auto& c : cases)
         EXPECT_EQ(parseObservations(c.text).size(), c.sessions) << c.name;
     writeText(file, "{\"sessions\":[" + std::string(70000, ' ') + good + "]}");
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(readObservations(file).empty()) << "far too large";
+    const auto logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(logged.starts_with("files: ") && logged.find(file.string()) != std::string::npos)
+        << "what could not be read leaves a trace: " << logged;
 }
 
 TEST(SteamObservations, TwoWritersAtOnceLoseNothing) {
