@@ -427,7 +427,7 @@ TEST_F(Steam, RestartRemembersTheRemedyFirstAndAlwaysOpensSteamAgain) {
     const auto cache = runtime().steam().parent_path() / "config/htmlcache";
     const auto userCache =
         runtime().prefix() / "drive_c/users/player/AppData/Local/Steam/htmlcache";
-    const auto stuck = cache / "Cache/data_0";
+    const auto stuck = cache / "Cache/locked/data_0"; // in a folder of its own: see Undeletable
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>()> arrange; // what it holds until the case ends
