@@ -15,6 +15,7 @@ inline constexpr char steamSignInConfirmed[] = "steam-sign-in-confirmed"; // wri
 inline constexpr char steamSession[] = "steam-session.json"; // how the running Steam was started
 inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
+inline constexpr char steamWatchLock[] = "steam-watch.lock"; // held while one is added to it
 inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 

@@ -14,7 +14,7 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
     LibraryScan result{.snapshot = LibrarySnapshot::inspect(runtime)};
     const auto processes = sessionProcesses(runtime.root()); // about a millisecond
     result.steamRunning = runsSomethingOfTheUser(processes);
-    if (result.snapshot.stage == GameStage::ready && result.steamRunning && isGameTracked(runtime))
+    if (result.snapshot.stage == GameStage::ready && isGameRunning(runtime, processes))
         result.snapshot.stage = GameStage::running;
     if (result.snapshot.stage == GameStage::downloading) {
         std::error_code error; // the library's folder may not exist yet: its disk is the prefix's

@@ -49,11 +49,11 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile);
 // has to close.
 bool runsSomethingOfTheUser(std::span<const SessionProcess> processes);
 
-// The game runs: the data root's session runs something of the user's and the last 128 KiB of
-// Steam's process log leave the game tracked (isGameTracked). Never fails.
+// The game runs: the data root's session runs something of the user's, and either one of its
+// processes runs the game's executable (Wine shows it among the process's arguments) or the last
+// 128 KiB of Steam's process log leave the game tracked. Never fails.
 bool isGameRunning(const Runtime& runtime);
-// Whether the last 128 KiB of Steam's process log leave the game tracked, whatever runs: for a
-// caller that has read the process table already. Never fails.
-bool isGameTracked(const Runtime& runtime);
+// The same for a session already read (see sessionProcesses).
+bool isGameRunning(const Runtime& runtime, std::span<const SessionProcess> session);
 
 } // namespace hollisk

@@ -1,11 +1,14 @@
 #include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -269,6 +272,30 @@ TEST_F(Check, WatchTakesNoLockAndNeedsASession) {
     EXPECT_EQ(outcome.out,
               "ERROR: Steam is not running. Open Steam first (the command \"steam\").\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(Check, WatchEndsOnceItSeesTheGameRun) {
+    // The game, which Steam started: a process of the session running its executable.
+    const auto executable = root / "engine/lib/wine/wine-preloader";
+    fs::create_directories(executable.parent_path());
+    fs::copy_file(childProgram(), executable);
+    Background game(executable, {"as",
+                                 R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires )"
+                                 R"(IV\RelicCardinal.exe)",
+                                 "println", "up", "sleep", "60"});
+    ASSERT_EQ(game.readLine(), "up");
+
+    Background watch(bundle.executable(), {"--command", "watch", "--data-root", root.string()},
+                     bundle.environment());
+    EXPECT_EQ(watch.readLine(), "Watching Steam until its window opens…");
+    // Nothing is judged while the game runs: without an end here it would watch for 30 minutes.
+    ASSERT_EQ(watch.readLine(std::chrono::seconds(30)), "Age of Empires IV is running.");
+    EXPECT_EQ(watch.readLine(), std::nullopt);
+    EXPECT_EQ(watch.wait(), 0);
+    const auto seen = hollisk::readObservations(runtime.observationsFile());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].outcome, "game-running");
+    EXPECT_EQ(seen[0].seen.front().what, "busy");
 }
 
 TEST_F(Check, PlainStartForgetsTheRemedy) {

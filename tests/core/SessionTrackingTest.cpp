@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -21,12 +23,15 @@ std::string end(const std::string& pid) {
 }
 const std::string removal = "[2026-01-01 10:05:01] Remove 1466860 from running list\n";
 
-// A copy of the test child placed inside `folder`, started so it runs from there.
-std::unique_ptr<Background> startInside(const fs::path& folder) {
+// A copy of the test child placed inside `folder`, started so it runs from there, showing
+// `program` among its arguments as Wine shows the Windows program a process runs.
+std::unique_ptr<Background> startInside(const fs::path& folder, const std::string& program = "") {
     fs::create_directories(folder);
-    fs::copy_file(childProgram(), folder / "engine-process");
+    if (!fs::exists(folder / "engine-process"))
+        fs::copy_file(childProgram(), folder / "engine-process");
     auto process = std::make_unique<Background>(
-        folder / "engine-process", std::vector<std::string>{"println", "up", "sleep", "60"});
+        folder / "engine-process",
+        std::vector<std::string>{"as", program, "println", "up", "sleep", "60"});
     EXPECT_EQ(process->readLine(), "up");
     return process;
 }
@@ -83,28 +88,43 @@ TEST(SessionTracking, ADataRootNamedThroughALinkFindsItsSession) {
     EXPECT_TRUE(sessionProcesses(dir / "root").empty());
 }
 
-TEST(SessionTracking, GameRunningNeedsALiveEngineAndATrackedLog) {
+TEST(SessionTracking, GameRunningNeedsALiveEngineAndATrackedLogOrTheGamesProcess) {
     TempDir dir;
     const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
     const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
-
-    writeText(log, start("4242"));
-    EXPECT_FALSE(isGameRunning(runtime)) << "no process of the engine";
-
-    auto process = startInside(runtime.engine() / "lib/wine");
-    EXPECT_TRUE(isGameRunning(runtime));
-    writeText(log, start("4242") + end("4242"));
-    EXPECT_FALSE(isGameRunning(runtime));
-    fs::remove(log);
-    EXPECT_FALSE(isGameRunning(runtime)) << "no log";
-
-    // Only the last 128 KiB count: a start line before them is not seen.
     const std::string filler(200 * 1024, 'x');
-    writeText(log, start("4242") + filler + "\n");
-    EXPECT_FALSE(isGameRunning(runtime));
-    writeText(log, filler + "\n" + start("4242"));
-    EXPECT_TRUE(isGameRunning(runtime));
-    // Bytes that are not UTF-8 do not hide the lines around them.
-    writeText(log, "\xFF\xFE garbage\n" + start("4242") + "\xC3\n");
-    EXPECT_TRUE(isGameRunning(runtime));
+    const std::string game = R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires IV\)";
+    const std::string client = R"(C:\Program Files (x86)\Steam\steam.exe)";
+    struct Case {
+        const char* name;
+        std::optional<std::string> log;  // none: no log
+        std::optional<std::string> runs; // the Windows program of a session process; none: none
+        bool running;
+    };
+    const Case cases[] = {
+        {"tracked, but no process of the engine", start("4242"), std::nullopt, false},
+        {"tracked", start("4242"), client, true},
+        {"started then ended", start("4242") + end("4242"), client, false},
+        {"no log", std::nullopt, client, false},
+        // Only the last 128 KiB count: a start line before them is not seen.
+        {"tracked before the last 128 KiB", start("4242") + filler + "\n", client, false},
+        {"tracked within the last 128 KiB", filler + "\n" + start("4242"), client, true},
+        // Bytes that are not UTF-8 do not hide the lines around them.
+        {"invalid UTF-8 around the start", "\xFF\xFE garbage\n" + start("4242") + "\xC3\n", client,
+         true},
+        // A client started again, or a log Steam rotated, no longer names the game that runs.
+        {"the game's process, its log rotated", std::nullopt, game + "RelicCardinal.exe", true},
+        {"the game's process, its end already logged", start("4242") + end("4242"),
+         game + "relicCARDINAL.EXE", true},
+        {"another program of the game's folder", std::nullopt, game + "Launcher.exe", false},
+        {"only Wine's housekeeping runs", start("4242"), R"(C:\windows\system32\services.exe)",
+         false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(log);
+        if (c.log) writeText(log, *c.log);
+        std::unique_ptr<Background> process;
+        if (c.runs) process = startInside(runtime.engine() / "lib/wine", *c.runs);
+        EXPECT_EQ(isGameRunning(runtime), c.running) << c.name;
+    }
 }
