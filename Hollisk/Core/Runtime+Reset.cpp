@@ -93,7 +93,11 @@ void Runtime::reset(bool hud) const {
                           reason(error) + ")." + resetting::nothingWasReset());
         }
         // Written before anything moves: a reset killed from here on is found and undone.
-        journal.write(resetJournal());
+        try {
+            journal.write(resetJournal());
+        } catch (const Failure& failure) {
+            throw Failure(failure.description() + resetting::nothingWasReset());
+        }
         const auto keep = root_ / journal.keep;
         fs::path moving = keep;
         ResetJournal moved = journal;
