@@ -461,29 +461,69 @@ TEST_F(Reset, AKeepFolderMovedAwayIsMissingNotKept) {
 }
 
 TEST_F(Reset, AFailureWhileRebuildingSaysWhereEverythingWaits) {
+    struct Case {
+        const char* name;
+        std::function<void(Reset&, const fs::path& keep)> arrange;
+        std::function<std::string(Reset&)> what; // the failure's first sentence
+        std::function<void(Reset&, const fs::path& keep)> clear;
+    };
+    const Case cases[] = {
+        // Something of the user's where the downloads folder belongs: a raw error of the disk.
+        {"a file in place of the downloads folder",
+         [](Reset& t, const fs::path&) {
+             fs::remove_all(t.root / "downloads");
+             writeText(t.root / "downloads", "in the way");
+         },
+         [](Reset& t) {
+             return "Vantry could not finish resetting Windows and Steam (" +
+                    (t.root / "downloads").string() + " is in the way).";
+         },
+         [](Reset& t, const fs::path&) { fs::remove(t.root / "downloads"); }},
+        // A journal that names no libraries, as an earlier release wrote, and nested libraries
+        // found only now: refused before the journal is written again.
+        {"a library around one listed before it, found only now",
+         [](Reset& t, const fs::path& keep) {
+             writeText(t.prefix() / "drive_c/Games/Lib/steamapps/appmanifest_1.acf", "manifest");
+             writeText(keep / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\Games\\Lib" } )"
+                       R"("2" { "path" "C:\\Games" } })");
+         },
+         [](Reset& t) {
+             return "Vantry cannot keep " + (t.prefix() / "drive_c/Games").string() +
+                    ", which Steam lists as the library C:\\Games: it holds " +
+                    (t.prefix() / "drive_c/Games/Lib").string() +
+                    ", which Steam lists as the library C:\\Games\\Lib.";
+         },
+         [](Reset&, const fs::path& keep) {
+             writeText(keep / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\Games" } })");
+         }},
+    };
     setUpAndPlay();
-    const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
-    const auto keep = root / journal.keep;
-    // Something of the user's where the downloads folder belongs: a raw error of the disk.
-    fs::remove_all(root / "downloads");
-    writeText(root / "downloads", "in the way");
-    const auto result = attempt([&] { runtime().prepare(); });
-    EXPECT_EQ(result.failure, "Vantry could not finish resetting Windows and Steam (" +
-                                  (root / "downloads").string() +
-                                  " is in the way). Your game and saves are kept in " +
-                                  keep.string() +
-                                  "; leave that folder where it is, then choose Get started (or "
-                                  "the command \"setup\") to finish the reset.");
-    EXPECT_TRUE(fs::exists(runtime().resetJournal()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
+        const auto keep = root / journal.keep;
+        c.arrange(*this, keep);
+        const auto result = attempt([&] { runtime().prepare(); });
+        EXPECT_EQ(result.failure, c.what(*this) + " Your game and saves are kept in " +
+                                      keep.string() +
+                                      "; leave that folder where it is, then choose Get started "
+                                      "(or the command \"setup\") to finish the reset.");
+        EXPECT_EQ(ResetJournal::read(runtime().resetJournal()), journal);
 
-    fs::remove(root / "downloads");
-    const auto finished = attempt([&] {
-        runtime().prepare();
-        runtime().installSteam(false);
-    });
-    ASSERT_EQ(finished.failure, "") << finished.out;
-    expectKept("after the disk was cleared");
-    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        c.clear(*this, keep);
+        const auto finished = attempt([&] {
+            runtime().prepare();
+            runtime().installSteam(false);
+        });
+        ASSERT_EQ(finished.failure, "") << finished.out;
+        expectKept("after the cause was cleared");
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+        EXPECT_EQ(steamSaw(1), "kept\n");
+    }
+    EXPECT_EQ(readText(prefix() / "drive_c/Games/Lib/steamapps/appmanifest_1.acf"), "manifest");
 }
 
 TEST_F(Reset, OtherLibrariesAndLinkedFoldersOnCAreKept) {
