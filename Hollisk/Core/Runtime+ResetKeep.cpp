@@ -44,12 +44,14 @@ class Gathering {
         for (const auto& name : resetting::entriesOf(prefix_ / steamFolder_))
             if (name.starts_with("ssfn")) keepItem(steamFolder_ + "/" + name, false);
         // Where Windows games keep their saves and settings. A user's folder that is a link is
-        // kept as the link, and what it leads to in the prefix as a linked folder: Wine's fresh
-        // folder in its place would hold none of them.
+        // kept as the link, and what it leads to in the prefix as a linked folder, before the
+        // libraries that may lie in it: Wine's fresh folder in its place would hold none of them.
         for (const auto& user : resetting::entriesOf(prefix_ / "drive_c/users")) {
             const auto folder = "drive_c/users/" + user;
             if (fs::is_symlink(fs::symlink_status(prefix_ / folder))) {
                 keepItem(folder, false);
+                if (const auto target = insidePrefix(prefix_, prefix_ / folder))
+                    keepLinked(*target, (prefix_ / folder).string() + " links to");
                 continue;
             }
             for (const char* name : {"Documents", "AppData", "Saved Games"})

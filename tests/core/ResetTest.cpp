@@ -557,17 +557,21 @@ TEST_F(Reset, OtherLibrariesAndLinkedFoldersOnCAreKept) {
          {{"drive_c/SteamLibrary/steamapps/common/Other/other.exe", "other game"},
           {"drive_c/SteamLibrary/libraryfolder.vdf", "\"libraryfolder\" {}"}},
          " and the Steam libraries and linked folders C:\\SteamLibrary, C:\\Games\\common"},
-        // The Windows user's own folder elsewhere on C: behind a link; Wine makes a real one in
-        // the new prefix, which the link replaces.
-        {"a Windows user's folder behind a link",
-         [](Reset& t) {
+        // The Windows user's own folder elsewhere on C: behind a link, and a library in it;
+        // Wine makes a real folder in the new prefix, which the link replaces.
+        {"a Windows user's folder behind a link, with a library in it",
+         [&](Reset& t) {
              const auto users = t.prefix() / "drive_c/users";
              fs::rename(users / "tester", t.prefix() / "drive_c/Tester");
              fs::create_symlink("../Tester", users / "tester");
              writeText(t.prefix() / "drive_c/Tester/Desktop/left.txt", "on the desktop");
+             writeText(t.prefix() / "drive_c/Tester/Lib/steamapps/appmanifest_2.acf", "manifest");
+             writeText(t.prefix() / steamapps / "libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\users\\tester\\Lib" } })");
          },
          {{"drive_c/users/tester", "../Tester"}},
-         {{"drive_c/Tester/Desktop/left.txt", "on the desktop"}},
+         {{"drive_c/Tester/Desktop/left.txt", "on the desktop"},
+          {"drive_c/Tester/Lib/steamapps/appmanifest_2.acf", "manifest"}},
          " and the Steam libraries and linked folders C:\\Tester"},
     };
     for (const auto& c : cases) {
