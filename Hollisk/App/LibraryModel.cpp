@@ -178,6 +178,7 @@ void LibraryModel::take(const LibraryScan& scan) {
     setSnapshot(scan.snapshot);
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
+    gameUpdate_.observe(scan, QString::fromStdString(profile_.title));
     notices_.followSteam(scan.steamRunning);
 }
 
@@ -279,7 +280,7 @@ void LibraryModel::complete(Action action, int status, const QString& output) {
         notices_.setNoticeUntilSteamCloses(texts.done);
     else
         setNotice(texts.done);
-    if (action == Action::play) {
+    if (action == Action::play || action == Action::playPlain) {
         setLaunching(true);
         QTimer::singleShot(25000, this, [this] {
             setLaunching(false);
@@ -376,6 +377,13 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 
 void LibraryModel::stop() {
     if (!preview_) askThenRun(questions::closeSession(), Action::stop);
+}
+
+void LibraryModel::playWithoutOptimizations() {
+    if (preview_) return;
+    if (!gameUpdate_.plainPlayRestartsSteam()) return run(Action::playPlain);
+    askThenRun(questions::restartWithoutOptimizations(QString::fromStdString(profile_.title)),
+               Action::playPlain);
 }
 
 void LibraryModel::resetEnvironment() {

@@ -3,6 +3,7 @@
 #include "App/ActionTexts.h"
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
+#include "App/GameUpdateNotice.h"
 #include "App/GameTitles.h"
 #include "App/LibraryScan.h"
 #include "App/Notices.h"
@@ -63,6 +64,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::UpdateCoordinator* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
+    Q_PROPERTY(hollisk::GameUpdateNotice* gameUpdate READ gameUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamWatchdog* steamWatchdog READ steamWatchdogObject CONSTANT)
 
@@ -128,6 +130,9 @@ class LibraryModel : public QObject {
     CommandRun* commandObject() { return &command_; }
     const DownloadNotices& downloadNotices() const { return downloadNotices_; }
     DownloadNotices* downloadNoticesObject() { return &downloadNotices_; }
+    // The installed game's update and build.
+    const GameUpdateNotice& gameUpdate() const { return gameUpdate_; }
+    GameUpdateNotice* gameUpdateObject() { return &gameUpdate_; }
     // Steam's own update, after a command started Steam.
     const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
     SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
@@ -184,6 +189,8 @@ class LibraryModel : public QObject {
     Q_INVOKABLE void confirmSignIn();
     Q_INVOKABLE void reuseLegacy();
     Q_INVOKABLE void logs();
+    // Starts the game without the optimizations, asking first when that closes the open Steam.
+    Q_INVOKABLE void playWithoutOptimizations();
     // Asks first, then closes the game's Steam session.
     Q_INVOKABLE void stop();
     // Asks first, then runs "reset": Windows and Steam set up again, the game, saves and sign-in
@@ -240,6 +247,7 @@ class LibraryModel : public QObject {
     CommandRun command_;
     Notices notices_;
     DownloadNotices downloadNotices_;
+    GameUpdateNotice gameUpdate_;
     SteamUpdateWatch steamUpdate_;
     SteamWatchdog steamWatchdog_;
 

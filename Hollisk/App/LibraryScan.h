@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/GameBuild.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 
@@ -16,6 +17,7 @@ struct LibraryScan {
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
+    BuildLook build = {}; // the installed build against the validated one, and how Steam runs
 
     // `legacyFolder` is where the earlier launcher kept its setup.
     static LibraryScan of(const Runtime& runtime, const std::filesystem::path& legacyFolder);

@@ -32,6 +32,17 @@ Prompt reset(const QString& title) {
                        QStringLiteral("Reset"));
 }
 
+Prompt restartWithoutOptimizations(const QString& title) {
+    return {.message = QStringLiteral("Restart Steam without optimizations?"),
+            .informative = QStringLiteral("Steam is open with the optimizations on. Vantry "
+                                          "closes Steam and opens it again to start ") +
+                           title +
+                           QStringLiteral(" without them. A download in Steam pauses until "
+                                          "Steam is back."),
+            .confirm = QStringLiteral("Restart Steam"),
+            .cancel = QStringLiteral("Cancel")};
+}
+
 Prompt reuseSetup() {
     return {.message = QStringLiteral("Use your existing Steam setup?"),
             .informative = QStringLiteral(

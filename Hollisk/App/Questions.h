@@ -13,6 +13,8 @@ namespace questions {
 Prompt closeSession();
 // Setting Windows and Steam up again for the game called `title`: Cancel is the default button.
 Prompt reset(const QString& title);
+// Closing the open Steam to start the game called `title` without the optimizations.
+Prompt restartWithoutOptimizations(const QString& title);
 // Using the earlier launcher's Steam setup instead of a new one.
 Prompt reuseSetup();
 

@@ -6,6 +6,7 @@
 #include "Core/LibrarySnapshot.h"
 #include "Core/Log.h"
 #include "Core/Runtime.h"
+#include "Core/SteamSession.h"
 
 #include <chrono>
 #include <cstdint>
@@ -88,6 +89,23 @@ GameBuild GameBuild::of(const Runtime& runtime, bool keep) {
             logFailure(LogCategory::files, error.what());
     }
     return build;
+}
+
+BuildLook BuildLook::of(const Runtime& runtime, bool installed, bool steamRunning) {
+    BuildLook look;
+    if (steamRunning)
+        if (const auto session = SteamSession::read(runtime.root() / names::steamSession))
+            look.optimizationsOff = !session->optimized.value_or(true);
+    const auto& validated = runtime.profile().validatedSHA256;
+    if (!installed || !validated) return look;
+    try {
+        look.unvalidated =
+            cachedDigest(runtime.game(), runtime.root() / names::gameDigest, true) != *validated;
+    } catch (const std::exception& error) {
+        // Known again at the next look; `play` says what is wrong with the file.
+        logFailure(LogCategory::files, error.what());
+    }
+    return look;
 }
 
 std::string GameBuild::line() const {

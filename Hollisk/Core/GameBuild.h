@@ -21,6 +21,18 @@ struct GameBuild {
     std::string line() const;
 };
 
+// What the window's refresh knows of the installed build and of the running Steam, read off the
+// window's thread.
+struct BuildLook {
+    bool unvalidated = false;      // the profile names a validated build, and this is another
+    bool optimizationsOff = false; // Steam runs, started without the optimizations
+
+    bool operator==(const BuildLook&) const = default;
+
+    // `installed`: the game's executable is there for a launch (stage ready or running).
+    static BuildLook of(const Runtime& runtime, bool installed, bool steamRunning);
+};
+
 // The SHA-256 of `executable`, computed only when its size or modification time differ from
 // what `cache` holds (a 150 MB game takes a second to digest). The cache is written atomically
 // when `keep`; an unreadable or foreign cache is computed again. Throws when the executable

@@ -12,36 +12,16 @@
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SteamRemedy.h"
+#include "Core/SteamSession.h"
 #include "Core/TimeLimits.h"
 
 #include <fcntl.h>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
 namespace hollisk {
-
-namespace {
-
-// How the running session was started, when "steam-session.json" says so. Anything unreadable
-// or not an object of booleans gives no information.
-std::optional<std::map<std::string, bool>> recordedSession(const std::filesystem::path& file) {
-    try {
-        return nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
-    } catch (const std::filesystem::filesystem_error& error) {
-        // Steam opened by an earlier version has none.
-        if (error.code() != std::errc::no_such_file_or_directory)
-            logFailure(LogCategory::session, error.what());
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        logFailure(LogCategory::session, file.string() + ": " + error.what());
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 SteamStart Runtime::steamStart(SteamStart::Open open, bool hud, bool optimized) const {
     return {open, hud, remedySwitches(readRemedy(remedyFile())), optimized};
@@ -77,10 +57,8 @@ void Runtime::openSteam(const SteamStart& start) const {
     requireReachableSession();
     bool sessionRunning = running();
     const auto sessionFile = root_ / names::steamSession;
-    const auto recorded = sessionRunning ? recordedSession(sessionFile) : std::nullopt;
-    // Every session before the optimizations could be turned off ran with them on.
-    const bool runningOptimized =
-        !recorded || !recorded->contains("optimized") || recorded->at("optimized");
+    const auto recorded = sessionRunning ? SteamSession::read(sessionFile) : std::nullopt;
+    const bool runningOptimized = !recorded || recorded->optimized.value_or(true);
     if (sessionRunning && play && runningOptimized != start.optimized) {
         // Steam hands a launch to the running client, with the client's own environment.
         const std::string how = start.optimized ? "with" : "without";
@@ -97,7 +75,7 @@ void Runtime::openSteam(const SteamStart& start) const {
         stop();
         sessionRunning = false;
     }
-    if (sessionRunning && recorded && recorded->contains("hud") && recorded->at("hud") != hud)
+    if (sessionRunning && recorded && recorded->hud && *recorded->hud != hud)
         say("Steam is already open. The HUD change takes effect after exiting Steam and "
             "reopening it.");
 
