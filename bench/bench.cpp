@@ -263,14 +263,15 @@ void gameUpdateTickBench(const fs::path& folder) {
         for (int i = 0; i < 150; ++i)
             game << block;
     }
-    std::string manifest = "\"AppState\"\n{\n\t\"appid\"\t\t\"1466860\"\n\t\"Universe\"\t\t\"1\"\n"
-                           "\t\"name\"\t\t\"Age of Empires IV: Anniversary Edition\"\n"
-                           "\t\"StateFlags\"\t\t\"2097158\"\n\t\"installdir\"\t\t\"Age of Empires IV\"\n"
-                           "\t\"LastUpdated\"\t\t\"1767225600\"\n\t\"SizeOnDisk\"\t\t\"38514130944\"\n"
-                           "\t\"buildid\"\t\t\"15046223\"\n\t\"TargetBuildID\"\t\t\"15290111\"\n"
-                           "\t\"UpdateResult\"\t\t\"0\"\n\t\"BytesToDownload\"\t\t\"3400000000\"\n"
-                           "\t\"BytesDownloaded\"\t\t\"3400000000\"\n\t\"BytesToStage\"\t\t\"9000000000\"\n"
-                           "\t\"BytesStaged\"\t\t\"4500000000\"\n\t\"InstalledDepots\"\n\t{\n";
+    std::string manifest =
+        "\"AppState\"\n{\n\t\"appid\"\t\t\"1466860\"\n\t\"Universe\"\t\t\"1\"\n"
+        "\t\"name\"\t\t\"Age of Empires IV: Anniversary Edition\"\n"
+        "\t\"StateFlags\"\t\t\"2097158\"\n\t\"installdir\"\t\t\"Age of Empires IV\"\n"
+        "\t\"LastUpdated\"\t\t\"1767225600\"\n\t\"SizeOnDisk\"\t\t\"38514130944\"\n"
+        "\t\"buildid\"\t\t\"15046223\"\n\t\"TargetBuildID\"\t\t\"15290111\"\n"
+        "\t\"UpdateResult\"\t\t\"0\"\n\t\"BytesToDownload\"\t\t\"3400000000\"\n"
+        "\t\"BytesDownloaded\"\t\t\"3400000000\"\n\t\"BytesToStage\"\t\t\"9000000000\"\n"
+        "\t\"BytesStaged\"\t\t\"4500000000\"\n\t\"InstalledDepots\"\n\t{\n";
     for (int depot = 0; depot < 12; ++depot)
         manifest += "\t\t\"14668" + std::to_string(61 + depot) +
                     "\"\n\t\t{\n\t\t\t\"manifest\"\t\t\"5120871239871234567\"\n"

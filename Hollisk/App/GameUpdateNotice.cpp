@@ -13,6 +13,7 @@ void GameUpdateNotice::observe(const LibraryScan& scan, const QString& title) {
                                   QStringLiteral(" until Vantry supports it")
                             : QString();
     const bool steamOptimized = scan.steamRunning && !scan.build.optimizationsOff;
+    playRestarts_ = scan.build.optimizationsOff && !scan.build.unvalidated;
     if (text == text_ && progress == progress_ && offers == offersPlainPlay_ &&
         off == optimizationsOff_ && steamOptimized == steamOptimized_)
         return;

@@ -35,6 +35,8 @@ class GameUpdateNotice : public QObject {
     QString optimizationsOff() const { return optimizationsOff_; }
     // A launch without the optimizations must first close the open Steam.
     bool plainPlayRestartsSteam() const { return steamOptimized_; }
+    // A launch with them (of a build they are for) must first close the open Steam.
+    bool playRestartsSteam() const { return playRestarts_; }
 
   signals:
     void changed();
@@ -45,6 +47,7 @@ class GameUpdateNotice : public QObject {
     bool offersPlainPlay_ = false;
     QString optimizationsOff_;
     bool steamOptimized_ = false;
+    bool playRestarts_ = false;
 };
 
 } // namespace hollisk

@@ -235,7 +235,12 @@ void LibraryModel::primary() {
         run(Action::install);
         break;
     case GameStage::ready:
-        run(Action::play);
+        if (gameUpdate_.playRestartsSteam())
+            askThenRun(
+                questions::restartForOptimizations(QString::fromStdString(profile_.title), true),
+                Action::play);
+        else
+            run(Action::play);
         break;
     default:
         run(Action::steam);
@@ -382,7 +387,7 @@ void LibraryModel::stop() {
 void LibraryModel::playWithoutOptimizations() {
     if (preview_) return;
     if (!gameUpdate_.plainPlayRestartsSteam()) return run(Action::playPlain);
-    askThenRun(questions::restartWithoutOptimizations(QString::fromStdString(profile_.title)),
+    askThenRun(questions::restartForOptimizations(QString::fromStdString(profile_.title), false),
                Action::playPlain);
 }
 

@@ -33,8 +33,7 @@ Stamp stampOf(const std::filesystem::path& file) {
 }
 
 bool isDigest(const std::string& text) {
-    return text.size() == 64 &&
-           text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 std::optional<std::string> cached(const std::filesystem::path& cache, const Stamp& stamp) {
@@ -63,10 +62,10 @@ std::string cachedDigest(const std::filesystem::path& executable,
     // A file that changed while it was read has a digest of neither version: not kept.
     if (!keep || stampOf(executable) != before) return sha;
     try {
-        writeFileAtomically(cache, nlohmann::json{{"size", before.size},
-                                                  {"modified", before.modified},
-                                                  {"sha256", sha}}
-                                       .dump());
+        writeFileAtomically(
+            cache,
+            nlohmann::json{{"size", before.size}, {"modified", before.modified}, {"sha256", sha}}
+                .dump());
     } catch (const std::exception& error) {
         // Computed again next time.
         logFailure(LogCategory::files, error.what());
@@ -82,8 +81,8 @@ GameBuild GameBuild::of(const Runtime& runtime, bool keep) {
     const auto manifest = runtime.steam().parent_path() / "steamapps" /
                           ("appmanifest_" + runtime.profile().steamID + ".acf");
     try {
-        build.buildID = LibrarySnapshot::fromManifest(readFile(manifest, 1 << 20), true, false)
-                            .update.buildID;
+        build.buildID =
+            LibrarySnapshot::fromManifest(readFile(manifest, 1 << 20), true, false).update.buildID;
     } catch (const std::filesystem::filesystem_error& error) {
         if (error.code() != std::errc::no_such_file_or_directory)
             logFailure(LogCategory::files, error.what());
@@ -109,9 +108,8 @@ BuildLook BuildLook::of(const Runtime& runtime, bool installed, bool steamRunnin
 }
 
 std::string GameBuild::line() const {
-    return "Game build: " + (buildID.empty() ? std::string("unknown") : buildID) +
-           ", SHA-256 " + sha256 +
-           (validated ? " (the validated build)." : " (not the validated build).");
+    return "Game build: " + (buildID.empty() ? std::string("unknown") : buildID) + ", SHA-256 " +
+           sha256 + (validated ? " (the validated build)." : " (not the validated build).");
 }
 
 } // namespace hollisk

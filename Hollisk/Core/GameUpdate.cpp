@@ -21,8 +21,8 @@ enum Flag : std::int64_t {
     committing = 4194304,
 };
 
-constexpr std::int64_t updateFlags = updateRequired | updateRunning | updatePaused |
-                                     updateStarted | downloading | staging | committing;
+constexpr std::int64_t updateFlags = updateRequired | updateRunning | updatePaused | updateStarted |
+                                     downloading | staging | committing;
 
 // Steam writes "0" for a build it does not know yet.
 std::string build(std::string_view key, std::string_view manifest) {
@@ -80,14 +80,16 @@ std::string GameUpdate::notice(const std::string& title) const {
     case State::none:
         return {};
     case State::waiting:
-        return "An update of " + title + " is waiting in Steam. Steam downloads it when you "
+        return "An update of " + title +
+               " is waiting in Steam. Steam downloads it when you "
                "choose Play, before the game starts.";
     case State::downloading:
         return "Steam is downloading an update of " + title + amount();
     case State::applying:
         return "Steam is applying an update of " + title + amount();
     case State::paused:
-        return "The update of " + title + " is paused in Steam. Resume it in Steam's Downloads "
+        return "The update of " + title +
+               " is paused in Steam. Resume it in Steam's Downloads "
                "page; the game starts once it is done.";
     case State::failed:
         return "Steam could not update " + title + " (error " + std::to_string(result) +

@@ -25,8 +25,7 @@ struct GameUpdate {
 
     // From the manifest's text and its "StateFlags", given whether the game's executable is
     // there; state `none` unless the game is installed (the 4 bit, or a build, and the executable).
-    static GameUpdate fromManifest(std::string_view manifest, std::int64_t flags,
-                                   bool gameExists);
+    static GameUpdate fromManifest(std::string_view manifest, std::int64_t flags, bool gameExists);
 
     // Whether an update is due: it must come before the game runs as Steam wants it.
     bool pending() const { return state != State::none; }

@@ -21,8 +21,8 @@ struct LibrarySnapshot {
     GameStage stage = GameStage::setup;
     std::optional<double> download = std::nullopt; // 0...1, only while downloading
     std::optional<double> bytesLeft =
-        std::nullopt;    // what Steam still has to download, only while downloading
-    bool paused = false; // Steam has paused the download ("update paused", the 512 state bit)
+        std::nullopt;       // what Steam still has to download, only while downloading
+    bool paused = false;    // Steam has paused the download ("update paused", the 512 state bit)
     GameUpdate update = {}; // of the installed game, read in the same look at the manifest
 
     bool operator==(const LibrarySnapshot&) const = default;

@@ -86,8 +86,7 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
-                               "Game build: 15046223, SHA-256 " +
-                               hollisk::digest(runtime.game()) +
+                               "Game build: 15046223, SHA-256 " + hollisk::digest(runtime.game()) +
                                " (not the validated build).\n"
                                "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);

@@ -134,9 +134,9 @@ TEST_F(GameCommands, PatchDayPlaysOnWithoutTheOptimizations) {
         << outcome.out;
     outcome = command("play-plain");
     EXPECT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_TRUE(outcome.out.ends_with(
-        "Checking the installed game version…\n"
-        "AoE IV launch requested. Steam may show a confirmation dialog.\n"))
+    EXPECT_TRUE(
+        outcome.out.ends_with("Checking the installed game version…\n"
+                              "AoE IV launch requested. Steam may show a confirmation dialog.\n"))
         << outcome.out;
     EXPECT_TRUE(steamCalls(1).back().ends_with("-cef-disable-gpu -applaunch 1466860"));
     EXPECT_EQ(steamOptimizations(root), std::vector<std::string>{""})

@@ -1,6 +1,7 @@
 // The game executable's digest, kept by the executable's size and modification time.
-#include "Core/Digest.h"
 #include "Core/GameBuild.h"
+
+#include "Core/Digest.h"
 #include "Core/Runtime.h"
 #include "TestSupport.h"
 

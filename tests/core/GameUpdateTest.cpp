@@ -1,5 +1,6 @@
 // What the window says of an update of the installed game, from Steam's application manifest.
 #include "Core/GameUpdate.h"
+
 #include "Core/LibrarySnapshot.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ TEST(GameUpdate, ManifestsToTheNotice) {
     const std::string build = key("buildid", "15046223");
     const Case cases[] = {
         {"validated build, nothing pending",
-         acf(key("StateFlags", "4") + build + key("TargetBuildID", "15046223")), true, S::ready,
-         "", std::nullopt},
+         acf(key("StateFlags", "4") + build + key("TargetBuildID", "15046223")), true, S::ready, "",
+         std::nullopt},
         {"pending, nothing to download yet (was install before)",
          acf(key("StateFlags", "6") + build), true, S::ready,
          "An update of Age of Empires IV is waiting in Steam. Steam downloads it when you choose "
@@ -49,8 +50,7 @@ TEST(GameUpdate, ManifestsToTheNotice) {
          acf(key("StateFlags", "1048582") + build + key("BytesDownloaded", "1200000000") +
              key("BytesToDownload", "3400000000")),
          true, S::downloading,
-         "Steam is downloading an update of Age of Empires IV: 1.2 GB of 3.4 GB.",
-         1.2 / 3.4},
+         "Steam is downloading an update of Age of Empires IV: 1.2 GB of 3.4 GB.", 1.2 / 3.4},
         {"staging",
          acf(key("StateFlags", "2097158") + build + key("BytesToDownload", "0") +
              key("BytesStaged", "500000000") + key("BytesToStage", "2000000000")),

@@ -407,8 +407,9 @@ TEST_F(Steam, PlayWithoutOptimizationsAndBackWithThem) {
         };
     };
     profile.validatedSHA256 = std::string(64, 'e'); // the installed build is another
-    EXPECT_EQ(attempt(play(true)).failure,
-              "This game build has not been validated for the optimizations. Please update Vantry.");
+    EXPECT_EQ(
+        attempt(play(true)).failure,
+        "This game build has not been validated for the optimizations. Please update Vantry.");
 
     // No session: Steam starts without them and the record says so.
     auto result = attempt(play(false));

@@ -638,6 +638,21 @@ class LibraryModelTest : public QObject {
                  QStringLiteral("Optimizations are off for this build of Age of Empires IV until "
                                 "Vantry supports it"));
         QVERIFY(!notice.plainPlayRestartsSteam());
+        QVERIFY2(!notice.playRestartsSteam(), "this build's Play is refused before any restart");
+
+        // A Vantry that supports the build: Play asks before it restarts Steam with them.
+        auto supported = GameProfile::aoeIV();
+        supported.validatedSHA256 = digest(runtime.game());
+        LibraryModel updated(Entry{{supported}, supported, std::nullopt}, std::nullopt,
+                             seams(script("exit 0")));
+        QTRY_VERIFY_WITH_TIMEOUT((updated.refresh(), updated.gameUpdate().playRestartsSteam()),
+                                 15000);
+        QVERIFY(!updated.gameUpdate().offersPlainPlay());
+        updated.primary();
+        QCOMPARE(asked.size(), size_t(2));
+        QCOMPARE(asked[1].message, QStringLiteral("Restart Steam with optimizations?"));
+        QVERIFY(!updated.busy());
+        QVERIFY(!fs::exists(*dir / "arguments"));
     }
 
     void resetAsksWithCancelAsTheDefault() {
