@@ -32,8 +32,8 @@ TEST(WinePlayPlain, SteamRestartsWithoutTheOptimizationsForAnotherBuild) {
     ASSERT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_NE(outcome.out.find("Restarting Steam without the optimizations…\n"), std::string::npos)
         << outcome.out;
-    EXPECT_TRUE(outcome.out.ends_with(
-        "AoE IV launch requested. Steam may show a confirmation dialog.\n"))
+    EXPECT_TRUE(
+        outcome.out.ends_with("AoE IV launch requested. Steam may show a confirmation dialog.\n"))
         << outcome.out;
     EXPECT_TRUE(seenNow("launch\r\n")) << "none of the optimization variables: " << readText(seen);
     EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":false,"optimized":false})");
