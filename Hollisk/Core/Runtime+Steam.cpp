@@ -63,14 +63,13 @@ void Runtime::openSteam(const SteamStart& start) const {
         // Steam hands a launch to the running client, with the client's own environment.
         const std::string how = start.optimized ? "with" : "without";
         if (isGameRunning(*this))
-            throw Failure(profile_.title + " is running. Quit the game before Steam restarts " +
-                          how + " the optimizations.");
+            throw Failure(profile_.title + " is running. Quit the game " +
+                          phrases::restartsForOptimizations + " " + how + " the optimizations.");
         if (const auto seen = LibrarySnapshot::inspect(*this);
             seen.stage == GameStage::downloading && !seen.paused)
             throw Failure("Steam is downloading " + profile_.title +
-                          ". Pause the download in Steam, or let it finish, before Steam "
-                          "restarts " +
-                          how + " the optimizations.");
+                          ". Pause the download in Steam, or let it finish, " +
+                          phrases::restartsForOptimizations + " " + how + " the optimizations.");
         say("Restarting Steam " + how + " the optimizations…");
         stop();
         sessionRunning = false;

@@ -900,6 +900,10 @@ class LibraryModelTest : public QObject {
         const QString engine =
             "Save and close your game and Steam before updating game components.";
         QTest::newRow("the engine update refused, shown as it is") << "ERROR: " + engine << engine;
+        const QString playing = "Age of Empires IV is running. Quit the game before Steam "
+                                "restarts without the optimizations.";
+        QTest::newRow("a restart for the optimizations refused, shown as it is")
+            << "ERROR: " + playing << playing;
     }
     void friendlyErrors() {
         QFETCH(QString, output);
