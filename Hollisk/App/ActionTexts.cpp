@@ -34,6 +34,10 @@ const std::array table = {
         QStringLiteral(
             "Your game is opening through Steam. If Steam asks for confirmation, choose Play."),
         true),
+    row(Action::playPlain, "Checking your game…",
+        QStringLiteral("Your game is opening through Steam without the optimizations. If Steam "
+                       "asks for confirmation, choose Play."),
+        true),
     row(Action::check, "Checking this Mac…",
         QStringLiteral("This Mac passed the compatibility checks."), false),
     row(Action::report, "Saving a report…",

@@ -166,6 +166,7 @@ void LibraryModel::take(const LibraryScan& scan) {
     setSnapshot(scan.snapshot);
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
+    gameUpdate_.observe(scan, QString::fromStdString(profile_.title));
     notices_.followSteam(scan.steamRunning);
     if (scan.followed.steam) steam_.take(*scan.followed.steam);
     steam_.setRemedy(scan.remedy);
@@ -223,7 +224,12 @@ void LibraryModel::primary() {
         run(Action::install);
         break;
     case GameStage::ready:
-        run(Action::play);
+        if (gameUpdate_.playRestartsSteam())
+            askThenRun(
+                questions::restartForOptimizations(QString::fromStdString(profile_.title), true),
+                Action::play);
+        else
+            run(Action::play);
         break;
     default:
         run(Action::steam);
@@ -263,7 +269,7 @@ void LibraryModel::complete(Action action, int status, const QString& output) {
         notices_.setNoticeUntilSteamCloses(texts.done);
     else
         setNotice(texts.done);
-    if (action == Action::play) {
+    if (action == Action::play || action == Action::playPlain) {
         setLaunching(true);
         QTimer::singleShot(25000, this, [this] {
             setLaunching(false);
@@ -360,6 +366,13 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 
 void LibraryModel::stop() {
     if (!preview_) askThenRun(questions::closeSession(), Action::stop);
+}
+
+void LibraryModel::playWithoutOptimizations() {
+    if (preview_) return;
+    if (!gameUpdate_.plainPlayRestartsSteam()) return run(Action::playPlain);
+    askThenRun(questions::restartForOptimizations(QString::fromStdString(profile_.title), false),
+               Action::playPlain);
 }
 
 void LibraryModel::resetEnvironment() {

@@ -38,6 +38,14 @@ const std::array table = {
                 [](const Runtime& runtime, const ActionOptions& options) {
                     runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
                 }},
+    ActionEntry{Action::playPlain, "play-plain",
+                "Asks Steam to launch the game without the optimizations, for a game build they "
+                "were not validated for; restarts a Steam session that runs with them.",
+                changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.openSteam(
+                        runtime.steamStart(SteamStart::Open::play, options.hud, false));
+                }},
     ActionEntry{Action::prepare, "prepare",
                 "Downloads the graphics package, installs the Wine engine and creates the Wine "
                 "prefix.",

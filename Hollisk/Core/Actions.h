@@ -17,6 +17,7 @@ enum class Action {
     steam,
     install,
     play,
+    playPlain,
     reset,
     stop,
     watch,

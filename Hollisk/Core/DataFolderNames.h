@@ -17,6 +17,7 @@ inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in fo
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
 inline constexpr char steamWatchLock[] = "steam-watch.lock"; // held while one is added to it
 inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
+inline constexpr char gameDigest[] = "game-digest.json";     // the game executable's, by its stamp
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 
 // Folders, and what is in them.

@@ -21,6 +21,9 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
         const auto space = std::filesystem::space(runtime.prefix(), error);
         if (!error) result.freeSpace = space.available;
     }
+    const auto stage = result.snapshot.stage;
+    result.build = BuildLook::of(runtime, stage == GameStage::ready || stage == GameStage::running,
+                                 result.steamRunning);
     result.legacy =
         runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
         Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/GameBuild.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
@@ -29,6 +30,7 @@ struct LibraryScan {
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
     Followed followed = {};                           // moved on by this look
+    BuildLook build = {}; // the installed build against the validated one, and how Steam runs
 
     // `legacyFolder` is where the earlier launcher kept its setup; `followed` is what the last
     // look left, looked at again at `now`.

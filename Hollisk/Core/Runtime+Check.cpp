@@ -1,5 +1,5 @@
 #include "Core/DataFolderNames.h"
-#include "Core/Digest.h"
+#include "Core/GameBuild.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SteamObservations.h"
@@ -30,10 +30,12 @@ void Runtime::check() const {
         if (const auto fault = faultNamed(seen.back().outcome))
             say("Steam's last session ended in a fault: " + std::string(faultText(*fault)));
     if (!exists(game())) return;
-    const auto& validated = profile_.validatedSHA256;
-    say(validated && *validated == digest(game())
-            ? "Game version matches the optimized build."
-            : "Game update needs revalidation; optimized launch is blocked.");
+    // The report's check, its logs moved out, leaves nothing in the data folder: not even the
+    // digest's cache.
+    const auto build = GameBuild::of(*this, !logs_);
+    say(build.line());
+    say(build.validated ? "Game version matches the optimized build."
+                        : "Game update needs revalidation; optimized launch is blocked.");
 }
 
 } // namespace hollisk

@@ -22,12 +22,17 @@ namespace hollisk {
 struct ResetJournal;
 struct SteamWatchLimits;
 
-// How Steam is started: what it opens, the overlay, and the switches of the remedy in force.
+// How Steam is started: what it opens, the overlay, the optimizations, and the switches of the
+// remedy in force.
 struct SteamStart {
     enum class Open { library, install, play };
     Open open = Open::library;
     bool hud = false;
     std::vector<std::string> switches; // see SteamRemedy.h
+    // Off: no optimization variable and no launch bridge, for a game build they were not
+    // validated for; a launch then skips the digest comparison, and a session started with
+    // them on is restarted first.
+    bool optimized = true;
 };
 
 // One game's private environment: its data root, the application's resources and the profile.
@@ -131,10 +136,11 @@ class Runtime {
     // an interrupted reset instead when there is one.
     void reset(bool hud = false) const;
     // Starts Steam in the background (it outlives the command), optionally to install the game
-    // or, after checking the game's digest, to launch it.
+    // or, after checking the game's digest, to launch it. A launch whose optimizations differ
+    // from the running session's restarts Steam first, never while the game runs.
     void openSteam(const SteamStart& start) const;
     // The start Steam gets now: the remembered remedy's switches with what to open.
-    SteamStart steamStart(SteamStart::Open open, bool hud) const;
+    SteamStart steamStart(SteamStart::Open open, bool hud, bool optimized = true) const;
 
     // The remedy remembered for this data folder (see SteamRemedy.h).
     path remedyFile() const { return root_ / names::steamRemedy; }

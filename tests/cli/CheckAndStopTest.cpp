@@ -84,11 +84,16 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     selectEngine("printf '  wine-9.9 (test)\\n\\n'");
     writeText(runtime.steam(), "");
     writeText(runtime.game(), "not the validated build");
+    writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+              "\"AppState\"\n{\n\t\"StateFlags\"\t\t\"4\"\n\t\"buildid\"\t\t\"15046223\"\n}\n");
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
+                               "Game build: 15046223, SHA-256 " + hollisk::digest(runtime.game()) +
+                               " (not the validated build).\n"
                                "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(fs::exists(root / "game-digest.json")) << "the digest is kept for the next look";
 }
 
 TEST_F(Check, GameMatchingItsProfilesDigest) {
@@ -99,7 +104,9 @@ TEST_F(Check, GameMatchingItsProfilesDigest) {
     writeText(bundle.resources() / "games.json",
               nlohmann::json::array({profileJSON(profile)}).dump());
     const auto outcome = check();
-    EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n"))
+    EXPECT_TRUE(outcome.out.ends_with("Game build: unknown, SHA-256 " + *profile.validatedSHA256 +
+                                      " (the validated build).\n"
+                                      "Game version matches the optimized build.\n"))
         << outcome.out;
 }
 

@@ -22,6 +22,8 @@ const std::string actionList =
     "  install        Opens Steam at the game's installation.\n"
     "  plain-start    Forgets the remedy in force: Steam starts as usual again.\n"
     "  play           Checks the game executable's digest, then asks Steam to launch the game.\n"
+    "  play-plain     Asks Steam to launch the game without the optimizations, for a game "
+    "build they were not validated for; restarts a Steam session that runs with them.\n"
     "  prepare        Downloads the graphics package, installs the Wine engine and creates the "
     "Wine prefix.\n"
     "  report         Writes a report for a support request to the Downloads folder.\n"

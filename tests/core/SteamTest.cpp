@@ -119,7 +119,9 @@ TEST_F(Steam, CommandLines) {
         EXPECT_EQ(made[0].arguments, c.arguments) << c.name;
         EXPECT_EQ(made[0].workingFolder, steamFolder) << c.name;
         EXPECT_EQ(made[0].hud, "MTL_HUD_ENABLED=" + c.hudValue) << c.name;
-        EXPECT_EQ(session(), c.start.hud ? R"({"hud":true})" : R"({"hud":false})") << c.name;
+        EXPECT_EQ(session(), c.start.hud ? R"({"hud":true,"optimized":true})"
+                                         : R"({"hud":false,"optimized":true})")
+            << c.name;
     }
     EXPECT_EQ(readText(root / "logs/steam-session.log"), "steam output\n");
 }
@@ -182,7 +184,7 @@ TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + hudLine + steamLine);
     EXPECT_EQ(calls(2).back().hud, "MTL_HUD_ENABLED=1");
-    EXPECT_EQ(session(), R"({"hud":false})");
+    EXPECT_EQ(session(), R"({"hud":false,"optimized":true})");
     EXPECT_TRUE(readText(sessionLog).starts_with("the running client's output\n"))
         << "the running client's log is added to, not cut";
 
@@ -523,4 +525,91 @@ TEST_F(Steam, WatchFollowsTheSessionAndRemembersWhatItSaw) {
                               "window never opened.\n"),
               std::string::npos)
         << result.out;
+}
+
+TEST_F(Steam, PlayWithoutOptimizationsAndBackWithThem) {
+    const std::string optimizations = "HARBEN_CODE_CACHE_GAME HARBEN_SIDECAR_PATH "
+                                      "HARBEN_SOFTFAULT_GAME ";
+    const auto play = [](bool optimized) {
+        return [optimized](const Runtime& r) {
+            r.openSteam(r.steamStart(SteamStart::Open::play, false, optimized));
+        };
+    };
+    profile.validatedSHA256 = std::string(64, 'e'); // the installed build is another
+    EXPECT_EQ(
+        attempt(play(true)).failure,
+        "This game build has not been validated for the optimizations. Please update Vantry.");
+
+    // No session: Steam starts without them and the record says so.
+    auto result = attempt(play(false));
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + checking + launchLine);
+    EXPECT_TRUE(calls(1).back().arguments.ends_with(" -applaunch 1466860"));
+    EXPECT_EQ(steamOptimizations(root).back(), "") << "none of the optimization variables";
+    EXPECT_EQ(session(), R"({"hud":false,"optimized":false})");
+
+    // The session runs without them: the validated build's launch restarts Steam with them.
+    profile.validatedSHA256 = digest(runtime().game());
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(true));
+        EXPECT_EQ(result.failure, "");
+        EXPECT_NE(result.out.find("Restarting Steam with the optimizations…\n"), std::string::npos)
+            << result.out;
+        EXPECT_TRUE(result.out.ends_with(launchLine)) << result.out;
+        EXPECT_EQ(calls(2).size(), 2u);
+        EXPECT_EQ(steamOptimizations(root).back(), optimizations);
+        EXPECT_EQ(session(), R"({"hud":false,"optimized":true})");
+    }
+
+    // A session with them on (or one an earlier version started, recording none) is restarted
+    // for a launch without them, but never while the game runs or Steam downloads it.
+    writeText(root / "steam-session.json", R"({"hud":false})");
+    profile.validatedSHA256 = std::string(64, 'e');
+    const auto gameLog = runtime().steam().parent_path() / "logs/gameprocess_log.txt";
+    const auto manifest = runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+    const std::string downloading = "\"StateFlags\" \"1030\" \"BytesDownloaded\" \"10\" "
+                                    "\"BytesToDownload\" \"100\"";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string failure;
+    } refusals[] = {
+        {"the game runs",
+         [&] {
+             writeText(gameLog, "[2026-01-01 10:00:00] AppID 1466860 adding PID 4242 as a "
+                                "tracked process \"C:\\Age of Empires IV\\RelicCardinal.exe\"\n");
+         },
+         "Age of Empires IV is running. Quit the game before Steam restarts without the "
+         "optimizations."},
+        {"Steam downloads it", [&] { writeText(manifest, downloading); },
+         "Steam is downloading Age of Empires IV. Pause the download in Steam, or let it finish, "
+         "before Steam restarts without the optimizations."},
+    };
+    for (const auto& refusal : refusals) {
+        const auto client = sessionRunning();
+        refusal.arrange();
+        EXPECT_EQ(attempt(play(false)).failure, refusal.failure) << refusal.name;
+        EXPECT_EQ(calls(2).size(), 2u) << refusal.name << ": nothing started";
+        fs::remove(gameLog);
+        fs::remove(manifest);
+    }
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(false));
+        EXPECT_EQ(result.failure, "");
+        EXPECT_NE(result.out.find("Restarting Steam without the optimizations…\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(calls(3).size(), 3u);
+        EXPECT_EQ(steamOptimizations(root).back(), "");
+        EXPECT_EQ(session(), R"({"hud":false,"optimized":false})");
+    }
+    // The same choice as the running session's: the launch goes to it, no restart.
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(false));
+        EXPECT_EQ(result.out, hostLine + checking + launchLine);
+        EXPECT_EQ(calls(4).size(), 4u);
+    }
 }
