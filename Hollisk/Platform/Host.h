@@ -30,6 +30,10 @@ struct Host {
 
     static Host current();
 
+    // The user's cache folder, which the system leaves alone for as long as it has room: the
+    // per-user one macOS keeps (/var/folders/.../C/), $XDG_CACHE_HOME or ~/.cache elsewhere.
+    std::filesystem::path userCacheFolder() const;
+
     // The bundle around the executable: Contents/MacOS/<program> beside Resources and Helpers.
     std::filesystem::path resources() const { return contents() / "Resources"; }
     std::filesystem::path helpers() const { return contents() / "Helpers"; }

@@ -18,6 +18,12 @@ std::filesystem::path homeFolder() {
 
 } // namespace
 
+std::filesystem::path Host::userCacheFolder() const {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    // XDG asks for an absolute path; a relative one is ignored like an unset one.
+    return (cache && *cache == '/') ? std::filesystem::path(cache) : home / ".cache";
+}
+
 Host Host::current() {
     Host host;
     host.executable = std::filesystem::read_symlink("/proc/self/exe");

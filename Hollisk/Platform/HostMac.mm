@@ -9,6 +9,14 @@
 
 namespace hollisk {
 
+std::filesystem::path Host::userCacheFolder() const {
+    // The per-user cache folder the OS keeps (/var/folders/.../C/): private to the user, short,
+    // and, unlike the temporary folder beside it, not emptied of files left unread for days.
+    char cache[1024] = {};
+    if (confstr(_CS_DARWIN_USER_CACHE_DIR, cache, sizeof cache) > 0) return cache;
+    return home / "Library/Caches";
+}
+
 Host Host::current() {
     Host host;
     uint32_t size = 0;
