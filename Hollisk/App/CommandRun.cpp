@@ -15,7 +15,7 @@ CommandRun::CommandRun(QObject* parent) : QObject(parent) {
 void CommandRun::start(Action action, const QString& executable, const QStringList& arguments,
                        std::filesystem::path downloads) {
     setBusy(true);
-    setActivity(textsOf(action).working);
+    setActivity(textsOf(action)->working);
     downloads_ = std::move(downloads);
     // Whole seconds: some file systems keep times no finer, and the command writes its first
     // progress well after it starts, never before.

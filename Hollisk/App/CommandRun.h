@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Action.h"
+#include "App/ActionTexts.h"
 #include "App/DownloadProgress.h"
 #include "App/OutputLines.h"
 

@@ -243,10 +243,10 @@ void LibraryModel::primary() {
 }
 
 void LibraryModel::run(Action action) {
-    if (busy() || preview_ || updateInstalling) return;
-    const auto& texts = textsOf(action);
+    const ActionTexts* texts = textsOf(action);
+    if (busy() || preview_ || updateInstalling || !texts) return;
     QStringList arguments = {
-        QStringLiteral("--command"),   texts.command,
+        QStringLiteral("--command"),   QString::fromUtf8(entryOf(action).command),
         QStringLiteral("--game"),      QString::fromStdString(profile_.id),
         QStringLiteral("--data-root"), QString::fromStdString(runtime().root().string())};
     if (hud_) arguments << QStringLiteral("--hud");
@@ -257,7 +257,7 @@ void LibraryModel::run(Action action) {
     }
     setNotice({});
     // Steam's update log is followed from where it stands now.
-    if (texts.startsSteam) {
+    if (texts->startsSteam) {
         steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
                             SteamUpdateWatch::Clock::now());
         steamWatchdog_.follow(steamUpdateLogFile(runtime()));
@@ -274,7 +274,7 @@ void LibraryModel::complete(Action action, int status, const QString& output) {
         command_.setDetails(output);
         return refresh();
     }
-    const auto& texts = textsOf(action);
+    const ActionTexts& texts = *textsOf(action);
     if (texts.noticeWaitsForSteam)
         notices_.setNoticeUntilSteamCloses(texts.done);
     else

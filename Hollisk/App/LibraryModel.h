@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Action.h"
+#include "App/ActionTexts.h"
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
 #include "App/GameTitles.h"
@@ -171,8 +171,8 @@ class LibraryModel : public QObject {
     // Selects the catalog's game with this id (the sidebar's game rows).
     Q_INVOKABLE void selectGame(const QString& id);
 
-    // Runs an action's command, unless one runs already, an update installs, or this is a
-    // design preview.
+    // Runs an action's command, unless one runs already, an update installs, this is a design
+    // preview, or the action is the command line's alone.
     void run(Action action);
 
     // The window's actions.

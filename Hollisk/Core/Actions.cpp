@@ -2,10 +2,13 @@
 
 #include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
-#include "Core/Say.h"
 #include "Core/SteamWatch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iostream>
+#include <string>
 
 namespace hollisk {
 
@@ -16,78 +19,95 @@ void requireLicenseAccepted(const Runtime& runtime) {
         throw Failure("Please review the setup license in Vantry first.");
 }
 
+const DataFolderUse changes = DataFolderUse::changes;
+
+const std::array table = {
+    ActionEntry{Action::check, "check",
+                "Checks this machine, then reports the data folder, the engine version and what "
+                "is installed.",
+                changes, [](const Runtime& runtime, const ActionOptions&) { runtime.check(); }},
+    ActionEntry{Action::install, "install", "Opens Steam at the game's installation.", changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));
+                }},
+    ActionEntry{Action::plainStart, "plain-start",
+                "Forgets the remedy in force: Steam starts as usual again.", changes,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.plainSteamStart(); }},
+    ActionEntry{Action::play, "play",
+                "Checks the game executable's digest, then asks Steam to launch the game.", changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
+                }},
+    ActionEntry{Action::prepare, "prepare",
+                "Downloads the graphics package, installs the Wine engine and creates the Wine "
+                "prefix.",
+                changes, [](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); }},
+    ActionEntry{Action::report, "report",
+                "Writes a report for a support request to the Downloads folder.",
+                DataFolderUse::onlyReads,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.report(); }},
+    ActionEntry{Action::reset, "reset",
+                "Reinstalls Windows and Steam, keeping the installed games, the sign-in and the "
+                "saves.",
+                changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    requireLicenseAccepted(runtime);
+                    runtime.reset(options.hud);
+                }},
+    ActionEntry{Action::restartSteam, "restart-steam",
+                "Ends the session and opens Steam again with the next remedy for a Steam that "
+                "does not open.",
+                changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.restartSteam(options.hud);
+                }},
+    ActionEntry{Action::setup, "setup", "Prepares, then installs Windows Steam and opens it.",
+                changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    requireLicenseAccepted(runtime);
+                    runtime.prepare();
+                    runtime.installSteam(options.hud);
+                }},
+    ActionEntry{Action::steam, "steam", "Opens Steam in the background.", changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.openSteam(runtime.steamStart(SteamStart::Open::library, options.hud));
+                }},
+    ActionEntry{Action::stop, "stop", "Ends this game's session.", changes,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.stop(); }},
+    ActionEntry{Action::watch, "watch",
+                "Follows the running Steam session until Steam's window is open or a fault is "
+                "seen.",
+                DataFolderUse::follows,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.watchSteam({}); }},
+};
+
 } // namespace
 
-const std::map<std::string, ActionEntry, std::less<>>& actions() {
-    static const std::map<std::string, ActionEntry, std::less<>> table = {
-        {"check",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.check(); },
-          "Checks this machine, then reports the data folder, the engine version and what is "
-          "installed."}},
-        {"prepare",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.prepare(); },
-          "Downloads the graphics package, installs the Wine engine and creates the Wine "
-          "prefix."}},
-        {"setup",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              requireLicenseAccepted(runtime);
-              runtime.prepare();
-              runtime.installSteam(options.hud);
-          },
-          "Prepares, then installs Windows Steam and opens it."}},
-        {"steam",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(runtime.steamStart(SteamStart::Open::library, options.hud));
-          },
-          "Opens Steam in the background."}},
-        {"install",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));
-          },
-          "Opens Steam at the game's installation."}},
-        {"play",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
-          },
-          "Checks the game executable's digest, then asks Steam to launch the game."}},
-        {"reset",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              requireLicenseAccepted(runtime);
-              runtime.reset(options.hud);
-          },
-          "Reinstalls Windows and Steam, keeping the installed games, the sign-in and the "
-          "saves."}},
-        {"stop",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.stop(); },
-          "Ends this game's session."}},
-        {"watch",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.watchSteam({}); },
-          "Follows the running Steam session until Steam's window is open or a fault is seen.",
-          DataFolderUse::follows}},
-        {"restart-steam",
-         {[](const Runtime& runtime, const ActionOptions& options) {
-              runtime.restartSteam(options.hud);
-          },
-          "Ends the session and opens Steam again with the next remedy for a Steam that does "
-          "not open."}},
-        {"plain-start",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.plainSteamStart(); },
-          "Forgets the remedy in force: Steam starts as usual again."}},
-        {"report",
-         {[](const Runtime& runtime, const ActionOptions&) { runtime.report(); },
-          "Writes a report for a support request to the Downloads folder.",
-          DataFolderUse::onlyReads}},
-    };
+std::span<const ActionEntry> actions() {
     return table;
 }
 
+const ActionEntry* findAction(std::string_view command) {
+    const auto found = std::ranges::find(table, command, &ActionEntry::command);
+    return found == table.end() ? nullptr : &*found;
+}
+
+const ActionEntry& entryOf(Action id) {
+    return *std::ranges::find(table, id, &ActionEntry::id);
+}
+
 void sayActions() {
-    size_t width = 0;
-    for (const auto& [name, entry] : actions())
-        width = std::max(width, name.size());
-    say("Actions:");
-    for (const auto& [name, entry] : actions())
-        say("  " + name + std::string(width - name.size() + 2, ' ') + entry.description);
+    std::size_t width = 0;
+    for (const auto& entry : table)
+        width = std::max(width, std::string_view(entry.command).size());
+    std::string list = "Actions:\n";
+    for (const auto& entry : table) {
+        const std::string_view command = entry.command;
+        list += "  " + std::string(command) + std::string(width - command.size() + 2, ' ') +
+                entry.description + "\n";
+    }
+    // Standard error: a script that reads standard output gets the error line alone.
+    std::cerr << list << std::flush;
 }
 
 } // namespace hollisk

@@ -23,14 +23,14 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
         const Runtime runtime(entry.overrideRoot, std::nullopt, entry.selectedProfile, host,
                               sources);
         const ActionOptions options{.hud = hud};
-        const auto found = actions().find(action);
-        if (found != actions().end() && found->second.use == DataFolderUse::onlyReads) {
-            found->second.perform(runtime, options);
+        const ActionEntry* found = findAction(action);
+        if (found && found->use == DataFolderUse::onlyReads) {
+            found->work(runtime, options);
             return 0;
         }
         requireOwnDataRoot(runtime.root());
-        if (found != actions().end() && found->second.use == DataFolderUse::follows) {
-            found->second.perform(runtime, options);
+        if (found && found->use == DataFolderUse::follows) {
+            found->work(runtime, options);
             return 0;
         }
         const UpdateLease lease(false, host.updateLeaseFile());
@@ -40,11 +40,11 @@ int runCommand(const std::string& action, const Entry& entry, bool hud, const Ho
                             std::string("Another setup or launch is ") +
                                 phrases::alreadyInProgress + ". Please wait for it to finish.");
         // Only once the lock is ours: a busy data folder is reported as busy, whatever was asked.
-        if (found == actions().end()) {
+        if (!found) {
             sayActions();
             throw Failure("Unknown action.");
         }
-        found->second.perform(runtime, options);
+        found->work(runtime, options);
         return 0;
     } catch (const TimedOut&) {
         // The lock and the lease are already released: locals end before a handler runs.

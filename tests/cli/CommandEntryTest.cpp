@@ -14,8 +14,8 @@ const std::string lockBusy =
     "ERROR: Another setup or launch is already in progress. Please wait for it to finish.\n";
 const std::string leaseBusy =
     "ERROR: An update or launch is already in progress. Please wait for it to finish.\n";
-// What a command answers to an action it does not know: the actions, then the error.
-const std::string unknownAction =
+// What an unknown action writes to standard error; standard output holds the error line alone.
+const std::string actionList =
     "Actions:\n"
     "  check          Checks this machine, then reports the data folder, the engine version and "
     "what is installed.\n"
@@ -33,8 +33,8 @@ const std::string unknownAction =
     "  steam          Opens Steam in the background.\n"
     "  stop           Ends this game's session.\n"
     "  watch          Follows the running Steam session until Steam's window is open or a fault "
-    "is seen.\n"
-    "ERROR: Unknown action.\n";
+    "is seen.\n";
+const std::string unknownAction = "ERROR: Unknown action.\n";
 
 std::string catalogWith(const std::vector<std::string>& ids) {
     auto array = nlohmann::json::array();
@@ -89,7 +89,7 @@ TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
     for (const char* action : {"Check", "", "--hud", "setup-all"}) {
         const auto outcome = bundle.run({"--hud", "--command", action, "--data-root", root});
         EXPECT_EQ(outcome.out, unknownAction) << action;
-        EXPECT_EQ(outcome.err, "") << action;
+        EXPECT_EQ(outcome.err, actionList) << action;
         EXPECT_EQ(outcome.status, 1) << action;
     }
     struct stat info {};
@@ -102,10 +102,11 @@ TEST(CommandEntry, UnknownActionIsReportedUnderTheLocks) {
 
 TEST(CommandEntry, TheReadmeDescribesEveryActionAsTheCommandDoes) {
     const auto readme = readText(VANTRY_README);
-    for (const auto& [name, entry] : hollisk::actions()) {
+    for (const auto& entry : hollisk::actions()) {
+        const std::string name = entry.command;
         const auto row = "| `" + name + "` | " + entry.description;
         EXPECT_NE(readme.find(row), std::string::npos) << row;
-        EXPECT_NE(unknownAction.find("  " + name + " "), std::string::npos) << name;
+        EXPECT_NE(actionList.find("  " + name + " "), std::string::npos) << name;
     }
 }
 

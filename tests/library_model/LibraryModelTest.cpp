@@ -50,10 +50,8 @@ class LibraryModelTest : public QObject {
     static void waitIdle(LibraryModel& model) { QTRY_VERIFY_WITH_TIMEOUT(!model.busy(), 20000); }
     // The action whose child command is `command`.
     static Action actionNamed(const QString& command) {
-        for (const auto action : {Action::setup, Action::steam, Action::install, Action::play,
-                                  Action::check, Action::report, Action::stop, Action::reset,
-                                  Action::restartSteam, Action::plainStart})
-            if (textsOf(action).command == command) return action;
+        const auto* entry = findAction(command.toStdString());
+        if (entry && textsOf(entry->id)) return entry->id;
         qFatal("No action runs the command %s", qPrintable(command));
     }
 
