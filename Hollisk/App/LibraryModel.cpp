@@ -45,6 +45,10 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
             [this] { run(Action::restartSteam); });
     connect(&steamWatchdog_, &SteamWatchdog::plainStartRequested, this,
             [this] { run(Action::plainStart); });
+    connect(&gameSettings_, &GameSettingsChoice::retinaRequested, this,
+            [this](bool on) { run(on ? Action::retinaOn : Action::retinaOff); });
+    connect(&gameSettings_, &GameSettingsChoice::commandIsCtrlRequested, this,
+            [this](bool on) { run(on ? Action::commandAsCtrl : Action::commandAsCommand); });
     if (!preview_) {
         refresh();
         timer_.setInterval(5000);
@@ -179,6 +183,7 @@ void LibraryModel::take(const LibraryScan& scan) {
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
     notices_.followSteam(scan.steamRunning);
+    gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);
 }
 
 void LibraryModel::select(const GameProfile& profile) {

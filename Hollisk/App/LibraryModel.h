@@ -7,6 +7,7 @@
 #include "App/LibraryScan.h"
 #include "App/Notices.h"
 #include "App/SteamUpdateWatch.h"
+#include "App/GameSettingsChoice.h"
 #include "App/SteamWatchdog.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
@@ -65,6 +66,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamWatchdog* steamWatchdog READ steamWatchdogObject CONSTANT)
+    Q_PROPERTY(hollisk::GameSettingsChoice* gameSettings READ gameSettingsObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -132,6 +134,7 @@ class LibraryModel : public QObject {
     const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
     SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
     SteamWatchdog* steamWatchdogObject() { return &steamWatchdog_; }
+    GameSettingsChoice* gameSettingsObject() { return &gameSettings_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -242,6 +245,7 @@ class LibraryModel : public QObject {
     DownloadNotices downloadNotices_;
     SteamUpdateWatch steamUpdate_;
     SteamWatchdog steamWatchdog_;
+    GameSettingsChoice gameSettings_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/GameSettings.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 
@@ -16,6 +17,8 @@ struct LibraryScan {
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
+    GameSettings gameSettings = {};   // what the player chose
+    bool gameSettingsWaiting = false; // for Steam's next start
 
     // `legacyFolder` is where the earlier launcher kept its setup.
     static LibraryScan of(const Runtime& runtime, const std::filesystem::path& legacyFolder);

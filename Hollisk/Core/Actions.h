@@ -23,6 +23,10 @@ enum class Action {
     restartSteam,
     plainStart,
     report,
+    retinaOn,
+    retinaOff,
+    commandAsCtrl,
+    commandAsCommand,
 };
 
 struct ActionOptions {

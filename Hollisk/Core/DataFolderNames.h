@@ -16,6 +16,9 @@ inline constexpr char steamSession[] = "steam-session.json"; // how the running 
 inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
+inline constexpr char gameSettings[] = "game-settings.json"; // what the player chose (GameSettings)
+// In the prefix: what its registry was given last of those settings.
+inline constexpr char gameSettingsGiven[] = "vantry-game-settings.json";
 
 // Folders, and what is in them.
 inline constexpr char prefix[] = "prefix";
@@ -26,6 +29,7 @@ inline constexpr char downloads[] = "downloads";
 inline constexpr char downloadProgressExtension[] = ".progress";
 inline constexpr char logs[] = "logs";
 inline constexpr char steamSessionLog[] = "steam-session.log";
+inline constexpr char shaderCache[] = "shader-cache"; // D3DMetal's, kept (see ShaderCache.h)
 
 // Folders a command makes for a while and names with a UUID after these beginnings.
 inline constexpr char resetKeepStart[] = "reset-kept-";
@@ -33,6 +37,7 @@ inline constexpr char removedPrefixStart[] = "prefix-removed-";
 inline constexpr char depsStagingStart[] = "deps-staging-";
 inline constexpr char engineStagingStart[] = "engine-staging-";
 inline constexpr char hashStagingStart[] = "hash-staging-";
+inline constexpr char settingsStagingStart[] = "settings-staging-"; // a registry file, + ".reg"
 inline constexpr char reportStagingStart[] = "report-staging-"; // an earlier version's
 
 } // namespace hollisk::names

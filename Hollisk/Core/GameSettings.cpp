@@ -57,9 +57,9 @@ std::string GameSettings::registryFile() const {
            (retina ? "\"LogPixels\"=dword:000000c0\r\n" : "\"LogPixels\"=-\r\n");
 }
 
-std::string GameSettings::described() const {
-    return std::string("Sharper graphics (Retina): ") + (retina ? "on" : "off") +
-           "\n\u2318 Command as Ctrl: " + (commandIsCtrl ? "on" : "off");
+std::array<std::string, 2> GameSettings::described() const {
+    return {std::string("Sharper graphics (Retina): ") + (retina ? "on" : "off"),
+            std::string("\u2318 Command as Ctrl: ") + (commandIsCtrl ? "on" : "off")};
 }
 
 } // namespace hollisk

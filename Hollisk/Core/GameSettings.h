@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -27,8 +28,8 @@ struct GameSettings {
     // A registry file for the engine's `reg import` that sets these values and removes those
     // that are off, so that the prefix holds exactly this choice.
     std::string registryFile() const;
-    // One line each for `check`: "Sharper graphics (Retina): on" and "⌘ Command as Ctrl: off".
-    std::string described() const;
+    // What `check` and the choosing actions say of it, one line each.
+    std::array<std::string, 2> described() const;
 };
 
 } // namespace hollisk

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace hollisk {
 
@@ -25,21 +26,20 @@ void leftAsItIs(const fs::path& looked, const std::string& why) {
 }
 
 // Moves what D3DMetal already compiled into the kept folder; true once `looked` is empty and
-// gone, so the link can take its place.
+// gone, so the link can take its place. Nothing moves when the kept folder holds any of its
+// names: the two are then the player's to sort out, not ours to merge.
 bool moveIn(const fs::path& looked, const fs::path& kept) {
-    bool everything = true;
+    std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(looked)) {
-        const auto target = kept / entry.path().filename();
-        if (typeOf(target) != fs::file_type::not_found) {
-            everything = false;
-            continue;
+        if (typeOf(kept / entry.path().filename()) != fs::file_type::not_found) {
+            leftAsItIs(looked, "the kept shader cache already holds " +
+                                   entry.path().filename().string());
+            return false;
         }
-        fs::rename(entry.path(), target);
+        entries.push_back(entry.path());
     }
-    if (!everything) {
-        leftAsItIs(looked, "the kept shader cache already holds some of its names");
-        return false;
-    }
+    for (const auto& entry : entries)
+        fs::rename(entry, kept / entry.filename());
     fs::remove(looked); // empty by now: remove() takes no folder that still holds anything
     return true;
 }
