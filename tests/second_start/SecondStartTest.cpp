@@ -1,7 +1,8 @@
-// A later start of the program while a window runs: with a game or data folder on its command
-// line it asks the window to open them. The asker is the real program (a test bundle's), the
-// window is the real delegate and model behind a one-window claim; a raw socket peer shows
-// that the window checks every request as the command line would, trusting the peer no more.
+// One window per user, and a later start of the program while a window runs: with a game or
+// data folder on its command line it asks the window to open them. The asker is the real program (a
+// test bundle's), the window is the real delegate and model behind a one-window claim; a raw socket
+// peer shows that the window checks every request as the command line would, trusting the peer no
+// more.
 #include "App/AppDelegate.h"
 #include "App/SingleInstance.h"
 #include "Base/FileDescriptor.h"
@@ -166,6 +167,31 @@ class SecondStartTest : public QObject {
         QCOMPARE(status, 0);
         QCOMPARE(said, QString());
         QCOMPARE(root(), QString::fromStdString(second.string()));
+    }
+
+    // One window per user: a later start hands over to the first, which is asked to come
+    // forward; once the first has gone (its lock with it), the next start is the first again.
+    void oneWindowPerUser() {
+        const QString folder = QString::fromStdString((*dir / "run").string());
+        const auto place = SingleInstance::placeIn(folder, folder);
+        auto [role, first] = SingleInstance::claim(place);
+        QCOMPARE(role, SingleInstance::Role::first);
+        QVERIFY(first);
+        QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+        auto [secondRole, second] = SingleInstance::claim(place);
+        QCOMPARE(secondRole, SingleInstance::Role::forwarded);
+        QVERIFY(!second);
+        QVERIFY(asked.wait(5000));
+        first.reset();
+        auto [againRole, again] = SingleInstance::claim(place);
+        QCOMPARE(againRole, SingleInstance::Role::first);
+        QVERIFY(again);
+        // Without a folder the start goes on alone, and leaves nothing behind.
+        const auto before = fs::current_path();
+        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}));
+        QCOMPARE(aloneRole, SingleInstance::Role::first);
+        QVERIFY(!alone);
+        QVERIFY(!fs::exists(before / "Vantry.window.lock"));
     }
 
     // A window that cannot listen does not keep the lock: the next start is the first again,

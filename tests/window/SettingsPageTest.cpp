@@ -1,0 +1,162 @@
+// The settings page, rendered offscreen: its buttons by state, the reset of Windows and Steam,
+// and the updates card.
+#include "WindowFixture.h"
+
+#include <QMetaObject>
+#include <QtTest>
+#include <algorithm>
+
+using namespace hollisk;
+using namespace testing_support;
+
+class SettingsPageTest : public WindowFixture {
+    Q_OBJECT
+
+  private slots:
+    void settingsButtonsFollowTheState() {
+        open(slowCommand());
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        QVERIFY2(!find("settingsOpenSteam")->isEnabled(), "stage setup");
+        QVERIFY2(!find("closeSession")->isEnabled(), "no Wine server yet");
+        QCOMPARE(textOf("dataRoot"), QString::fromStdString((*dir / "root").string()));
+        // The switch works from the keyboard, and looks disabled while a command works.
+        auto* hud = find("hudSwitch");
+        QVERIFY(hud->isEnabled());
+        hud->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(delegate->model().hud());
+        QVERIFY(hud->findChild<QQuickItem*>(QStringLiteral("focusRing"))->isVisible());
+        delegate->model().run(Action::check);
+        QVERIFY(!hud->isEnabled());
+        QCOMPARE(hud->opacity(), 0.4);
+        delegate->model().setPage(LibraryModel::Page::Help);
+        QVERIFY(!find("checkMac")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(find("checkMac")->isEnabled());
+    }
+
+    // "Reset Windows and Steam…" in the advanced section asks first, with Cancel the default;
+    // confirmed, the main button works on it, and afterwards the stage is what the disk shows.
+    void resetFromTheSettings() {
+        writeStage(QStringLiteral("ready"));
+        writeText(*dir / "root/engine/bin/wineserver", ""); // the environment has been prepared
+        const auto file = *dir / "reset.sh";
+        writeScript(file, "echo 'Keeping your game and saves…'; sleep 1\n"
+                          "echo 'Putting your game and saves back…'; sleep 1");
+        open(QString::fromStdString(file.string()));
+        QTRY_COMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        auto* header = find("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        auto* reset = find("resetEnvironment");
+        QTRY_VERIFY(reset->isVisible());
+        QVERIFY(reset->isEnabled());
+        // Scrolled into view, as with the wheel: the page is taller than the window.
+        auto* page = reset->parentItem();
+        while (!page->property("contentY").isValid())
+            page = page->parentItem();
+        const double bottom = reset
+                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
+                                              QPointF(0, reset->height()))
+                                  .y();
+        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
+        QTRY_VERIFY(inside(reset, window->contentItem()));
+        QCOMPARE(reset->property("text").toString(), QStringLiteral("Reset Windows and Steam…"));
+        const auto press = [&] {
+            QTest::mouseClick(
+                window, Qt::LeftButton, {},
+                reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
+            QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        };
+        press();
+        QCOMPARE(textOf("alertMessage"),
+                 QStringLiteral("Reset Windows and Steam for Age of Empires IV?"));
+        QCOMPARE(textOf("alertInformative"),
+                 QStringLiteral("Your installed game, your saves and your Steam sign-in are kept. "
+                                "Steam is installed again; this takes a few minutes."));
+        QCOMPARE(textOf("alertCancel"), QStringLiteral("Cancel"));
+        QCOMPARE(textOf("alertConfirm"), QStringLiteral("Reset"));
+        QVERIFY(find("alertCancel")->property("prominent").toBool());
+        QVERIFY(!find("alertConfirm")->property("prominent").toBool());
+        QTRY_VERIFY(sceneRect(find("alertConfirm")).right() <
+                    sceneRect(find("alertCancel")).left());
+        // Return answers with the default: Cancel, nothing starts.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!find<QObject>("alert")->property("visible").toBool());
+        QVERIFY(!delegate->model().busy());
+
+        press();
+        clickAlertButton("alertConfirm");
+        QTRY_VERIFY(delegate->model().busy());
+        QVERIFY(!reset->isEnabled());
+        delegate->model().setPage(LibraryModel::Page::Library);
+        auto* button = find("primary-action");
+        QTRY_COMPARE(button->property("text").toString(),
+                     QStringLiteral("Keeping your game and saves…"));
+        QTRY_COMPARE(button->property("text").toString(),
+                     QStringLiteral("Putting your game and saves back…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QCOMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Play now"));
+        QCOMPARE(textOf("noticeText"),
+                 QStringLiteral("Windows and Steam were set up again, with your game, your saves "
+                                "and your Steam sign-in. Steam is opening in a separate window."));
+    }
+
+    void updatesCard() {
+        open(QStringLiteral("/usr/bin/true"));
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        QVERIFY(find("updatesCard")->isVisible());
+        QCOMPARE(textOf("updateStatus"),
+                 QStringLiteral("Checks securely for new versions of Vantry."));
+        auto* check = find("checkForUpdates");
+        QVERIFY2(!check->isEnabled(), "the updater cannot check yet");
+        scripted.updater->setCanCheckElsewhere(true);
+        QTRY_VERIFY(check->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(20, 10)).toPoint());
+        QCOMPARE(scripted.updater->userChecks, 1);
+
+        auto* automatic = find("automaticUpdates");
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            automatic->mapToScene(QPointF(automatic->width() / 2, automatic->height() / 2))
+                .toPoint());
+        QTRY_VERIFY(scripted.updater->automaticallyChecksForUpdates());
+        QTRY_VERIFY(automatic->property("checked").toBool());
+
+        scripted.delegate->didFindValidUpdate({QStringLiteral("1.2")});
+        QCOMPARE(textOf("updateStatus"), QStringLiteral("Vantry 1.2 is available."));
+        QVERIFY(!scripted.delegate->shouldPostponeRelaunch([] {}));
+        QVERIFY2(!check->isEnabled(), "disabled while installing, whatever canCheck says");
+
+        auto* menuCheck = window->findChild<QObject*>(QStringLiteral("checkForUpdatesAction"));
+        QVERIFY(menuCheck);
+        QMetaObject::invokeMethod(menuCheck, "trigger");
+        QCOMPARE(scripted.updater->userChecks, 2);
+
+        delegate->model().setUpdates(nullptr);
+        QVERIFY(!find("updatesCard")->isVisible());
+        QMetaObject::invokeMethod(menuCheck, "trigger");
+        QCOMPARE(scripted.updater->userChecks, 2);
+    }
+
+    void feedTextsAreShownAsText() {
+        open(QStringLiteral("/usr/bin/true"));
+        scripted.delegate->didFindValidUpdate({QStringLiteral("<b>1.2</b>")});
+        QCOMPARE(find<QQuickItem>("updateStatus")->property("textFormat").toInt(),
+                 int(Qt::PlainText));
+        scripted.present(
+            Prompt::note(QStringLiteral("Vantry <b>1.2</b>"), QStringLiteral("<i>notes</i>")));
+        QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
+        for (const char* name : {"alertMessage", "alertInformative"})
+            QCOMPARE(find<QQuickItem>(name)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+};
+
+int main(int argc, char** argv) {
+    const auto app = windowApplication(argc, argv);
+    SettingsPageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SettingsPageTest.moc"
