@@ -9,4 +9,14 @@ void GameSettingsChoice::take(const GameSettings& chosen, bool waiting) {
     emit changed();
 }
 
+void GameSettingsChoice::chooseRetina(bool on) {
+    take({.retina = on, .commandIsCtrl = chosen_.commandIsCtrl}, waiting_);
+    emit retinaRequested(on);
+}
+
+void GameSettingsChoice::chooseCommandIsCtrl(bool on) {
+    take({.retina = chosen_.retina, .commandIsCtrl = on}, waiting_);
+    emit commandIsCtrlRequested(on);
+}
+
 } // namespace hollisk

@@ -9,7 +9,8 @@ namespace hollisk {
 
 // The Settings page's "Game" section: what the player chose for the game, read in the model's
 // background refresh, and whether it waits for Steam's next start (chosen while Steam is open).
-// A change is a command the model runs; the switches show the choice the refresh reads back.
+// A change is a command the model runs. The switch shows the new choice at once, and the next
+// refresh what the data folder holds: the choice, or the old one when the command failed.
 class GameSettingsChoice : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,8 +28,8 @@ class GameSettingsChoice : public QObject {
     bool commandIsCtrl() const { return chosen_.commandIsCtrl; }
     bool waiting() const { return waiting_; }
 
-    Q_INVOKABLE void chooseRetina(bool on) { emit retinaRequested(on); }
-    Q_INVOKABLE void chooseCommandIsCtrl(bool on) { emit commandIsCtrlRequested(on); }
+    Q_INVOKABLE void chooseRetina(bool on);
+    Q_INVOKABLE void chooseCommandIsCtrl(bool on);
 
   signals:
     void changed();

@@ -17,8 +17,8 @@ struct LibraryScan {
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
-    GameSettings gameSettings = {};   // what the player chose
-    bool gameSettingsWaiting = false; // for Steam's next start
+    GameSettings gameSettings = {};                         // what the player chose
+    bool gameSettingsWaiting = false;                       // for Steam's next start
 
     // `legacyFolder` is where the earlier launcher kept its setup.
     static LibraryScan of(const Runtime& runtime, const std::filesystem::path& legacyFolder);

@@ -39,8 +39,8 @@ GameSettings GameSettings::read(const std::filesystem::path& file) {
 }
 
 void GameSettings::write(const std::filesystem::path& file) const {
-    writeFileAtomically(file, nlohmann::json{{"retina", retina}, {"commandIsCtrl", commandIsCtrl}}
-                                  .dump());
+    writeFileAtomically(
+        file, nlohmann::json{{"retina", retina}, {"commandIsCtrl", commandIsCtrl}}.dump());
 }
 
 std::string GameSettings::registryFile() const {

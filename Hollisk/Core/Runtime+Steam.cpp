@@ -86,7 +86,8 @@ void Runtime::openSteam(const SteamStart& start) const {
     // What the game reads as it starts goes in first: the settings only into an idle prefix,
     // the shader cache's place whenever the game is not running.
     if (!sessionRunning) giveGameSettings();
-    if (!sessionRunning || !isGameRunning(*this)) keepShaderCache(lookedShaderCache(), shaderCache());
+    if (!sessionRunning || !isGameRunning(*this))
+        keepShaderCache(lookedShaderCache(), shaderCache());
 
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
     if (play)

@@ -32,8 +32,8 @@ bool moveIn(const fs::path& looked, const fs::path& kept) {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(looked)) {
         if (typeOf(kept / entry.path().filename()) != fs::file_type::not_found) {
-            leftAsItIs(looked, "the kept shader cache already holds " +
-                                   entry.path().filename().string());
+            leftAsItIs(looked,
+                       "the kept shader cache already holds " + entry.path().filename().string());
             return false;
         }
         entries.push_back(entry.path());

@@ -106,7 +106,8 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
-                               settingsOff + "Game update needs revalidation; optimized launch is blocked.\n");
+                               settingsOff +
+                               "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);
 }
 

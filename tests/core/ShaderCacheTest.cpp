@@ -56,7 +56,8 @@ TEST(ShaderCache, WhatD3DMetalCompiledIsMovedInAndLinked) {
          },
          compiled},
         {"an empty folder of D3DMetal's",
-         [](const fs::path& looked, const fs::path&) { fs::create_directories(looked); }, {}},
+         [](const fs::path& looked, const fs::path&) { fs::create_directories(looked); },
+         {}},
         {"our link to an earlier data folder's cache, which stays where it is",
          [](const fs::path& looked, const fs::path& old) {
              writeText(old / "shaders.bin", "of the earlier folder");
@@ -102,10 +103,8 @@ TEST(ShaderCache, WhatIsNotOursIsLeftAsItIs) {
              fs::create_directories(looked.parent_path());
              fs::create_directory_symlink(dir / "home", looked);
          }},
-        {"a file",
-         [](const fs::path&, const fs::path& looked, const fs::path&) {
-             writeText(looked, "not a folder");
-         }},
+        {"a file", [](const fs::path&, const fs::path& looked,
+                      const fs::path&) { writeText(looked, "not a folder"); }},
         {"d3dm itself a link to the home folder",
          [](const fs::path& dir, const fs::path& looked, const fs::path&) {
              fs::create_directories(looked.parent_path().parent_path());
