@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/DownloadWatch.h"
-#include "App/LibraryScan.h"
+#include "Core/LibraryScan.h"
 
 #include <QObject>
 #include <QString>

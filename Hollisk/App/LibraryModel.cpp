@@ -8,7 +8,6 @@
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
 #include "Core/RtfReader.h"
-#include "Core/SteamRemedy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,6 +15,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
+#include <chrono>
 
 namespace hollisk {
 
@@ -41,9 +41,8 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
     connect(&command_, &CommandRun::finished, this, &LibraryModel::complete);
     connect(&notices_, &Notices::errorChanged, this, &LibraryModel::errorChanged);
     connect(&notices_, &Notices::noticeChanged, this, &LibraryModel::noticeChanged);
-    connect(&steamWatchdog_, &SteamWatchdog::restartRequested, this,
-            [this] { run(Action::restartSteam); });
-    connect(&steamWatchdog_, &SteamWatchdog::plainStartRequested, this,
+    connect(&steam_, &SteamFollower::restartRequested, this, [this] { run(Action::restartSteam); });
+    connect(&steam_, &SteamFollower::plainStartRequested, this,
             [this] { run(Action::plainStart); });
     connect(&gameSettings_, &GameSettingsChoice::retinaRequested, this,
             [this](bool on) { run(on ? Action::retinaOn : Action::retinaOff); });
@@ -150,32 +149,21 @@ void LibraryModel::refresh() {
     const std::string id = profile_.id;
     const auto legacy = legacyFolder();
     QPointer<LibraryModel> self(this);
-    QThreadPool::globalInstance()->start([self, rt, id, legacy, steam = steamUpdate_.reading(),
-                                          watchdog = steamWatchdog_.reading()] {
-        const auto result = LibraryScan::of(rt, legacy);
-        auto update = steam;
-        if (update) update->read();
-        auto look = watchdog;
-        // A game that runs, or Steam downloading it, is never interrupted.
-        const auto& seen = result.snapshot;
-        if (look)
-            look->look(rt, seen.stage == GameStage::running ||
-                               (seen.stage == GameStage::downloading && !seen.paused));
-        const auto remedy = readRemedy(rt.remedyFile());
+    QThreadPool::globalInstance()->start([self, rt, id, legacy, followed = followed()] {
+        const auto result = LibraryScan::of(rt, legacy, followed, std::chrono::steady_clock::now());
         // Posted through the application object, which outlives any model.
-        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result, update, look, remedy] {
+        QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result] {
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
             if (self->profile_.id != id || self->runtime().root() != root) return self->refresh();
             self->take(result);
-            if (update)
-                self->steamUpdate_.take(*update, result.steamRunning,
-                                        SteamUpdateWatch::Clock::now());
-            if (look) self->steamWatchdog_.take(*look);
-            self->steamWatchdog_.setRemedy(remedy);
         });
     });
+}
+
+Followed LibraryModel::followed() const {
+    return {.steam = steam_.following()};
 }
 
 void LibraryModel::take(const LibraryScan& scan) {
@@ -183,6 +171,8 @@ void LibraryModel::take(const LibraryScan& scan) {
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
     notices_.followSteam(scan.steamRunning);
+    if (scan.followed.steam) steam_.take(*scan.followed.steam);
+    steam_.setRemedy(scan.remedy);
     gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);
 }
 
@@ -190,8 +180,7 @@ void LibraryModel::select(const GameProfile& profile) {
     if (busy()) return;
     profile_ = profile;
     emit profileChanged();
-    steamUpdate_.stop();
-    steamWatchdog_.stop();
+    steam_.stop();
     setError({});
     setNotice({});
     setLaunching(false);
@@ -262,19 +251,14 @@ void LibraryModel::run(Action action) {
     }
     setNotice({});
     // Steam's update log is followed from where it stands now.
-    if (texts->startsSteam) {
-        steamUpdate_.follow(runtime().steam().parent_path() / "logs/bootstrap_log.txt",
-                            SteamUpdateWatch::Clock::now());
-        steamWatchdog_.follow(steamUpdateLogFile(runtime()));
-    }
+    if (texts->startsSteam)
+        steam_.follow(steamUpdateLogFile(runtime()), SteamFollower::Clock::now());
     command_.start(action, seams_.executable, arguments, runtime().root() / names::downloads);
 }
 
 void LibraryModel::complete(Action action, int status, const QString& output) {
     if (status != 0) {
-        // No Steam was started.
-        steamUpdate_.stop();
-        steamWatchdog_.stop();
+        steam_.stop(); // no Steam was started
         setError(friendlyError(output));
         command_.setDetails(output);
         return refresh();

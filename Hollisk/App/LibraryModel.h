@@ -5,12 +5,11 @@
 #include "App/DownloadNotices.h"
 #include "App/GameSettingsChoice.h"
 #include "App/GameTitles.h"
-#include "App/LibraryScan.h"
 #include "App/Notices.h"
-#include "App/SteamUpdateWatch.h"
-#include "App/SteamWatchdog.h"
+#include "App/SteamFollower.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
+#include "Core/LibraryScan.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Platform/Host.h"
@@ -33,8 +32,9 @@ class UpdateCoordinator;
 // The one observable object behind the window: the selected game and its stage, derived from
 // the disk every 5 seconds, and the window's actions. Its parts hold what changes together: the
 // running command and its output (command), the error and notice, the download's cards
-// (downloadNotices) and Steam's own update (steamUpdate). Long work never runs here: every long
-// action is a child command of the program's own executable.
+// (downloadNotices) and the Steam session a command started (steam). Each refresh is one look
+// (LibraryScan), made off the main thread; the model only takes its results. Long work never
+// runs here: every long action is a child command of the program's own executable.
 class LibraryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -64,8 +64,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::UpdateCoordinator* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
-    Q_PROPERTY(hollisk::SteamUpdateWatch* steamUpdate READ steamUpdateObject CONSTANT)
-    Q_PROPERTY(hollisk::SteamWatchdog* steamWatchdog READ steamWatchdogObject CONSTANT)
+    Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
     Q_PROPERTY(hollisk::GameSettingsChoice* gameSettings READ gameSettingsObject CONSTANT)
 
   public:
@@ -130,10 +129,9 @@ class LibraryModel : public QObject {
     CommandRun* commandObject() { return &command_; }
     const DownloadNotices& downloadNotices() const { return downloadNotices_; }
     DownloadNotices* downloadNoticesObject() { return &downloadNotices_; }
-    // Steam's own update, after a command started Steam.
-    const SteamUpdateWatch& steamUpdate() const { return steamUpdate_; }
-    SteamUpdateWatch* steamUpdateObject() { return &steamUpdate_; }
-    SteamWatchdog* steamWatchdogObject() { return &steamWatchdog_; }
+    // The Steam session a command started: its own update, the watch's faults, the remedy.
+    const SteamFollower& steam() const { return steam_; }
+    SteamFollower* steamObject() { return &steam_; }
     GameSettingsChoice* gameSettingsObject() { return &gameSettings_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
@@ -217,7 +215,9 @@ class LibraryModel : public QObject {
     std::filesystem::path legacyFolder() const;
     // Runs the action only once the question was answered with its confirming button.
     void askThenRun(Prompt question, Action action);
-    // Takes a look at the disk made off the main thread.
+    // What the refresh's look follows, as it stands now.
+    Followed followed() const;
+    // Takes a look made off the main thread.
     void take(const LibraryScan& scan);
     void complete(Action action, int status, const QString& output);
     void openReportFolder(const QString& output);
@@ -243,8 +243,7 @@ class LibraryModel : public QObject {
     CommandRun command_;
     Notices notices_;
     DownloadNotices downloadNotices_;
-    SteamUpdateWatch steamUpdate_;
-    SteamWatchdog steamWatchdog_;
+    SteamFollower steam_;
     GameSettingsChoice gameSettings_;
 
     QTimer timer_;

@@ -64,14 +64,11 @@ void Runtime::giveGameSettings() const {
     {
         // Wine's server writes the registry to disk as it ends; the session Steam starts next
         // must not take it for one of its own.
-        const AtExit settling([this] {
-            try {
-                settle();
-            } catch (const std::exception& error) {
-                logFailure(LogCategory::session,
-                           std::string("Wine's server was not awaited: ") + error.what());
-            }
-        });
+        const AtExit settling([this] { settle(); },
+                              [](std::string_view what) {
+                                  logFailure(LogCategory::session,
+                                             "Wine's server was not awaited: " + std::string(what));
+                              });
         run(wine(), {reg, "import", windowsPath(file)}, env, limits::registryImport);
     }
     chosen.write(record);

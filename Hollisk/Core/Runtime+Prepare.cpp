@@ -15,6 +15,8 @@
 #include "Core/TimeLimits.h"
 #include "Core/Uuid.h"
 
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace hollisk {
@@ -95,16 +97,16 @@ void Runtime::buildEnvironment() const {
     // Wine's steps below run without a display driver (see bootWindows), so the session ends
     // with them: one still up after the wait (only ours can be, the environment was idle) is
     // ended, lest Steam join it without a window.
-    const AtExit ending([this] {
-        try {
+    const AtExit ending(
+        [this] {
             settle();
             endSession();
-        } catch (const std::exception& error) {
+        },
+        [](std::string_view what) {
             // Close Steam session in Settings ends what is left.
             logFailure(LogCategory::session,
-                       std::string("the setup's Wine session was not ended: ") + error.what());
-        }
-    });
+                       "the setup's Wine session was not ended: " + std::string(what));
+        });
 
     // The package downloads while the engine is installed and Windows boots: neither needs the
     // other until the package's files go into the prefix. Only the download overlaps; unpacking

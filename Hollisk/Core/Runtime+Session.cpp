@@ -33,8 +33,7 @@ bool Runtime::running() const {
     // Read from the process table in about a millisecond. What Wine keeps up by itself for a
     // prefix (its server and services, for seconds after the last program, or for longer after
     // a killed command) is nothing the user has to close.
-    return std::ranges::any_of(sessionProcesses(root_),
-                               [](const SessionProcess& process) { return !process.housekeeping; });
+    return runsSomethingOfTheUser(sessionProcesses(root_));
 }
 
 void Runtime::settle() const {

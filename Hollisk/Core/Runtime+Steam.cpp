@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace hollisk {
@@ -122,14 +124,12 @@ void Runtime::installSteamClient(bool hud) const {
         createFolderAndParents(installer.parent_path());
         download(sources_.steamURL, installer, sources_.steamSHA);
         {
-            const AtExit settling([this] {
-                try {
-                    settle();
-                } catch (const std::exception& error) {
-                    logFailure(LogCategory::session,
-                               std::string("Wine's server was not awaited: ") + error.what());
-                }
-            });
+            const AtExit settling([this] { settle(); },
+                                  [](std::string_view what) {
+                                      logFailure(LogCategory::session,
+                                                 "Wine's server was not awaited: " +
+                                                     std::string(what));
+                                  });
             run(wine(), {installer.string(), "/S"}, environment(hud, true), limits::steamInstaller);
         }
         if (!exists(steam()))

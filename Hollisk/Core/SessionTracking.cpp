@@ -154,8 +154,16 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile) {
     return tracked.has_value();
 }
 
+bool runsSomethingOfTheUser(std::span<const SessionProcess> processes) {
+    return std::ranges::any_of(processes,
+                               [](const SessionProcess& process) { return !process.housekeeping; });
+}
+
 bool isGameRunning(const Runtime& runtime) {
-    if (!runtime.running()) return false;
+    return runtime.running() && isGameTracked(runtime);
+}
+
+bool isGameTracked(const Runtime& runtime) {
     const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
     std::string bytes;
     try {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,15 @@ std::vector<SessionProcess> endProcesses(std::vector<SessionProcess> processes,
 // naming the executable) and not yet ended or removed from the running list.
 bool hasTrackedGame(std::string_view log, const GameProfile& profile);
 
+// Whether a session's processes run anything but Wine's own housekeeping: something the user
+// has to close.
+bool runsSomethingOfTheUser(std::span<const SessionProcess> processes);
+
 // The game runs: the data root's session runs something of the user's and the last 128 KiB of
-// Steam's process log leave the game tracked. Never fails.
+// Steam's process log leave the game tracked (isGameTracked). Never fails.
 bool isGameRunning(const Runtime& runtime);
+// Whether the last 128 KiB of Steam's process log leave the game tracked, whatever runs: for a
+// caller that has read the process table already. Never fails.
+bool isGameTracked(const Runtime& runtime);
 
 } // namespace hollisk

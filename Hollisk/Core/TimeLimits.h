@@ -82,6 +82,14 @@ inline constexpr std::chrono::milliseconds steamClientGone = 30s;
 // no new line, and no browser helper, is an update that stopped. A slow download that still
 // writes lines is never one.
 inline constexpr std::chrono::milliseconds steamUpdateStopped = 600s;
+// The window's note on Steam's update comes sooner: three minutes without a line, and the page
+// says the update "hasn't moved" (keep Steam open, check the connection), long enough that a
+// slow mirror, or unpacking between two lines, is not taken for it. Only the watch's ten
+// minutes are a fault.
+inline constexpr std::chrono::milliseconds steamUpdateNotMoved = 180s;
+// Steam's own window shows within a minute or two of its update's end: from then on the window
+// stops saying "Steam is starting…", as Steam says more.
+inline constexpr std::chrono::milliseconds steamStarting = 120s;
 // The "watch" action follows a session at most this long: past the longest first update of
 // Steam on a slow connection.
 inline constexpr std::chrono::milliseconds steamWatch = 1800s;

@@ -31,10 +31,10 @@ ColumnLayout {
     HeroCard { objectName: "hero"; libraryModel: page.model }
     NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
-    SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steamUpdate }
-    SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steamWatchdog; busy: page.model.busy }
-    NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.stall }
-    NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steamUpdate.failure }
+    SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steam }
+    SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steam; busy: page.model.busy }
+    NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.stall }
+    NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
     // Notes on Steam's download, under the guide: the progress they are about stays in view.
     NoticeCard { objectName: "downloadStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.downloadNotices.stall; offersSteam: true }

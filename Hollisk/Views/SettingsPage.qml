@@ -113,8 +113,8 @@ ColumnLayout {
                 Text { text: "Windows and Steam"; color: "white"; Layout.topMargin: 8; font: Theme.label }
                 Text { text: "When Steam or the game no longer starts, Windows and Steam can be set up again from scratch. Your installed game, your saves and your Steam sign-in are kept."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
                 QuietButton { objectName: "resetEnvironment"; text: "Reset Windows and Steam…"; enabled: !page.model.busy && page.model.serverInstalled; onClicked: page.model.resetEnvironment() }
-                Text { objectName: "steamRemedy"; visible: page.model.steamWatchdog.remedy !== ""; text: "After Restart Steam, Steam starts " + page.model.steamWatchdog.remedy + "."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
-                QuietButton { objectName: "plainStart"; visible: page.model.steamWatchdog.remedy !== ""; text: "Start Steam as usual"; enabled: !page.model.busy; onClicked: page.model.steamWatchdog.plainStart() }
+                Text { objectName: "steamRemedy"; visible: page.model.steam.remedy !== ""; text: "After Restart Steam, Steam starts " + page.model.steam.remedy + "."; color: Theme.muted; wrapMode: Text.Wrap; Layout.fillWidth: true; font: Theme.caption }
+                QuietButton { objectName: "plainStart"; visible: page.model.steam.remedy !== ""; text: "Start Steam as usual"; enabled: !page.model.busy; onClicked: page.model.steam.plainStart() }
             }
         }
     }

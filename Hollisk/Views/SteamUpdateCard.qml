@@ -6,10 +6,10 @@ import Vantry.Models
 // then that Steam is starting. Hidden whenever Steam's update log has nothing to say.
 Rectangle {
     id: card
-    required property SteamUpdateWatch watch
-    readonly property bool updating: watch.state === SteamUpdateWatch.State.Updating
+    required property SteamFollower watch
+    readonly property bool updating: watch.state === SteamFollower.State.Updating
 
-    visible: watch.state !== SteamUpdateWatch.State.Idle
+    visible: watch.state !== SteamFollower.State.Idle
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 36
     radius: 12

@@ -6,7 +6,7 @@ import Vantry.Models
 // about it. Hidden while Steam starts normally.
 Rectangle {
     id: card
-    required property SteamWatchdog watchdog
+    required property SteamFollower watchdog
     required property bool busy
 
     visible: watchdog.fault !== ""

@@ -202,9 +202,9 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
         EXPECT_TRUE(summary.starts_with("Vantry ")) << summary;
     }
     // Every other unknown action is still unknown.
-    const auto other = bundle.run({"--command", "Report", "--data-root", root.string()}).out;
-    EXPECT_TRUE(other.starts_with("Actions:\n") && other.ends_with("\nERROR: Unknown action.\n"))
-        << other;
+    const auto other = bundle.run({"--command", "Report", "--data-root", root.string()});
+    EXPECT_EQ(other.out, "ERROR: Unknown action.\n");
+    EXPECT_TRUE(other.err.starts_with("Actions:\n")) << other.err;
 }
 
 TEST_F(Report, TakesTheTenNewestLogsOfEarlierCommandsNotItsOwn) {

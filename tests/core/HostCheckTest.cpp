@@ -114,7 +114,8 @@ TEST(HostCheck, AFullDiskSaysSoRatherThanRosetta) {
     // A disk of its own, filled: mounting one needs root, as the tests here usually run.
     if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k,nr_inodes=4") != 0)
         GTEST_SKIP() << "cannot mount a small disk here";
-    const AtExit unmount([&] { ::umount(root.c_str()); });
+    const AtExit unmount([&] { ::umount(root.c_str()); },
+                         [](std::string_view what) { ADD_FAILURE() << what; });
     // Full: no block and no file more.
     bool full = false;
     for (int i = 0; i < 64 && !full; ++i) {

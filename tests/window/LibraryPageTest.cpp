@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -113,16 +116,16 @@ class LibraryPageTest : public WindowFixture {
     // the bar, the amount and time left, the stall note, "Steam is starting…", the failure.
     void steamUpdatingItself() {
         writeStage(QStringLiteral("signIn"));
-        const auto log = runtime().steam().parent_path() / "logs/bootstrap_log.txt";
+        const auto log = steamUpdateLogFile(runtime());
         const std::string stamp = "[2025-03-11 14:44:21] ";
         writeText(log, stamp + "Update complete, launching Steam...\n"); // an earlier session's
         open(QStringLiteral("/usr/bin/true"));
         auto& model = delegate->model();
-        auto* watch = model.steamUpdateObject();
+        auto* watch = model.steamObject();
         // Steam appends to its log; a read may still land between two of its lines.
         const auto steamWrites = [&](const std::string& lines) {
             std::ofstream(log, std::ios::binary | std::ios::app) << lines;
-            QSignalSpy read(watch, &SteamUpdateWatch::changed);
+            QSignalSpy read(watch, &SteamFollower::changed);
             QTRY_VERIFY((model.refresh(), !read.isEmpty()));
         };
         const auto text = [&](const char* name) {
@@ -149,7 +152,7 @@ class LibraryPageTest : public WindowFixture {
         watch->setStallInterval(std::chrono::milliseconds(1));
         steamWrites("");
         QTRY_VERIFY(shown("steamUpdateStall"));
-        watch->setStallInterval(SteamUpdateWatch::stallAfter);
+        watch->setStallInterval(limits::steamUpdateNotMoved);
         steamWrites(stamp + "Downloading update (494.168 von 494.168 KB)...\n" + stamp +
                     "Update abgeschlossen, Steam wird gestartet...\n");
         QTRY_VERIFY(!shown("steamUpdateStall"));
@@ -273,6 +276,49 @@ class LibraryPageTest : public WindowFixture {
         QCOMPARE(delegate->model().command().progressText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QVERIFY(!spinner->isVisible());
+    }
+
+    // The Steam client the window started exits within seconds, three times: the page says so,
+    // and its "Restart Steam" starts the restart-steam command for this game and data folder.
+    void restartSteamRunsItsCommand() {
+        writeStage(QStringLiteral("signIn"));
+        const auto arguments = *dir / "arguments";
+        const auto command = *dir / "command.sh";
+        writeScript(command, "echo \"$*\" >> '" + arguments.string() + "'");
+        open(QString::fromStdString(command.string()));
+        auto& model = delegate->model();
+        model.run(Action::steam);
+        QTRY_VERIFY(!model.busy());
+        // Two looks taken: the second began after what the test changed.
+        const auto look = [&] {
+            QSignalSpy taken(model.steamObject(), &SteamFollower::changed);
+            QTRY_VERIFY((model.refresh(), taken.count() >= 2));
+        };
+        const auto client = runtime().root() / "engine/lib/wine/wine-preloader";
+        fs::create_directories(client.parent_path());
+        fs::copy_file(childProgram(), client);
+        for (int life = 0; life < 3; ++life) {
+            auto steam = std::make_unique<Background>(
+                client, std::vector<std::string>{"as", R"(C:\Program Files (x86)\Steam\steam.exe)",
+                                                 "println", "up", "sleep", "60"});
+            QCOMPARE(steam->readLine(), std::optional<std::string>("up"));
+            look();
+            steam.reset();
+            look();
+        }
+        auto* restart = find("restartSteam");
+        QTRY_VERIFY(restart->isVisible());
+        QCOMPARE(textOf("steamWatchdogText"),
+                 QString::fromUtf8(faultText(SteamFault::clientExits).data()));
+        QVERIFY(inside(restart, window->contentItem()));
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            restart->mapToScene(QPointF(restart->width() / 2, restart->height() / 2)).toPoint());
+        const auto root = QString::fromStdString(runtime().root().string());
+        QTRY_COMPARE(
+            QString::fromStdString(readText(arguments)).split('\n', Qt::SkipEmptyParts).last(),
+            "--command restart-steam --game aoe4 --data-root " + root);
+        QTRY_VERIFY(!model.busy());
     }
 };
 

@@ -1,5 +1,6 @@
 // The settings page, rendered offscreen: its buttons by state, the reset of Windows and Steam,
 // and the updates card.
+#include "Core/SteamRemedy.h"
 #include "WindowFixture.h"
 
 #include <QMetaObject>
@@ -179,6 +180,46 @@ class SettingsPageTest : public WindowFixture {
         QTRY_VERIFY(find<QObject>("alert")->property("visible").toBool());
         for (const char* name : {"alertMessage", "alertInformative"})
             QCOMPARE(find<QQuickItem>(name)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // With a remedy in force, Settings says how Steam starts now, and "Start Steam as usual"
+    // starts the plain-start command for this game and data folder.
+    void startSteamAsUsualRunsItsCommand() {
+        fs::create_directories(runtime().root());
+        writeRemedy(runtime().remedyFile(), 1);
+        const auto arguments = *dir / "arguments";
+        const auto command = *dir / "command.sh";
+        writeScript(command, "echo \"$*\" >> '" + arguments.string() + "'");
+        open(QString::fromStdString(command.string()));
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        auto* header = find("disclosure-Advanced & diagnostics");
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        auto* plainStart = find("plainStart");
+        QTRY_VERIFY(plainStart->isVisible());
+        QCOMPARE(
+            textOf("steamRemedy"),
+            QStringLiteral("After Restart Steam, Steam starts with its browser in one process."));
+        // Scrolled into view, as with the wheel: the page is taller than the window.
+        auto* page = plainStart->parentItem();
+        while (!page->property("contentY").isValid())
+            page = page->parentItem();
+        const double bottom = plainStart
+                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
+                                              QPointF(0, plainStart->height()))
+                                  .y();
+        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
+        QTRY_VERIFY(inside(plainStart, window->contentItem()));
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            plainStart->mapToScene(QPointF(plainStart->width() / 2, plainStart->height() / 2))
+                .toPoint());
+        const auto root = QString::fromStdString(runtime().root().string());
+        const auto started = [&] { // what the command was started with, once it wrote it
+            return fs::exists(arguments) ? QString::fromStdString(readText(arguments)).trimmed()
+                                         : QString();
+        };
+        QTRY_COMPARE(started(), "--command plain-start --game aoe4 --data-root " + root);
+        QTRY_VERIFY(!delegate->model().busy());
     }
 };
 
