@@ -192,27 +192,14 @@ class SettingsPageTest : public WindowFixture {
         writeScript(command, "echo \"$*\" >> '" + arguments.string() + "'");
         open(QString::fromStdString(command.string()));
         delegate->model().setPage(LibraryModel::Page::Settings);
-        auto* header = find("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        clickOn(find("disclosure-Advanced & diagnostics"));
         auto* plainStart = find("plainStart");
         QTRY_VERIFY(plainStart->isVisible());
         QCOMPARE(
             textOf("steamRemedy"),
             QStringLiteral("After Restart Steam, Steam starts with its browser in one process."));
         // Scrolled into view, as with the wheel: the page is taller than the window.
-        auto* page = plainStart->parentItem();
-        while (!page->property("contentY").isValid())
-            page = page->parentItem();
-        const double bottom = plainStart
-                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
-                                              QPointF(0, plainStart->height()))
-                                  .y();
-        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
-        QTRY_VERIFY(inside(plainStart, window->contentItem()));
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            plainStart->mapToScene(QPointF(plainStart->width() / 2, plainStart->height() / 2))
-                .toPoint());
+        clickOn(plainStart);
         const auto root = QString::fromStdString(runtime().root().string());
         const auto started = [&] { // what the command was started with, once it wrote it
             return fs::exists(arguments) ? QString::fromStdString(readText(arguments)).trimmed()
