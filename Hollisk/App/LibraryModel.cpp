@@ -44,6 +44,10 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
     connect(&steam_, &SteamFollower::restartRequested, this, [this] { run(Action::restartSteam); });
     connect(&steam_, &SteamFollower::plainStartRequested, this,
             [this] { run(Action::plainStart); });
+    connect(&gameSettings_, &GameSettingsChoice::retinaRequested, this,
+            [this](bool on) { run(on ? Action::retinaOn : Action::retinaOff); });
+    connect(&gameSettings_, &GameSettingsChoice::commandIsCtrlRequested, this,
+            [this](bool on) { run(on ? Action::commandAsCtrl : Action::commandAsCommand); });
     if (!preview_) {
         refresh();
         timer_.setInterval(5000);
@@ -170,6 +174,7 @@ void LibraryModel::take(const LibraryScan& scan) {
     notices_.followSteam(scan.steamRunning);
     if (scan.followed.steam) steam_.take(*scan.followed.steam);
     steam_.setRemedy(scan.remedy);
+    gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);
 }
 
 void LibraryModel::select(const GameProfile& profile) {

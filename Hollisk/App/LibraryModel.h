@@ -3,6 +3,7 @@
 #include "App/ActionTexts.h"
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
+#include "App/GameSettingsChoice.h"
 #include "App/GameTitles.h"
 #include "App/GameUpdateNotice.h"
 #include "App/Notices.h"
@@ -66,6 +67,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::GameUpdateNotice* gameUpdate READ gameUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
+    Q_PROPERTY(hollisk::GameSettingsChoice* gameSettings READ gameSettingsObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -135,6 +137,7 @@ class LibraryModel : public QObject {
     // The Steam session a command started: its own update, the watch's faults, the remedy.
     const SteamFollower& steam() const { return steam_; }
     SteamFollower* steamObject() { return &steam_; }
+    GameSettingsChoice* gameSettingsObject() { return &gameSettings_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -249,6 +252,7 @@ class LibraryModel : public QObject {
     DownloadNotices downloadNotices_;
     GameUpdateNotice gameUpdate_;
     SteamFollower steam_;
+    GameSettingsChoice gameSettings_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

@@ -24,6 +24,10 @@ enum class Action {
     restartSteam,
     plainStart,
     report,
+    retinaOn,
+    retinaOff,
+    commandAsCtrl,
+    commandAsCommand,
 };
 
 struct ActionOptions {

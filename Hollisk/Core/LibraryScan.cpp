@@ -28,6 +28,8 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
         runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
         Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;
     result.remedy = readRemedy(runtime.remedyFile());
+    result.gameSettings = runtime.gameSettings();
+    result.gameSettingsWaiting = runtime.gameSettingsWaiting();
 
     // A game that runs, or Steam downloading it, is never interrupted.
     const auto& seen = result.snapshot;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/GameBuild.h"
+#include "Core/GameSettings.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
@@ -29,6 +30,8 @@ struct LibraryScan {
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
+    GameSettings gameSettings = {};                   // what the player chose
+    bool gameSettingsWaiting = false;                 // for Steam's next start
     Followed followed = {};                           // moved on by this look
     BuildLook build = {}; // the installed build against the validated one, and how Steam runs
 

@@ -11,6 +11,7 @@
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/ShaderCache.h"
 #include "Core/SteamRemedy.h"
 #include "Core/SteamSession.h"
 #include "Core/TimeLimits.h"
@@ -78,6 +79,12 @@ void Runtime::openSteam(const SteamStart& start) const {
     if (sessionRunning && recorded && recorded->hud && *recorded->hud != hud)
         say("Steam is already open. The HUD change takes effect after exiting Steam and "
             "reopening it.");
+
+    // What the game reads as it starts goes in first: the settings only into an idle prefix,
+    // the shader cache's place whenever the game is not running.
+    if (!sessionRunning) giveGameSettings();
+    if (!sessionRunning || !isGameRunning(*this))
+        keepShaderCache(lookedShaderCache(), shaderCache());
 
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
     if (play)

@@ -19,6 +19,7 @@
 
 namespace hollisk {
 
+struct GameSettings;
 struct ResetJournal;
 struct SteamWatchLimits;
 
@@ -142,6 +143,19 @@ class Runtime {
     // The start Steam gets now: the remembered remedy's switches with what to open.
     SteamStart steamStart(SteamStart::Open open, bool hud, bool optimized = true) const;
 
+    // What the player chose for the game (see GameSettings.h), and whether the prefix's registry
+    // holds something else still: a choice made while Steam was open waits for its next start.
+    path gameSettingsFile() const { return root_ / names::gameSettings; }
+    GameSettings gameSettings() const;
+    bool gameSettingsWaiting() const;
+    // Remembers the player's choice and gives it to the prefix now when no session runs and the
+    // environment is prepared; otherwise Steam's next start does (see openSteam).
+    void chooseGameSettings(const GameSettings& chosen) const;
+    // Where D3DMetal looks for the game's compiled shaders, and where they are kept instead (see
+    // ShaderCache.h).
+    path lookedShaderCache() const;
+    path shaderCache() const { return root_ / names::shaderCache; }
+
     // The remedy remembered for this data folder (see SteamRemedy.h).
     path remedyFile() const { return root_ / names::steamRemedy; }
     // What the watch saw of the last Steam sessions (see SteamObservations.h).
@@ -186,6 +200,10 @@ class Runtime {
     // Unpacks the verified package archive into a staging folder and moves its frameworks into
     // place; the staging folder goes on every way out.
     void unpackPackage(const path& archive) const;
+    // Writes the chosen game settings into the prefix's registry through the engine's `reg`,
+    // when it was given something else last. Only while no session runs: the Mac driver reads
+    // them when a program starts.
+    void giveGameSettings() const;
     // The Steam installer, when steam.exe is missing; Steam is not opened.
     void installSteamClient(bool hud) const;
 

@@ -39,6 +39,8 @@ inline constexpr std::chrono::milliseconds prefixCreation = 180s;
 inline constexpr std::chrono::milliseconds registryWritten = 90s;
 // winecfg setting the Windows version.
 inline constexpr std::chrono::milliseconds windowsVersion = 30s;
+// The engine's `reg` importing the game settings into the registry.
+inline constexpr std::chrono::milliseconds registryImport = 30s;
 // The official Steam installer.
 inline constexpr std::chrono::milliseconds steamInstaller = 180s;
 

@@ -31,13 +31,16 @@ class Check : public ::testing::Test {
     }
 };
 
+const std::string settingsOff = "Sharper graphics (Retina): off\n\u2318 Command as Ctrl: off\n";
+
 } // namespace
 
 TEST_F(Check, FreshDataRoot) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out,
               hostLine + "Data location: " + root.string() +
-                  "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
+                  "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n" +
+                  settingsOff);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "operation.lock"}));
 }
@@ -64,7 +67,8 @@ TEST_F(Check, ASelectionItCannotUseIsLoggedOnceAndTheShippedEngineUsed) {
         // Standard output is the check's as ever: the window parses it.
         EXPECT_EQ(outcome.out,
                   hostLine + "Data location: " + root.string() +
-                      "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n")
+                      "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n" +
+                      settingsOff)
             << c.name;
         EXPECT_EQ(outcome.status, 0) << c.name;
         EXPECT_TRUE(outcome.err.starts_with("files: ")) << c.name << ": " << outcome.err;
@@ -77,7 +81,25 @@ TEST_F(Check, MarkerWithoutEngine) {
     writeText(root / "runtime-ready", "runtime-v1\n");
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
-                               "\nRuntime: ready | Steam: not installed | AoE IV: not installed\n");
+                               "\nRuntime: ready | Steam: not installed | AoE IV: not installed\n" +
+                               settingsOff);
+}
+
+TEST_F(Check, GameSettingsChosenWhileSteamWasOpenWaitForItsNextStart) {
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(root / "game-settings.json", R"({"retina":true,"commandIsCtrl":false})");
+    const std::string ready = "Runtime: ready | Steam: not installed | AoE IV: not installed\n";
+    auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(ready +
+                                      "Sharper graphics (Retina): on (from Steam's next start)\n"
+                                      "\u2318 Command as Ctrl: off (from Steam's next start)\n"))
+        << outcome.out;
+    // What the prefix's registry was given last.
+    writeText(runtime.prefix() / "vantry-game-settings.json", R"({"retina":true})");
+    outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(ready + "Sharper graphics (Retina): on\n"
+                                              "\u2318 Command as Ctrl: off\n"))
+        << outcome.out;
 }
 
 TEST_F(Check, InstalledGameWhoseDigestDiffers) {
@@ -89,6 +111,7 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
+                               settingsOff +
                                "Game build: 15046223, SHA-256 " + hollisk::digest(runtime.game()) +
                                " (not the validated build).\n"
                                "Game update needs revalidation; optimized launch is blocked.\n");
