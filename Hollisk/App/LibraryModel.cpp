@@ -175,10 +175,16 @@ void LibraryModel::refresh() {
 }
 
 void LibraryModel::take(const LibraryScan& scan) {
-    setSnapshot(scan.snapshot);
+    // Without the process table a game seen running may still be: it stays so, and the disk
+    // decides the rest.
+    auto snapshot = scan.snapshot;
+    if (!scan.sessionsKnown && snapshot.stage == GameStage::ready &&
+        snapshot_.stage == GameStage::running)
+        snapshot.stage = GameStage::running;
+    setSnapshot(snapshot);
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
-    notices_.followSteam(scan.steamRunning);
+    if (scan.sessionsKnown) notices_.followSteam(scan.steamRunning);
 }
 
 void LibraryModel::select(const GameProfile& profile) {

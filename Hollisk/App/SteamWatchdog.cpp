@@ -5,11 +5,20 @@
 #include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
 
+#include <atomic>
+
 namespace hollisk {
 
 void SteamWatchdog::Reading::look(const Runtime& runtime, bool busy) {
-    watch.look(
-        steamLook(sessionProcesses(runtime.root()), log, logFile, busy, SteamLook::Clock::now()));
+    try {
+        watch.look(steamLook(sessionProcesses(runtime.root()), log, logFile, busy,
+                             SteamLook::Clock::now()));
+    } catch (const ProcessTableUnreadable& error) {
+        // No look this time rather than a session taken for gone: the next refresh looks again.
+        static std::atomic<bool> said = false;
+        if (!said.exchange(true)) qCWarning(lcWindow) << error.what();
+        return;
+    }
     const auto outcome = outcomeOf(watch);
     if (outcome == "watching" || outcome == kept) return;
     kept = outcome; // once, kept or not: a look comes every few seconds

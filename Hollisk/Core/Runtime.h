@@ -100,7 +100,7 @@ class Runtime {
 
     // Whether the user's session of this environment is alive: something of the user's (Steam,
     // the game, an installer) runs an engine program of this data root. Wine's own housekeeping
-    // alone is no session. Never waits.
+    // alone is no session. Never waits. Throws ProcessTableUnreadable rather than guess.
     bool running() const;
     // Waits, bounded, for the prefix's Wine server to end after the program's own Wine steps,
     // so that they are not taken for a session by whatever comes next.
@@ -109,7 +109,8 @@ class Runtime {
     // environment is idle afterwards.
     void requireIdle() const;
     // Ends every process of this game's session (see sessionProcesses): its server asked first,
-    // then by signal. Fails, naming them, when processes of the session are still alive.
+    // then by signal. Fails, naming them, when processes of the session are still alive, and
+    // before anything is stopped when the process table cannot be read.
     void stop() const;
 
     // The digest of an engine file as the manifest's hash format calls for: plain SHA-256, or

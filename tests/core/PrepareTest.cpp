@@ -8,9 +8,11 @@
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -257,6 +259,7 @@ TEST_F(Prepare, EngineLinksIntoThePackageAreMadeOnceItIsIn) {
 // The room was checked before the first run; a disk that fills during it says so in either
 // branch, as the check does, rather than as a failed download or copy.
 TEST_F(Prepare, ADiskThatFillsDuringTheFirstRunSaysSo) {
+#ifdef __linux__
     {
         TempDir probe;
         if (::mount("tmpfs", probe.path().c_str(), "tmpfs", 0, "size=4k") != 0)
@@ -304,6 +307,9 @@ TEST_F(Prepare, ADiskThatFillsDuringTheFirstRunSaysSo) {
             << c.name << ": " << result.failure;
         EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
     }
+#else
+    GTEST_SKIP() << "mounts a small disk, which needs Linux";
+#endif
 }
 
 TEST_F(Prepare, EnginesSetAsideAreRemovedByALaterPreparationThatSucceeds) {
