@@ -57,15 +57,13 @@ void detachUserFolders(const std::filesystem::path& users) {
     }
 }
 
-// Whether a step failed for want of room on the disk: curl's status for output it could not
-// write (its files all lie in the data root), a program that says so in the system's words (cp,
-// ditto, tar), or a file operation of our own.
+// Whether a step failed for want of room on the disk: a program that says so in the system's
+// words (cp, ditto, tar), or a file operation of our own. (A download says so itself.)
 bool diskFull(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ProgramFailed& program) {
-        return (program.description().starts_with("curl ") && program.status() == 23) ||
-               program.description().find("No space left on device") != std::string::npos;
+        return program.description().find("No space left on device") != std::string::npos;
     } catch (const std::system_error& error) {
         return error.code() == std::errc::no_space_on_device;
     } catch (...) {
@@ -191,7 +189,7 @@ void Runtime::buildEnvironment() const {
         writeFileAtomically(root_ / names::runtimeReady, "runtime-v1\n");
     } catch (...) {
         // A disk that fills meanwhile (the space was checked before the first run) says so, not
-        // as the download or copy that met it.
+        // as the copy or unpacking that met it.
         if (!diskFull(std::current_exception())) throw;
         std::error_code error;
         throw noSpaceForSetup(std::filesystem::space(root_, error).available);

@@ -123,7 +123,8 @@ class Runtime {
     void ensureCurrentEngine(bool linked = true) const;
 
     // Makes `to` hold the file at `source` whose SHA-256 is `sha`: a correct file is kept, a
-    // transfer goes to "<to>.partial" first and is moved into place only once verified.
+    // transfer goes to "<to>.partial" first and is moved into place only once verified. A disk
+    // too full to hold it fails as the setup's space check does.
     void download(const std::string& source, const path& to, const std::string& sha) const;
     // Builds or repairs the game's Windows environment and writes "runtime-ready" last. An
     // interrupted reset is finished (or undone) first.
