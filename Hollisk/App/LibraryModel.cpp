@@ -167,11 +167,17 @@ Followed LibraryModel::followed() const {
 }
 
 void LibraryModel::take(const LibraryScan& scan) {
-    setSnapshot(scan.snapshot);
+    // Without the process table a game seen running may still be: it stays so, and the disk
+    // decides the rest.
+    auto snapshot = scan.snapshot;
+    if (!scan.sessionsKnown && snapshot.stage == GameStage::ready &&
+        snapshot_.stage == GameStage::running)
+        snapshot.stage = GameStage::running;
+    setSnapshot(snapshot);
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
     gameUpdate_.observe(scan, QString::fromStdString(profile_.title));
-    notices_.followSteam(scan.steamRunning);
+    if (scan.sessionsKnown) notices_.followSteam(scan.steamRunning);
     if (scan.followed.steam) steam_.take(*scan.followed.steam);
     steam_.setRemedy(scan.remedy);
     gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);

@@ -27,6 +27,9 @@ inline constexpr char gameSettingsGiven[] = "vantry-game-settings.json";
 inline constexpr char prefix[] = "prefix";
 inline constexpr char engine[] = "engine";
 inline constexpr char installedEngineStart[] = "engine-"; // + the engine's version
+// An installed engine that failed its check, kept aside until a later preparation succeeds:
+// + the engine's version, "-" and a UUID.
+inline constexpr char damagedEngineStart[] = "damaged-engine-";
 inline constexpr char deps[] = "deps";
 inline constexpr char downloads[] = "downloads";
 inline constexpr char downloadProgressExtension[] = ".progress";

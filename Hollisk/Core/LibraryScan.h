@@ -28,6 +28,9 @@ struct LibraryScan {
     LibrarySnapshot snapshot;
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
+    // The process table could be read; without it ready and running look alike, and
+    // steamRunning says nothing.
+    bool sessionsKnown = true;
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
     GameSettings gameSettings = {};                   // what the player chose

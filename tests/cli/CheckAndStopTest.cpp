@@ -199,6 +199,12 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
         {"the app itself", app,
          "it holds Vantry itself (" + app.string() +
              "). Choose a folder outside the app's folder."},
+        {"inside the app", app / "Contents/Vantry data",
+         "it is inside Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
+        {"inside the app through a link", bundle.scratch() / "app-link/Contents/data",
+         "it is inside Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
         {"another game's data folder", bundle.defaultRoot("other"),
          "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
              "). Choose a folder of its own for each game."},
@@ -211,6 +217,7 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
     };
     fs::create_directories(bundle.home());
     fs::create_directory_symlink(bundle.home(), bundle.scratch() / "home-link");
+    fs::create_directory_symlink(app, bundle.scratch() / "app-link");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto outcome = bundle.run({"--command", "stop", "--data-root", c.folder});
@@ -219,6 +226,8 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
         EXPECT_EQ(outcome.status, 1);
     }
     EXPECT_FALSE(fs::exists(bundle.defaultRoot("other"))) << "nothing was created";
+    EXPECT_FALSE(fs::exists(app / "Contents/Vantry data")) << "nothing was written in the app";
+    EXPECT_FALSE(fs::exists(app / "Contents/data")) << "nothing was written in the app";
     // A folder beside them is fine.
     EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "mine"}).status,
               0);

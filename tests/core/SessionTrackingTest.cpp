@@ -3,9 +3,18 @@
 #include "Core/Runtime.h"
 #include "TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -127,4 +136,47 @@ TEST(SessionTracking, GameRunningNeedsALiveEngineAndATrackedLogOrTheGamesProcess
         if (c.runs) process = startInside(runtime.engine() / "lib/wine", *c.runs);
         EXPECT_EQ(isGameRunning(runtime), c.running) << c.name;
     }
+}
+
+TEST(SessionTracking, AnUnreadableProcessTableIsNoAnswer) {
+#ifdef __linux__
+    // Something covers /proc (an empty disk here, in a mount namespace of one thread of this
+    // test): its silence is no empty table. Each caller hears so, and the session goes on.
+    TempDir dir;
+    const Runtime runtime(dir / "root", dir.path(), GameProfile::aoeIV(), testHost(dir.path()));
+    writeText(runtime.steam().parent_path() / "logs/gameprocess_log.txt", start("4242"));
+    const auto process = startInside(runtime.engine() / "lib/wine");
+    bool covered = false;
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::thread([&] {
+        covered = ::unshare(CLONE_NEWNS) == 0 &&
+                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") == 0;
+        if (!covered) return;
+        const std::pair<const char*, std::function<void()>> callers[] = {
+            {"sessionProcesses", [&] { sessionProcesses(runtime.root()); }},
+            {"running", [&] { runtime.running(); }},
+            {"isGameRunning", [&] { isGameRunning(runtime); }},
+            {"stop", [&] { runtime.stop(); }},
+        };
+        for (const auto& [name, call] : callers)
+            failures.emplace_back(name, attempt(call).failure);
+    }).join();
+    if (!covered) GTEST_SKIP() << "cannot cover /proc here (needs root and Linux)";
+
+    const std::string unreadable = "Vantry can't read the list of running processes (/proc does "
+                                   "not list Vantry). Restart your Mac, then try again.";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"sessionProcesses", unreadable},
+        {"running", unreadable},
+        {"isGameRunning", unreadable},
+        {"stop", "Vantry can't read the list of running processes, so it can't tell whether "
+                 "Steam and the game have stopped. Quit Steam from its own window, or restart "
+                 "your Mac, then try again."},
+    };
+    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(sessionProcesses(runtime.root()).size(), 1u) << "nothing was stopped";
+#else
+    GTEST_SKIP() << "covers /proc, which needs Linux";
+#endif
 }
