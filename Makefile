@@ -62,17 +62,18 @@ test-sanitized: deps
 	cmake --build build-asan --target core_tests brevane_tests cli_tests
 	ctest --test-dir build-asan -L "core|brevane|cli" --output-on-failure -j2
 
-# The tests whose parts run on threads of their own (label "threads": the core, the window's
-# model and pages, the feed updater) under ThreadSanitizer, in build-tsan. Debian's Qt is not
-# built with it: the accesses Qt's own code makes are not checked (ignore_noninstrumented_modules),
-# all of ours are. QProcess starts a child in the parent's memory (clone with CLONE_VM and
-# CLONE_VFORK, then exec), which ThreadSanitizer takes for a fork after which the parent may
-# start no thread (die_after_fork). TSAN_OPTIONS from the environment come after these.
+# The tests whose parts run on threads of their own (labels "core", "cli" and "threads": the
+# commands, the window's model and pages, the feed updater) under ThreadSanitizer, in
+# build-tsan. Debian's Qt is not built with it: the accesses Qt's own code makes are not checked
+# (ignore_noninstrumented_modules), all of ours are. QProcess starts a child in the parent's
+# memory (clone with CLONE_VM and CLONE_VFORK, then exec), which ThreadSanitizer takes for a
+# fork after which the parent may start no thread (die_after_fork). TSAN_OPTIONS from the
+# environment come after these.
 test-threads: deps
 	cmake --preset tsan $(WARNING_ARGS)
 	cmake --build build-tsan --target thread_tests
 	TSAN_OPTIONS="ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1 \
-	$$TSAN_OPTIONS" ctest --test-dir build-tsan -L '^(core|threads)$$' --output-on-failure -j2
+	$$TSAN_OPTIONS" ctest --test-dir build-tsan -L '^(core|cli|threads)$$' --output-on-failure -j2
 
 # Formatting, layers, shell scripts and QML (scripts/lint).
 lint: build
