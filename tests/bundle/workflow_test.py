@@ -16,8 +16,11 @@ import sys
 
 import yaml
 
-# Labels of tests that run on macOS too; any other label must be left out by the macos preset.
-PORTABLE_LABELS = {"bundle", "fuzz", "core", "brevane", "cli"}
+# Labels of tests that run on macOS too, and the tiers ("long" holds only Linux-only tests,
+# "threads" the portable ones ThreadSanitizer runs); any other label must be left out by the
+# macos preset.
+PORTABLE_LABELS = {"bundle", "fuzz", "core", "brevane", "cli", "app", "window", "updates", "long",
+                   "threads"}
 
 source = sys.argv[1]
 failures = []
@@ -134,7 +137,8 @@ excluded = test_preset.get("filter", {}).get("exclude", {}).get("label", "")
 labels = set()
 for cmake in glob.glob(os.path.join(source, "tests/**/CMakeLists.txt"), recursive=True):
     with open(cmake) as f:
-        labels.update(re.findall(r"\bLABELS\s+([A-Za-z0-9_.-]+)", f.read()))
+        for listed in re.findall(r"\bLABELS\s+\"?([A-Za-z0-9_.;-]+)", f.read()):
+            labels.update(listed.split(";"))
 for label in sorted(labels - PORTABLE_LABELS):
     check(excluded and re.search(excluded, label),
           f"the macos test preset runs the Linux-only label {label!r} (exclude: {excluded!r})")
