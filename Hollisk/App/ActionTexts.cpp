@@ -34,6 +34,10 @@ const std::array table = {
         QStringLiteral(
             "Your game is opening through Steam. If Steam asks for confirmation, choose Play."),
         true),
+    row(Action::playPlain, "Checking your game…",
+        QStringLiteral("Your game is opening through Steam without the optimizations. If Steam "
+                       "asks for confirmation, choose Play."),
+        true),
     row(Action::check, "Checking this Mac…",
         QStringLiteral("This Mac passed the compatibility checks."), false),
     row(Action::report, "Saving a report…",
@@ -49,6 +53,14 @@ const std::array table = {
     row(Action::restartSteam, "Restarting Steam…", steamOpening, true, true),
     row(Action::plainStart, "Saving…", QStringLiteral("Steam starts as usual from its next start."),
         false),
+    row(Action::retinaOn, "Saving…",
+        QStringLiteral("Sharper graphics are on from Steam's next start."), false),
+    row(Action::retinaOff, "Saving…",
+        QStringLiteral("Sharper graphics are off from Steam's next start."), false),
+    row(Action::commandAsCtrl, "Saving…",
+        QStringLiteral("⌘ Command works as Ctrl in the game from Steam's next start."), false),
+    row(Action::commandAsCommand, "Saving…",
+        QStringLiteral("⌘ Command keeps its Mac meaning from Steam's next start."), false),
     commandLineOnly(Action::prepare),
     commandLineOnly(Action::watch),
 };

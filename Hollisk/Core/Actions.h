@@ -17,12 +17,17 @@ enum class Action {
     steam,
     install,
     play,
+    playPlain,
     reset,
     stop,
     watch,
     restartSteam,
     plainStart,
     report,
+    retinaOn,
+    retinaOff,
+    commandAsCtrl,
+    commandAsCommand,
 };
 
 struct ActionOptions {

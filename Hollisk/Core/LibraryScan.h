@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/GameBuild.h"
 #include "Core/GameSessions.h"
+#include "Core/GameSettings.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
@@ -28,10 +30,16 @@ struct LibraryScan {
     LibrarySnapshot snapshot;
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
+    // The process table could be read; without it ready and running look alike, and
+    // steamRunning says nothing.
+    bool sessionsKnown = true;
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
+    GameSettings gameSettings = {};                   // what the player chose
+    bool gameSettingsWaiting = false;                 // for Steam's next start
     Followed followed = {};                           // moved on by this look
-    std::vector<GameSession> gameSessions = {};       // "game-sessions.json", oldest first
+    BuildLook build = {}; // the installed build against the validated one, and how Steam runs
+    std::vector<GameSession> gameSessions = {}; // "game-sessions.json", oldest first
 
     // `legacyFolder` is where the earlier launcher kept its setup; `followed` is what the last
     // look left, looked at again at `now`.

@@ -7,6 +7,7 @@
 #include "Core/TimeLimits.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 namespace hollisk {
@@ -109,8 +110,16 @@ void Runtime::requireReachableSession() const {
 }
 
 void Runtime::stop() const {
-    if (!exists(server()) && sessionProcesses(root_).empty()) return;
-    if (const auto left = endSession(); !left.empty()) throw notStopped(left);
+    try {
+        if (!exists(server()) && sessionProcesses(root_).empty()) return;
+        if (const auto left = endSession(); !left.empty()) throw notStopped(left);
+    } catch (const ProcessTableUnreadable& error) {
+        // Without the table nothing tells the session from other programs, nor says it ended.
+        logFailure(LogCategory::session, error.what());
+        throw Failure(std::string("Vantry ") + phrases::unreadableProcesses +
+                      ", so it can't tell whether Steam and the game have stopped. Quit Steam "
+                      "from its own window, or restart your Mac, then try again.");
+    }
     say("Only Vantry's game and Steam environment were stopped.");
 }
 

@@ -1,5 +1,6 @@
 // The report a user sends with a request for help, made by the real program on data roots in
 // different states (broken ones too), and unpacked again with unzip.
+#include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
 #include "FakeEngine.h"
@@ -476,4 +477,19 @@ TEST_F(Report, TellsTheGameSessionsWithoutTheSteamAccount) {
     EXPECT_EQ(report.files.at("logs/steam-session.log"), "<steam name> signed in as <steamid>\n");
     EXPECT_FALSE(report.files.contains("game-sessions/2026-12-23-042640/SyncError_20270104.txt"))
         << "only names of what the game wrote besides its log";
+}
+
+TEST_F(Report, NamesTheInstalledBuildAndKeepsNoDigestInTheDataFolder) {
+    writeText(runtime().game(), "a build of the next patch");
+    writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+              "\"AppState\" { \"StateFlags\" \"6\" \"buildid\" \"15290111\" }\n");
+    const auto before = treeOf(root);
+    const auto outcome = report();
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const auto summary = takeReport(bundle, outcome).summary();
+    EXPECT_NE(summary.find("Game build: 15290111, SHA-256 " + hollisk::digest(runtime().game()) +
+                           " (not the validated build).\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(treeOf(root), before) << "the digest is kept only by commands that change the folder";
 }

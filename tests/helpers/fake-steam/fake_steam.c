@@ -20,7 +20,10 @@
  *   it when it is missing, as Steam's browser does, and marks it; any other cache (one from
  *   before, say) holds the fault until it is cleared.
  *   The browser helper is a copy of this program, bin\cef\cef.win7x64\steamwebhelper.exe, run
- *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s). */
+ *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s).
+ *   Every client start writes "fake-steam-environment.txt" next to it: "launch" when it was
+ *   asked to launch a game (-applaunch) or "library", then the name of each optimization
+ *   variable it got, one a line: what the game it starts would get. */
 typedef void* HANDLE;
 typedef int BOOL;
 typedef unsigned long DWORD;
@@ -78,6 +81,7 @@ __declspec(dllimport) void __stdcall ExitProcess(unsigned status);
 #define SHARE_ALL 0x7ul
 #define OPEN_EXISTING 3ul
 #define OPEN_ALWAYS 4ul
+#define CREATE_ALWAYS 2ul
 #define INVALID_HANDLE ((HANDLE)(long long)-1)
 #define NO_FILE 0xFFFFFFFFul
 #define FOREVER 0xFFFFFFFFul
@@ -270,6 +274,22 @@ static enum Mode readMode(const char** remedy) {
     return plain;
 }
 
+/* What the game started by this client would get of Vantry's optimizations. */
+static void recordEnvironment(const wchar_t* commandLine) {
+    static const wchar_t* const names[] = {L"HARBEN_SOFTFAULT_GAME", L"HARBEN_CODE_CACHE_GAME",
+                                           L"HARBEN_SIDECAR_PATH"};
+    static const char* const lines[] = {"HARBEN_SOFTFAULT_GAME\r\n", "HARBEN_CODE_CACHE_GAME\r\n",
+                                        "HARBEN_SIDECAR_PATH\r\n"};
+    const HANDLE file = CreateFileW(join(folder, L"fake-steam-environment.txt"), GENERIC_WRITE,
+                                    SHARE_ALL, 0, CREATE_ALWAYS, 0, 0);
+    if (file == INVALID_HANDLE) return;
+    write(file, switchGiven(commandLine, "-applaunch") ? "launch\r\n" : "library\r\n");
+    static wchar_t value[1024];
+    for (unsigned i = 0; i < 3; ++i)
+        if (GetEnvironmentVariableW(names[i], value, 1024)) write(file, lines[i]);
+    CloseHandle(file);
+}
+
 static void sleepForever(void) {
     for (;;)
         Sleep(1000);
@@ -299,6 +319,7 @@ void start(void) {
         folder[i] = self[i];
     folder[end] = 0;
 
+    recordEnvironment(commandLine);
     const char* remedy;
     enum Mode mode = readMode(&remedy);
     if (mode == plain) sleepForever();
