@@ -109,16 +109,23 @@ std::vector<Found> filesOfSession(int logFolder, int gameFolder, std::int64_t si
     return found;
 }
 
+// How much of a file its copy takes at most.
+size_t keptSize(const Found& file) {
+    struct stat status {};
+    if (::fstat(file.fd.get(), &status) != 0) return file.limit;
+    return std::min(static_cast<size_t>(std::max<off_t>(status.st_size, 0)), file.limit);
+}
+
 // Copies the end of an open file into a new file of a folder, keeping its time; returns the
 // bytes copied, or none when the copy failed (logged).
-std::optional<size_t> copyInto(int folder, Found& file, size_t budget) {
+std::optional<size_t> copyInto(int folder, Found& file) {
     std::string why;
-    auto content = readTail(file.fd.get(), std::min(file.limit, budget) + 1, why);
+    auto content = readTail(file.fd.get(), file.limit + 1, why);
     if (!content) {
         logFailure(LogCategory::files, file.name + " was not kept: " + why);
         return std::nullopt;
     }
-    if (content->size() > std::min(file.limit, budget)) {
+    if (content->size() > file.limit) {
         const auto newline = content->find('\n');
         content->erase(0, newline == std::string::npos ? content->size() : newline + 1);
     }
@@ -235,10 +242,16 @@ void keep(const fs::path& prefix, const fs::path& gameFolder, const std::string&
     {
         const auto folder = openPlainFolder(evidence.get(), partial);
         if (!folder) throw fileError("Could not open the folder", evidencePath / partial, errno);
+        // In order of worth (the log, the newest SyncError files, the protection log), each
+        // whole up to its own bound or not at all.
         size_t budget = sessionLimit;
         for (auto& file : files) {
-            if (budget == 0) break;
-            if (const auto copied = copyInto(folder.get(), file, budget)) budget -= *copied;
+            if (keptSize(file) > budget) {
+                logFailure(LogCategory::files, file.name + " was not kept: the session's files "
+                                                           "are larger than 32 MB together.");
+                continue;
+            }
+            if (const auto copied = copyInto(folder.get(), file)) budget -= *copied;
         }
         ::fsync(folder.get());
     }

@@ -174,3 +174,31 @@ TEST(GameEvidence, TheNewestTenSessionsAreKept) {
     EXPECT_EQ(readText(places.kept(hourAgo + 2000) / "warnings.log"), "session 2");
     EXPECT_EQ(places.sessions().size(), keptGameSessions);
 }
+
+// A session's copies together stay within their bound: what would pass it is left behind.
+TEST(GameEvidence, ASessionsFilesStayWithinTheirBound) {
+    const Places places;
+    const auto sparse = [&](const fs::path& file, off_t size, std::int64_t written) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        for (off_t at = 4096; at < size; at += 4096)
+            ASSERT_EQ(::pwrite(fd, "\n", 1, at), 1); // whole lines all along
+        ::close(fd);
+        setWritten(file, written);
+    };
+    sparse(places.logs / "warnings.log", 20 << 20, hourAgo);
+    for (int file = 0; file < 5; ++file)
+        sparse(places.logs / ("SyncError_" + std::to_string(file) + ".txt"), 5 << 20,
+               hourAgo + 10 + file);
+    places.keep();
+    const auto kept = places.kept(hourAgo);
+    std::uintmax_t total = 0;
+    for (const auto& name : listFolder(kept))
+        total += fs::file_size(kept / name);
+    EXPECT_LE(total, 32u << 20);
+    EXPECT_LE(fs::file_size(kept / "warnings.log"), 16u << 20);
+    EXPECT_GT(fs::file_size(kept / "warnings.log"), 15u << 20) << "its end, nearly all of it";
+    EXPECT_FALSE(fs::exists(kept / "SyncError_0.txt")) << "the oldest is left for want of room";
+    EXPECT_TRUE(fs::exists(kept / "SyncError_4.txt"));
+}
