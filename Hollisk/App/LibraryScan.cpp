@@ -15,6 +15,8 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
         const auto space = std::filesystem::space(runtime.prefix(), error);
         if (!error) result.freeSpace = space.available;
     }
+    if (const auto imports = runtime.knownImports())
+        result.importWarning = hollisk::importWarning(*imports, runtime.profile().title);
     result.legacy =
         runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
         Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;

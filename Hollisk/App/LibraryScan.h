@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace hollisk {
 
@@ -16,6 +17,9 @@ struct LibraryScan {
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
+    // The installed build's missing Windows functions, as the last check of this build found
+    // them (Runtime::knownImports: read only, the commands check).
+    std::optional<std::string> importWarning = std::nullopt;
 
     // `legacyFolder` is where the earlier launcher kept its setup.
     static LibraryScan of(const Runtime& runtime, const std::filesystem::path& legacyFolder);

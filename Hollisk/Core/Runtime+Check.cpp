@@ -34,6 +34,8 @@ void Runtime::check() const {
     say(validated && *validated == digest(game())
             ? "Game version matches the optimized build."
             : "Game update needs revalidation; optimized launch is blocked.");
+    // Whether the build's imports resolve against the installed engine.
+    if (exists(wine())) warnOfMissingImports();
 }
 
 } // namespace hollisk
