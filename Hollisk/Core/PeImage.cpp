@@ -253,7 +253,9 @@ class Reader {
             }
             std::uint64_t hint = entry & 0x7fffffff;
             if (virtualAddresses) hint = relative(entry);
-            result.push_back({name(hint + 2), std::nullopt});
+            auto function = name(hint + 2);
+            if (function.empty()) throw PeError("an import has no name");
+            result.push_back({std::move(function), std::nullopt});
         }
     }
 
@@ -263,6 +265,7 @@ class Reader {
     }
 
     void addLibrary(PeImage& image, PeImportedLibrary library) {
+        if (library.name.empty()) throw PeError("an imported DLL has no name");
         if (image.imports.size() >= Limits::libraries) throw PeError("it imports too many DLLs");
         image.imports.push_back(std::move(library));
     }
