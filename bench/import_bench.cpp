@@ -52,9 +52,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> engineFiles;
     for (const auto& entry : fs::directory_iterator(engine))
         if (entry.path().extension() == ".dll") engineFiles.push_back(entry.path());
-    std::sort(engineFiles.begin(), engineFiles.end(), [](const auto& a, const auto& b) {
-        return fs::file_size(a) > fs::file_size(b);
-    });
+    std::sort(engineFiles.begin(), engineFiles.end(),
+              [](const auto& a, const auto& b) { return fs::file_size(a) > fs::file_size(b); });
     std::vector<fs::path> programs = {game / "Game.exe"};
     writeLargeExecutable(argv[2], programs[0]);
     for (std::size_t i = 0; i < 40 && i < engineFiles.size(); ++i) {
@@ -82,8 +81,8 @@ int main(int argc, char** argv) {
     std::printf("import check of a game folder (150 MB executable, %zu DLLs, %.0f MB in all, %zu "
                 "missing): median %.3f s, first %.3f s (goal < 0.5 s); one digest of the same "
                 "files %.3f s (goal: the check under it)\n",
-                programs.size() - 1, double(bytes) / 1e6, missing, checks[checks.size() / 2],
-                first, digestTime);
+                programs.size() - 1, double(bytes) / 1e6, missing, checks[checks.size() / 2], first,
+                digestTime);
 
     std::vector<fs::path> everything;
     for (const auto& entry : fs::directory_iterator(engine))
