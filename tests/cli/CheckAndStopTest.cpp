@@ -1,6 +1,7 @@
 #include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
@@ -86,6 +87,26 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
                                "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(Check, NamesTheFunctionsTheBuildUsesThatTheEngineLacks) {
+    selectEngine("printf '  wine-9.9 (test)\\n\\n'");
+    writeText(root / "engine-t/lib/wine/x86_64-windows/kernel32.dll",
+              CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(), CraftedPe{.imports = {{"KERNEL32.dll", {"FindNextFileNameW"}},
+                                                    {"kernel32.dll", {"Gone"}, true}}}
+                                  .bytes());
+    const auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(
+        "Game update needs revalidation; optimized launch is blocked.\n"
+        "This build of Age of Empires IV uses Windows functions this engine lacks: "
+        "kernel32.FindNextFileNameW. The game may stop when it needs them; Vantry will need an "
+        "update.\n"))
+        << outcome.out;
+    EXPECT_EQ(outcome.status, 0);
+    const auto kept = nlohmann::json::parse(readText(root / "import-check.json"));
+    EXPECT_EQ(kept.at("missingDelayed"), nlohmann::json::array({"kernel32.Gone"}));
 }
 
 TEST_F(Check, GameMatchingItsProfilesDigest) {
