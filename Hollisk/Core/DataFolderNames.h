@@ -15,7 +15,7 @@ inline constexpr char steamSignInConfirmed[] = "steam-sign-in-confirmed"; // wri
 inline constexpr char steamSession[] = "steam-session.json"; // how the running Steam was started
 inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
-inline constexpr char importCheck[] = "import-check.json"; // what the installed build imports
+inline constexpr char importCheck[] = "import-check.json";   // what the installed build imports
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 
 // Folders, and what is in them.

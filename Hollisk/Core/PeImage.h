@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace hollisk {
@@ -25,9 +24,6 @@ struct PeError : std::runtime_error {
 struct PeImport {
     std::string function;                 // empty when imported by ordinal
     std::optional<std::uint16_t> ordinal; // set when imported by ordinal
-    bool operator<(const PeImport& other) const {
-        return std::tie(function, ordinal) < std::tie(other.function, other.ordinal);
-    }
 };
 
 struct PeImportedLibrary {
