@@ -83,6 +83,8 @@ void store(const fs::path& file, const std::string& content) {
 std::optional<ImportFindings> Runtime::knownImports() const {
     const auto file = root_ / names::importCheck;
     try {
+        // The report reads through this too, and never through a link.
+        if (fs::is_symlink(fs::symlink_status(file))) throw fileError("Not read", file, ELOOP);
         const auto stored = nlohmann::json::parse(readFile(file, 1 << 20));
         if (stored.at("build") != buildKey(game(), engine())) return std::nullopt;
         ImportFindings findings;

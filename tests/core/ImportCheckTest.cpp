@@ -76,6 +76,19 @@ TEST(ImportCheck, NamesWhatNoDllExportsAndListsTheRestApart) {
                                          "  not read: none\n");
 }
 
+TEST(ImportCheck, A32BitProgramResolvesAgainstThe32BitDlls) {
+    TempDir dir;
+    writeImage(dir / "x86_64/kernel32.dll", {.exports = {{"Other", ""}}});
+    writeImage(dir / "i386/kernel32.dll",
+               {.wide = false, .machine = 0x14c, .exports = {{"GetTickCount", ""}}});
+    writeImage(
+        dir / "game/Game.exe",
+        {.wide = false, .machine = 0x14c, .imports = {{"KERNEL32.dll", {"GetTickCount", "Gone"}}}});
+    const auto findings =
+        checkImports({dir / "game/Game.exe"}, {{dir / "x86_64"}, {}, {dir / "i386"}, {}});
+    EXPECT_EQ(joined(findings.missing), "kernel32.Gone\n");
+}
+
 TEST(ImportCheck, ADamagedOrForeignFileIsNamedNotFatal) {
     TempDir dir;
     writeEngine(dir / "engine");
@@ -114,10 +127,19 @@ TEST(ImportCheck, RunsOncePerBuildAndEngine) {
     EXPECT_EQ(listFolder(runtime.root()),
               (std::vector<std::string>{"engine", names::importCheck, "prefix"}));
 
-    // A damaged or foreign result is no result; the check runs again and replaces it.
-    for (const char* kept : {"{", "[]", R"({"build": 3})", "\xff\xfe"}) {
+    // A damaged or foreign result, or a link, is no result; the check runs again and replaces
+    // it.
+    for (const char* kept : {"{", "[]", R"({"build": 3})", "\xff\xfe", "link"}) {
         SCOPED_TRACE(kept);
-        writeText(runtime.root() / names::importCheck, kept);
+        const auto file = runtime.root() / names::importCheck;
+        if (std::string(kept) == "link") {
+            const auto elsewhere = dir / "elsewhere.json";
+            fs::copy_file(file, elsewhere);
+            fs::remove(file);
+            fs::create_symlink(elsewhere, file);
+        } else {
+            writeText(file, kept);
+        }
         EXPECT_EQ(runtime.knownImports(), std::nullopt);
         EXPECT_EQ(joined(runtime.checkImports().missing), "");
         EXPECT_TRUE(runtime.knownImports());
