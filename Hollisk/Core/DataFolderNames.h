@@ -48,6 +48,6 @@ inline constexpr char depsStagingStart[] = "deps-staging-";
 inline constexpr char engineStagingStart[] = "engine-staging-";
 inline constexpr char hashStagingStart[] = "hash-staging-";
 inline constexpr char settingsStagingStart[] = "settings-staging-"; // a registry file, + ".reg"
-inline constexpr char reportStagingStart[] = "report-staging-"; // an earlier version's
+inline constexpr char reportStagingStart[] = "report-staging-";     // an earlier version's
 
 } // namespace hollisk::names
