@@ -13,15 +13,17 @@ void GameUpdateNotice::observe(const LibraryScan& scan, const QString& title) {
                                   QStringLiteral(" until Vantry supports it")
                             : QString();
     const bool steamOptimized = scan.steamRunning && !scan.build.optimizationsOff;
+    const QString missing = QString::fromStdString(scan.importWarning.value_or(""));
     playRestarts_ = scan.build.optimizationsOff && !scan.build.unvalidated;
     if (text == text_ && progress == progress_ && offers == offersPlainPlay_ &&
-        off == optimizationsOff_ && steamOptimized == steamOptimized_)
+        off == optimizationsOff_ && steamOptimized == steamOptimized_ && missing == missingImports_)
         return;
     text_ = text;
     progress_ = progress;
     offersPlainPlay_ = offers;
     optimizationsOff_ = off;
     steamOptimized_ = steamOptimized;
+    missingImports_ = missing;
     emit changed();
 }
 

@@ -12,7 +12,8 @@ namespace hollisk {
 // The Library page's card about the installed game's build: an update Steam has for it (in the
 // words of GameUpdate, with a bar while its amount is known), the way on when the build is not
 // the validated one ("Play without optimizations"), and a quiet line while Steam runs without
-// them. Updated with every look at the disk.
+// them; and the Windows functions the build uses that the engine lacks, as the last import
+// check of this build found them. Updated with every look at the disk.
 class GameUpdateNotice : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +22,7 @@ class GameUpdateNotice : public QObject {
     Q_PROPERTY(QVariant progress READ progress NOTIFY changed)
     Q_PROPERTY(bool offersPlainPlay READ offersPlainPlay NOTIFY changed)
     Q_PROPERTY(QString optimizationsOff READ optimizationsOff NOTIFY changed)
+    Q_PROPERTY(QString missingImports READ missingImports NOTIFY changed)
 
   public:
     using QObject::QObject;
@@ -33,6 +35,7 @@ class GameUpdateNotice : public QObject {
     // The game is ready to play, in a build the optimizations were not validated for.
     bool offersPlainPlay() const { return offersPlainPlay_; }
     QString optimizationsOff() const { return optimizationsOff_; }
+    QString missingImports() const { return missingImports_; }
     // A launch without the optimizations must first close the open Steam.
     bool plainPlayRestartsSteam() const { return steamOptimized_; }
     // A launch with them (of a build they are for) must first close the open Steam.
@@ -46,6 +49,7 @@ class GameUpdateNotice : public QObject {
     QVariant progress_;
     bool offersPlainPlay_ = false;
     QString optimizationsOff_;
+    QString missingImports_;
     bool steamOptimized_ = false;
     bool playRestarts_ = false;
 };

@@ -18,6 +18,7 @@ inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch s
 inline constexpr char steamWatchLock[] = "steam-watch.lock"; // held while one is added to it
 inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
 inline constexpr char gameDigest[] = "game-digest.json";     // the game executable's, by its stamp
+inline constexpr char importCheck[] = "import-check.json";   // what the installed build imports
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 inline constexpr char gameSettings[] = "game-settings.json"; // what the player chose (GameSettings)
 // In the prefix: what its registry was given last of those settings.
@@ -47,6 +48,6 @@ inline constexpr char depsStagingStart[] = "deps-staging-";
 inline constexpr char engineStagingStart[] = "engine-staging-";
 inline constexpr char hashStagingStart[] = "hash-staging-";
 inline constexpr char settingsStagingStart[] = "settings-staging-"; // a registry file, + ".reg"
-inline constexpr char reportStagingStart[] = "report-staging-"; // an earlier version's
+inline constexpr char reportStagingStart[] = "report-staging-";     // an earlier version's
 
 } // namespace hollisk::names

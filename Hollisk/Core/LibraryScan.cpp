@@ -1,6 +1,7 @@
 #include "Core/LibraryScan.h"
 
 #include "Core/DataFolderNames.h"
+#include "Core/ImportCheck.h"
 #include "Core/Log.h"
 #include "Core/SessionTracking.h"
 #include "Core/SteamRemedy.h"
@@ -33,6 +34,8 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
     const auto stage = result.snapshot.stage;
     result.build = BuildLook::of(runtime, stage == GameStage::ready || stage == GameStage::running,
                                  result.steamRunning);
+    if (const auto imports = runtime.knownImports())
+        result.importWarning = hollisk::importWarning(*imports, runtime.profile().title);
     result.legacy =
         runtime.profile().id == "aoe4" && !Runtime::exists(runtime.root() / names::runtimeReady) &&
         Runtime::exists(legacyFolder / names::runtimeReady) && runtime.root() != legacyFolder;

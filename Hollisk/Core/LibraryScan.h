@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace hollisk {
@@ -39,6 +40,9 @@ struct LibraryScan {
     bool gameSettingsWaiting = false;                 // for Steam's next start
     Followed followed = {};                           // moved on by this look
     BuildLook build = {}; // the installed build against the validated one, and how Steam runs
+    // The installed build's missing Windows functions, as the last check of this build found
+    // them (Runtime::knownImports: read only, the commands check).
+    std::optional<std::string> importWarning = std::nullopt;
     std::vector<GameSession> gameSessions = {}; // "game-sessions.json", oldest first
 
     // `legacyFolder` is where the earlier launcher kept its setup; `followed` is what the last

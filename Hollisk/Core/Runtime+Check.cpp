@@ -40,6 +40,8 @@ void Runtime::check() const {
     say(build.line());
     say(build.validated ? "Game version matches the optimized build."
                         : "Game update needs revalidation; optimized launch is blocked.");
+    // Whether the build's imports resolve against the installed engine.
+    if (exists(wine())) warnOfMissingImports();
 }
 
 } // namespace hollisk

@@ -26,6 +26,16 @@
 
 namespace hollisk {
 
+void Runtime::warnOfMissingImports() const {
+    // A warning, never a refusal: a check that cannot run only goes to the log.
+    try {
+        if (const auto warning = importWarning()) say(*warning);
+    } catch (const std::exception& error) {
+        logFailure(LogCategory::files,
+                   std::string("The game's imports were not checked: ") + error.what());
+    }
+}
+
 SteamStart Runtime::steamStart(SteamStart::Open open, bool hud, bool optimized) const {
     return {open, hud, remedySwitches(readRemedy(remedyFile())), optimized};
 }
@@ -49,6 +59,7 @@ void Runtime::openSteam(const SteamStart& start) const {
         if (!exists(game()))
             throw Failure("Install " + profile_.title +
                           " in this Steam client's default library, then choose Play now.");
+        warnOfMissingImports();
         say(std::string(progress::checkingGame) + " game version…");
         if (start.optimized && profile_.validatedSHA256 &&
             digest(game()) != *profile_.validatedSHA256)

@@ -4,6 +4,7 @@
 #include "Core/EngineManifest.h"
 #include "Core/Failure.h"
 #include "Core/GameProfile.h"
+#include "Core/ImportCheck.h"
 #include "Core/Process.h"
 #include "Core/SessionTracking.h"
 #include "Core/Sources.h"
@@ -93,6 +94,15 @@ class Runtime {
     // The "check" action: the host check, then what is installed for the game.
     void check() const;
 
+    // Whether the installed game's imports resolve against this engine (see ImportCheck.h):
+    // checked once per build (the executable's size and modification time, and the engine),
+    // the result kept in "import-check.json". `knownImports` only reads that result, when it is
+    // for the build on disk now; `checkImports` checks when it is not. The game must be there.
+    std::optional<ImportFindings> knownImports() const;
+    ImportFindings checkImports() const;
+    // The sentence warning of the installed build's missing functions, or none (checkImports).
+    std::optional<std::string> importWarning() const;
+
     // Writes "Vantry Report <date> <time>.zip" (or .tar.gz) to the user's Downloads folder, to
     // attach to a support request: the check's output or failure, versions, the engine
     // selection, the stage, the data folder's top level with sizes, the ten newest logs of
@@ -175,6 +185,9 @@ class Runtime {
     void restartSteam(bool hud) const;
     // Forgets the remembered remedy: later starts are plain again.
     void plainSteamStart() const;
+
+    // Says importWarning before a launch; a check that fails is logged, never in the way.
+    void warnOfMissingImports() const;
 
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),

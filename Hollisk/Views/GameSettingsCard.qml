@@ -19,6 +19,7 @@ Rectangle {
         property string explanation
         property alias switchName: toggle.objectName
         property alias checked: toggle.checked
+        property bool busy
         signal chosen(bool on)
         Layout.fillWidth: true
         ColumnLayout {
@@ -30,7 +31,7 @@ Rectangle {
         ToggleSwitch {
             id: toggle
             Accessible.name: choiceRow.title
-            enabled: !card.model.busy
+            enabled: !choiceRow.busy
             onToggled: choiceRow.chosen(checked)
         }
     }
@@ -45,6 +46,7 @@ Rectangle {
             title: "Sharper graphics (Retina)"
             explanation: "Draws the game at your display's full resolution: sharper, but four times the pixels, so fewer frames."
             switchName: "retinaSwitch"
+            busy: card.model.busy
             checked: card.choice.retina
             onChosen: (on) => card.choice.chooseRetina(on)
         }
@@ -52,6 +54,7 @@ Rectangle {
             title: "Use \u2318 Command as Ctrl"
             explanation: "For control groups and Ctrl-click; Option works as Alt. \u2318Q and the Mac's other \u2318 shortcuts then no longer work in the game."
             switchName: "commandSwitch"
+            busy: card.model.busy
             checked: card.choice.commandIsCtrl
             onChosen: (on) => card.choice.chooseCommandIsCtrl(on)
         }

@@ -3,14 +3,15 @@ import QtQuick.Layouts
 import Vantry.Models
 
 // The installed game's build: Steam's update of it, the way on for a build the optimizations
-// were not validated for, and a quiet line while Steam runs without them.
+// were not validated for, a quiet line while Steam runs without them, and the Windows functions
+// the build uses that the engine lacks.
 Rectangle {
     id: card
     required property GameUpdateNotice notice
     required property bool busy
     signal playPlain()
 
-    visible: notice.text !== "" || notice.offersPlainPlay || notice.optimizationsOff !== ""
+    visible: notice.text !== "" || notice.offersPlainPlay || notice.optimizationsOff !== "" || notice.missingImports !== ""
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 36
     radius: 12
@@ -44,6 +45,16 @@ Rectangle {
                 radius: 2
                 color: Theme.gold
             }
+        }
+        Text {
+            objectName: "missingImports"
+            visible: text !== ""
+            text: card.notice.missingImports
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            color: "white"
+            font: Theme.body
         }
         QuietButton {
             objectName: "playPlain"

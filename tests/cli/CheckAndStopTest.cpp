@@ -2,6 +2,7 @@
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
 #include "Core/SteamObservations.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
@@ -111,12 +112,32 @@ TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
-                               settingsOff +
-                               "Game build: 15046223, SHA-256 " + hollisk::digest(runtime.game()) +
+                               settingsOff + "Game build: 15046223, SHA-256 " +
+                               hollisk::digest(runtime.game()) +
                                " (not the validated build).\n"
                                "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(fs::exists(root / "game-digest.json")) << "the digest is kept for the next look";
+}
+
+TEST_F(Check, NamesTheFunctionsTheBuildUsesThatTheEngineLacks) {
+    selectEngine("printf '  wine-9.9 (test)\\n\\n'");
+    writeText(root / "engine-t/lib/wine/x86_64-windows/kernel32.dll",
+              CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(), CraftedPe{.imports = {{"KERNEL32.dll", {"FindNextFileNameW"}},
+                                                    {"kernel32.dll", {"Gone"}, true}}}
+                                  .bytes());
+    const auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(
+        "Game update needs revalidation; optimized launch is blocked.\n"
+        "This build of Age of Empires IV uses Windows functions this engine lacks: "
+        "kernel32.FindNextFileNameW. The game may stop when it needs them; Vantry will need an "
+        "update.\n"))
+        << outcome.out;
+    EXPECT_EQ(outcome.status, 0);
+    const auto kept = nlohmann::json::parse(readText(root / "import-check.json"));
+    EXPECT_EQ(kept.at("missingDelayed"), nlohmann::json::array({"kernel32.Gone"}));
 }
 
 TEST_F(Check, GameMatchingItsProfilesDigest) {

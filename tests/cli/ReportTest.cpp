@@ -3,6 +3,7 @@
 #include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
@@ -143,6 +144,21 @@ class Report : public ::testing::Test {
 
 } // namespace
 
+namespace {
+
+// An installed game whose build imports a function the selected engine lacks.
+void lackingBuild(const hollisk::Runtime& runtime) {
+    writeText(runtime.engineSelectionFile(), R"({"current":"9-2"})");
+    writeScript(runtime.root() / "engine-9-2/bin/wine", "echo wine-9.2");
+    writeText(runtime.root() / "engine-9-2/lib/wine/x86_64-windows/kernel32.dll",
+              CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(),
+              CraftedPe{.imports = {{"KERNEL32.dll", {"FindNextFileNameW"}}}}.bytes());
+}
+
+} // namespace
+
 TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
     struct Case {
         const char* name;
@@ -179,6 +195,19 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
          {},
          "Steam sessions watched:\n  2025-12-14 08:13:20 UTC, browser-cache: no-window +0s "
          "client-start +181s no-window\n\nCheck:"},
+        {"a build that lacks a function, not yet checked: the report's check names it",
+         [](const hollisk::Runtime& runtime, const fs::path&) { lackingBuild(runtime); },
+         {},
+         "Game update needs revalidation; optimized launch is blocked.\n"
+         "This build of Age of Empires IV uses Windows functions this engine lacks: "
+         "kernel32.FindNextFileNameW."},
+        {"a build that lacks a function, checked before",
+         [](const hollisk::Runtime& runtime, const fs::path&) {
+             lackingBuild(runtime);
+             runtime.checkImports();
+         },
+         {},
+         "Imports of the installed build:\n  missing: kernel32.FindNextFileNameW\n"},
     };
     for (const auto& c : cases) {
         fs::remove_all(root);

@@ -3,6 +3,7 @@
 #include "Core/Runtime.h"
 #include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
+#include "CraftedPe.h"
 #include "Eventually.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
@@ -158,6 +159,28 @@ TEST_F(Steam, GameDigestDecidesALaunch) {
             EXPECT_EQ(readText(root / "logs/steam-session.log"), "earlier session") << c.name;
         }
     }
+}
+
+TEST_F(Steam, AFunctionTheEngineLacksIsAWarningBeforeTheLaunch) {
+    profile.validatedSHA256.reset();
+    const auto dlls = runtime().renderer() / "wine/x86_64-windows";
+    fs::create_directories(dlls);
+    writeText(dlls / "kernel32.dll", CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(
+        runtime().game(),
+        CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW", "FindNextFileNameW"}}}}.bytes());
+    const auto result = attempt([](const Runtime& r) {
+        r.openSteam({SteamStart::Open::play, false, {}});
+    });
+    EXPECT_EQ(result.failure, "");
+    // Said before the launch, which goes ahead.
+    EXPECT_TRUE(
+        result.out.ends_with("This build of Age of Empires IV uses Windows functions this engine "
+                             "lacks: kernel32.FindNextFileNameW. The game may stop when it needs "
+                             "them; Vantry will need an update.\n" +
+                             checking + launchLine))
+        << result.out;
+    EXPECT_EQ(calls(1).size(), 1u);
 }
 
 TEST_F(Steam, NotSetUp) {

@@ -3,6 +3,7 @@
 #include "App/LibraryModel.h"
 
 #include "Core/Digest.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 #include "PrivateSettings.h"
@@ -594,6 +595,32 @@ class LibraryModelTest : public QObject {
 
     // Patch day: the update is named, the game stays ready, and the way on asks before it
     // closes an open Steam.
+    // What the last import check of this build found is named on the Library page, and goes
+    // once the build is another.
+    void aBuildUsingFunctionsTheEngineLacksIsNamed() {
+        const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), folders.host());
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        writeText(runtime.steam(), "");
+        writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\"\n{\n\t\"StateFlags\"\t\t\"4\"\n}\n");
+        const auto dlls = runtime.renderer() / "wine/x86_64-windows";
+        writeText(dlls / "kernel32.dll", CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+        writeText(runtime.game(),
+                  CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW", "FindNextFileNameW"}}}}
+                      .bytes());
+        runtime.checkImports();
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        const auto& notice = model.gameUpdate();
+        QTRY_COMPARE(notice.missingImports(),
+                     QStringLiteral("This build of Age of Empires IV uses Windows functions this "
+                                    "engine lacks: kernel32.FindNextFileNameW. The game may stop "
+                                    "when it needs them; Vantry will need an update."));
+        writeText(runtime.game(),
+                  CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW"}}}}.bytes() +
+                      "another build");
+        QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), notice.missingImports().isEmpty()), 15000);
+    }
+
     void patchDayOffersPlayWithoutOptimizations() {
         const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), folders.host());
         writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
