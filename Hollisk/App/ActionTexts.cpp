@@ -51,6 +51,7 @@ const std::array table = {
         false),
     commandLineOnly(Action::prepare),
     commandLineOnly(Action::watch),
+    commandLineOnly(Action::gameWatch),
 };
 
 } // namespace

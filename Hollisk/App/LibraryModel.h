@@ -5,6 +5,7 @@
 #include "App/DownloadNotices.h"
 #include "App/GameTitles.h"
 #include "App/Notices.h"
+#include "App/GameFollower.h"
 #include "App/SteamFollower.h"
 #include "Core/CommandLine.h"
 #include "Core/GameProfile.h"
@@ -64,6 +65,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
+    Q_PROPERTY(hollisk::GameFollower* game READ gameObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -130,6 +132,8 @@ class LibraryModel : public QObject {
     // The Steam session a command started: its own update, the watch's faults, the remedy.
     const SteamFollower& steam() const { return steam_; }
     SteamFollower* steamObject() { return &steam_; }
+    const GameFollower& game() const { return game_; }
+    GameFollower* gameObject() { return &game_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -178,6 +182,7 @@ class LibraryModel : public QObject {
     Q_INVOKABLE void openSteam() { run(Action::steam); }
     Q_INVOKABLE void checkMac() { run(Action::check); }
     Q_INVOKABLE void saveReport() { run(Action::report); }
+    Q_INVOKABLE void play() { run(Action::play); } // "Play again" after a game that closed
     Q_INVOKABLE void agree();
     Q_INVOKABLE void confirmSignIn();
     Q_INVOKABLE void reuseLegacy();
@@ -241,6 +246,7 @@ class LibraryModel : public QObject {
     Notices notices_;
     DownloadNotices downloadNotices_;
     SteamFollower steam_;
+    GameFollower game_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

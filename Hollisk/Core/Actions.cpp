@@ -26,6 +26,11 @@ const std::array table = {
                 "Checks this machine, then reports the data folder, the engine version and what "
                 "is installed.",
                 changes, [](const Runtime& runtime, const ActionOptions&) { runtime.check(); }},
+    ActionEntry{Action::gameWatch, "game-watch",
+                "Follows the game until it closes, saying its loading steps, a stall and how it "
+                "ended.",
+                DataFolderUse::follows,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.watchGame(); }},
     ActionEntry{Action::install, "install", "Opens Steam at the game's installation.", changes,
                 [](const Runtime& runtime, const ActionOptions& options) {
                     runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));

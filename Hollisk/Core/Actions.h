@@ -20,6 +20,7 @@ enum class Action {
     reset,
     stop,
     watch,
+    gameWatch,
     restartSteam,
     plainStart,
     report,

@@ -31,6 +31,7 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
     const bool busy =
         seen.stage == GameStage::running || (seen.stage == GameStage::downloading && !seen.paused);
     if (followed.steam) followed.steam->look(runtime, processes, busy, now);
+    if (followed.game) followed.game->look(runtime, processes, now);
     result.followed = std::move(followed);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/GameFollowing.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
@@ -17,6 +18,7 @@ namespace hollisk {
 // its part of the model.
 struct Followed {
     std::optional<SteamFollowing> steam; // the Steam session a command of the window started
+    std::optional<GameFollowing> game = {}; // the game's session, from Play until it ends
 };
 
 // The whole reading of one refresh of the window, off the main thread: the game's stage off the

@@ -29,6 +29,7 @@ void Runtime::check() const {
     if (const auto seen = readObservations(observationsFile()); !seen.empty())
         if (const auto fault = faultNamed(seen.back().outcome))
             say("Steam's last session ended in a fault: " + std::string(faultText(*fault)));
+    sayLastGameSession();
     if (!exists(game())) return;
     const auto& validated = profile_.validatedSHA256;
     say(validated && *validated == digest(game())

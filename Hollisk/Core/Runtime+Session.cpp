@@ -1,3 +1,4 @@
+#include "Core/GameFollowing.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Log.h"
@@ -109,7 +110,10 @@ void Runtime::requireReachableSession() const {
 }
 
 void Runtime::stop() const {
-    if (!exists(server()) && sessionProcesses(root_).empty()) return;
+    const auto processes = sessionProcesses(root_);
+    if (!exists(server()) && processes.empty()) return;
+    // Before the game goes: its following must never see it gone without the mark.
+    if (runsGame(processes, profile_)) markGameStopped(*this);
     if (const auto left = endSession(); !left.empty()) throw notStopped(left);
     say("Only Vantry's game and Steam environment were stopped.");
 }

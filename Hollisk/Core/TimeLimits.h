@@ -94,4 +94,9 @@ inline constexpr std::chrono::milliseconds steamWatch = 1800s;
 // How often the "watch" action looks at the session.
 inline constexpr std::chrono::milliseconds steamWatchInterval = 1s;
 
+// The game's following (see GameFollowing.h): how long after Play the game may take to show
+// (Steam may update it first), and how often "game-watch" looks at it.
+inline constexpr std::chrono::milliseconds gameAppearing = 900s;
+inline constexpr std::chrono::milliseconds gameWatchInterval = 1s;
+
 } // namespace hollisk::limits

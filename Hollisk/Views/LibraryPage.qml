@@ -33,6 +33,7 @@ ColumnLayout {
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
     SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steam }
     SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steam; busy: page.model.busy }
+    GameCard { objectName: "game"; libraryModel: page.model }
     NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.stall }
     NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }
