@@ -135,11 +135,7 @@ GameFollowing GameFollowing::start(std::uint64_t id, const Runtime& runtime, Gam
                             .format = std::move(format),
                             .appearing = limits::gameAppearing};
     following.logFile = findLog(runtime, following.format);
-    std::error_code missing; // no log yet: the game writes it from its start
-    const auto size = following.logFile.empty()
-                          ? 0
-                          : std::filesystem::file_size(following.logFile, missing);
-    following.log = GameLog(missing ? 0 : size);
+    if (!following.logFile.empty()) following.log = GameLog::at(following.logFile);
     following.syncErrorsBefore = syncErrors(following.logFile, following.format);
     following.since = following.at = following.lastLine = now;
     return following;

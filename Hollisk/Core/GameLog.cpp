@@ -18,6 +18,30 @@ namespace {
 constexpr std::size_t longestStep = 200;
 // A line longer than this is no line of the game's: only its end is kept.
 constexpr std::size_t longestLine = 64 * 1024;
+// How much of the log's start tells one session's log from the next: its first line's time.
+constexpr std::size_t headSize = 64;
+
+// The first bytes of an open log of `size` bytes; empty when they cannot be read.
+std::string headOf(int file, std::uintmax_t size) {
+    std::string head(static_cast<size_t>(std::min<std::uintmax_t>(size, headSize)), '\0');
+    const ssize_t count = ::pread(file, head.data(), head.size(), 0);
+    head.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    return head;
+}
+
+// A regular file, never through a link, and its status; none otherwise.
+FileDescriptor openLog(const std::filesystem::path& log, struct stat& status) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(log, error))) return {};
+    FileDescriptor file;
+    try {
+        file = openRegularFile(log);
+    } catch (const std::exception&) {
+        return {}; // gone meanwhile, or replaced by a FIFO: nothing to read this time
+    }
+    if (::fstat(file.get(), &status) != 0) return {};
+    return file;
+}
 
 } // namespace
 
@@ -64,22 +88,28 @@ bool GameLog::feed(std::string_view bytes, const GameLogFormat& format) {
     return lines;
 }
 
+GameLog GameLog::at(const std::filesystem::path& log) {
+    struct stat status {};
+    const auto file = openLog(log, status);
+    if (!file) return GameLog(0);
+    GameLog following(static_cast<std::uintmax_t>(status.st_size));
+    following.identity_ = std::pair<std::uintmax_t, std::uintmax_t>(status.st_dev, status.st_ino);
+    following.head_ = headOf(file.get(), following.offset_);
+    return following;
+}
+
 bool GameLog::read(const std::filesystem::path& log, const GameLogFormat& format,
                    std::uintmax_t limit) {
-    // The game writes a plain file; a link planted in its place is not followed.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(log, error))) return false;
-    FileDescriptor file;
-    try {
-        file = openRegularFile(log);
-    } catch (const std::exception&) {
-        return false; // gone meanwhile, or replaced by a FIFO: nothing to read this time
-    }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return false;
+    const auto file = openLog(log, status);
+    if (!file) return false;
     const auto identity = std::pair<std::uintmax_t, std::uintmax_t>(status.st_dev, status.st_ino);
     const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if ((identity_ && *identity_ != identity) || size < offset_) {
+    const auto head = headOf(file.get(), size);
+    const auto common = std::min(head.size(), head_.size());
+    const bool rewritten = head.compare(0, common, head_, 0, common) != 0;
+    const bool replaced = (identity_ && *identity_ != identity) || size < offset_ || rewritten;
+    if (replaced) {
         offset_ = 0;
         pending_.clear();
         step_.clear();
@@ -87,6 +117,7 @@ bool GameLog::read(const std::filesystem::path& log, const GameLogFormat& format
         restarted_ = true;
     }
     identity_ = identity;
+    if (replaced || head.size() >= head_.size()) head_ = head;
     bool lines = false;
     std::string buffer;
     while (offset_ < size && limit > 0) {

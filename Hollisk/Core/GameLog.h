@@ -20,6 +20,10 @@ class GameLog {
   public:
     // Follows the log from `offset`: its size when following began.
     explicit GameLog(std::uintmax_t offset = 0) : offset_(offset) {}
+    // Follows the log from where it stands now (nothing when it is missing), remembering its
+    // first bytes: the game rewrites it in place, and a log that grew past where it stood with
+    // other first bytes is another session's.
+    static GameLog at(const std::filesystem::path& log);
 
     // Reads what was added since the last read, at most `limit` bytes. A missing or unreadable
     // log changes nothing. Returns whether any new whole line came.
@@ -45,6 +49,7 @@ class GameLog {
 
     std::uintmax_t offset_;
     std::optional<std::pair<std::uintmax_t, std::uintmax_t>> identity_; // device and inode
+    std::string head_; // the log's first bytes as last seen, at most headSize
     std::string pending_;
     std::string step_;
     bool quit_ = false;

@@ -118,6 +118,19 @@ TEST(GameLog, ReadsOnlyNewBytesAndAReplacedLogFromItsStart) {
     EXPECT_TRUE(log.read(file, shipped()));
     EXPECT_EQ(log.step(), "Another file, longer than the first one was");
 
+    // The game's next start rewrites it in place and may write more before the next read
+    // than stood there: its first line, with its time, tells.
+    const auto before = readText(file);
+    writeText(file, "12:00:02 Log started\n" + std::string(before.size(), '.') +
+                        "\nLoading step: [Next session]\n");
+    EXPECT_TRUE(log.read(file, shipped()));
+    EXPECT_EQ(log.step(), "Next session");
+    writeText(file, "12:00:03 Log started\n");
+    log = GameLog::at(file);
+    append(file, "Loading step: [After following began]\n");
+    EXPECT_TRUE(log.read(file, shipped()));
+    EXPECT_EQ(log.step(), "After following began");
+
     std::string many;
     for (int i = 0; i < 1000; ++i)
         many += "Loading step: [Step " + std::to_string(i) + "]\n";
