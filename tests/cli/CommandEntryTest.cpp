@@ -19,6 +19,8 @@ const std::string actionList =
     "Actions:\n"
     "  check          Checks this machine, then reports the data folder, the engine version and "
     "what is installed.\n"
+    "  game-watch     Follows the game until it closes, saying its loading steps, a stall and "
+    "how it ended.\n"
     "  install        Opens Steam at the game's installation.\n"
     "  plain-start    Forgets the remedy in force: Steam starts as usual again.\n"
     "  play           Checks the game executable's digest, then asks Steam to launch the game.\n"
