@@ -16,7 +16,7 @@ inline constexpr char steamSession[] = "steam-session.json"; // how the running 
 inline constexpr char steamRemedy[] = "steam-remedy.json";   // the remedy in force for Steam
 inline constexpr char steamWatch[] = "steam-watch.json";     // what the watch saw of Steam
 inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
-inline constexpr char gameStopped[] = "game-stopped"; // when `stop` last ended the game
+inline constexpr char gameStopped[] = "game-stopped";        // when `stop` last ended the game
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 
 // Folders, and what is in them.

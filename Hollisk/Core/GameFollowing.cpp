@@ -41,7 +41,8 @@ std::filesystem::path findLog(const Runtime& runtime, const GameLogFormat& forma
         if (++seen > 64) break;
         if (user.path().filename() == "Public") continue;
         const auto file = user.path() / format.file;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(file.parent_path(), error)))
+        if (std::filesystem::is_directory(
+                std::filesystem::symlink_status(file.parent_path(), error)))
             return file;
     }
     return {};
@@ -131,9 +132,8 @@ bool runsGame(std::span<const SessionProcess> processes, const GameProfile& prof
 
 GameFollowing GameFollowing::start(std::uint64_t id, const Runtime& runtime, GameLogFormat format,
                                    Clock::time_point now) {
-    GameFollowing following{.id = id,
-                            .format = std::move(format),
-                            .appearing = limits::gameAppearing};
+    GameFollowing following{
+        .id = id, .format = std::move(format), .appearing = limits::gameAppearing};
     following.logFile = findLog(runtime, following.format);
     if (!following.logFile.empty()) following.log = GameLog::at(following.logFile);
     following.syncErrorsBefore = syncErrors(following.logFile, following.format);
@@ -147,8 +147,7 @@ std::string gameStallText(const GameFollowing& following) {
                following.log.step() +
                "\" for a while. Check for a window behind the full screen (Command-Tab).";
     return "The game has said nothing for a while" +
-           (following.log.step().empty() ? std::string()
-                                         : " at \"" + following.log.step() + "\"") +
+           (following.log.step().empty() ? std::string() : " at \"" + following.log.step() + "\"") +
            ". It may still be working; if it stays like this, quit it.";
 }
 

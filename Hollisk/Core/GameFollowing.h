@@ -45,15 +45,16 @@ struct GameFollowing {
 
     std::uint64_t id = 0; // which following: a look made for an earlier one is dropped
     GameLogFormat format;
-    std::filesystem::path logFile = {}; // found once the Windows user's folder holds the log's folder
+    std::filesystem::path logFile =
+        {}; // found once the Windows user's folder holds the log's folder
     GameLog log = GameLog(0);
     std::set<std::string> syncErrorsBefore = {}; // the log folder's sync error files at the start
-    std::chrono::milliseconds appearing{};  // how long the game may take to show
-    Clock::time_point since{};              // when following began
-    Clock::time_point at{};                 // the latest look
-    Clock::time_point lastLine{};           // when the log last gained a line
-    std::optional<GameSession> session = {}; // once the game was seen
-    bool gaveUp = false;                    // the game never showed
+    std::chrono::milliseconds appearing{};       // how long the game may take to show
+    Clock::time_point since{};                   // when following began
+    Clock::time_point at{};                      // the latest look
+    Clock::time_point lastLine{};                // when the log last gained a line
+    std::optional<GameSession> session = {};     // once the game was seen
+    bool gaveUp = false;                         // the game never showed
 
     // Follows the game of `runtime` from now: its log from its size now.
     static GameFollowing start(std::uint64_t id, const Runtime& runtime, GameLogFormat format,

@@ -35,7 +35,9 @@ std::optional<GameLogFormat> decode(const nlohmann::json& object) {
     const auto step = text("stepLine");
     const auto quit = text("quitLine");
     if (!file || !step || !quit || step->empty() || quit->empty()) return std::nullopt;
-    GameLogFormat format{.file = *file, .stepLine = *step, .quitLine = *quit,
+    GameLogFormat format{.file = *file,
+                         .stepLine = *step,
+                         .quitLine = *quit,
                          .syncErrors = text("syncErrors").value_or("")};
     if (!staysInside(format.file)) return std::nullopt;
     if (const auto limit = object.find("stepLimit"); limit != object.end()) {

@@ -17,7 +17,7 @@ namespace hollisk {
 // follows nothing. A watcher is one member here, moved on in LibraryScan::of and taken back by
 // its part of the model.
 struct Followed {
-    std::optional<SteamFollowing> steam; // the Steam session a command of the window started
+    std::optional<SteamFollowing> steam;    // the Steam session a command of the window started
     std::optional<GameFollowing> game = {}; // the game's session, from Play until it ends
 };
 

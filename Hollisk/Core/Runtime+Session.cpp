@@ -1,6 +1,6 @@
-#include "Core/GameFollowing.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/GameFollowing.h"
 #include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"

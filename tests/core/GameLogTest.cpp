@@ -1,8 +1,8 @@
 #include "Core/GameLog.h"
 
+#include "Core/Files.h"
 #include "Core/GameLogFormat.h"
 #include "Core/GameProfile.h"
-#include "Core/Files.h"
 #include "TestSupport.h"
 
 #include <chrono>
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -51,9 +51,9 @@ TEST(GameLogFormat, TheCatalogSaysItAndABadOneIsNone) {
     for (const std::string& bad : std::vector<std::string>{
              R"("nothing")", "{}", R"({"file": "../../../etc/passwd", "stepLine": "S [",
             "quitLine": "Q"})",
-          R"({"file": "/abs/warnings.log", "stepLine": "S [", "quitLine": "Q"})",
-          "{" + good + R"(, "stepLimit": -1})", "{" + good + R"(, "stepLimits": {"A": "x"}})",
-          "{" + good + R"(, "dialogSteps": [1]})", R"({"file": "a", "stepLine": "",
+             R"({"file": "/abs/warnings.log", "stepLine": "S [", "quitLine": "Q"})",
+             "{" + good + R"(, "stepLimit": -1})", "{" + good + R"(, "stepLimits": {"A": "x"}})",
+             "{" + good + R"(, "dialogSteps": [1]})", R"({"file": "a", "stepLine": "",
             "quitLine": "Q"})"})
         EXPECT_FALSE(with(bad)) << bad;
     EXPECT_FALSE(gameLogFormatIn(R"([{"id": "other"}])", "aoe4"));

@@ -329,8 +329,8 @@ class LibraryPageTest : public WindowFixture {
         fs::create_directories(resources);
         fs::copy_file(builtResources() / "games.json", resources / "games.json",
                       fs::copy_options::overwrite_existing);
-        const auto logFolder = runtime().prefix() /
-                               "drive_c/users/player/Documents/My Games/Age of Empires IV";
+        const auto logFolder =
+            runtime().prefix() / "drive_c/users/player/Documents/My Games/Age of Empires IV";
         fs::create_directories(logFolder);
         const auto arguments = *dir / "arguments";
         const auto command = *dir / "command.sh";
@@ -347,9 +347,11 @@ class LibraryPageTest : public WindowFixture {
         fs::create_directories(program.parent_path());
         fs::copy_file(childProgram(), program);
         auto game = std::make_unique<Background>(
-            program, std::vector<std::string>{
-                         "as", R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires IV\RelicCardinal.exe)",
-                         "println", "up", "sleep", "60"});
+            program,
+            std::vector<std::string>{
+                "as",
+                R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires IV\RelicCardinal.exe)",
+                "println", "up", "sleep", "60"});
         QCOMPARE(game->readLine(), std::optional<std::string>("up"));
         writeText(logFolder / "warnings.log", "12:00:01 Loading step: [Graphics driver check]\r\n");
         look();

@@ -4,9 +4,8 @@
 // the driver check. Limits are shortened through the log format the following is given (the
 // catalog's, with seconds for minutes). All cases share one prepared data root, one after
 // another, so the program runs as one test of ctest.
-#include "Core/GameFollowing.h"
-
 #include "Core/DataFolderNames.h"
+#include "Core/GameFollowing.h"
 #include "Core/GameSessions.h"
 #include "Core/LibraryScan.h"
 #include "Core/Runtime.h"
@@ -60,8 +59,7 @@ class GameRoot {
     const fs::path& root() const { return root_; }
     const Runtime& runtime() const { return runtime_; }
     fs::path logFolder() const {
-        return runtime_.prefix() /
-               "drive_c/users/vantry-test/Documents/My Games/Age of Empires IV";
+        return runtime_.prefix() / "drive_c/users/vantry-test/Documents/My Games/Age of Empires IV";
     }
 
     // Steam started with "-applaunch" as a play does, in the environment of these commands.
@@ -81,8 +79,8 @@ class GameRoot {
     Seen play(const std::string& mode, bool stopAtStall = false) const {
         writeText(runtime_.game().parent_path() / "fake-game-mode.txt", mode + "\n");
         const auto started = Clock::now();
-        auto following = GameFollowing::start(++followings_, runtime_, shortLimits(runtime_),
-                                              started);
+        auto following =
+            GameFollowing::start(++followings_, runtime_, shortLimits(runtime_), started);
         following.appearing = 90s;
         const auto steam = launch();
         Seen seen;
@@ -215,9 +213,9 @@ TEST_F(GameWatchWine, ALinkAFifoOrAHugeLogNeverHoldsTheRefresh) {
         Followed followed;
         followed.game = GameFollowing::start(1, game.runtime(), shortLimits(game.runtime()), now);
         for (int look = 0; look < 3; ++look)
-            followed = LibraryScan::of(game.runtime(), game.root() / "legacy", followed,
-                                       now + look * 5s)
-                           .followed;
+            followed =
+                LibraryScan::of(game.runtime(), game.root() / "legacy", followed, now + look * 5s)
+                    .followed;
         ASSERT_TRUE(followed.game);
         EXPECT_FALSE(followed.game->over());
     }

@@ -139,8 +139,8 @@ static void sleepForever(void) {
         Sleep(1000);
 }
 
-static const char* const stepNames[] = {"Graphics driver check", "Shaders", "Main menu",
-                                        "Match", "Step"};
+static const char* const stepNames[] = {"Graphics driver check", "Shaders", "Main menu", "Match",
+                                        "Step"};
 
 void start(void) {
     /* The mode file, next to this program. */
@@ -217,8 +217,9 @@ void start(void) {
         for (; *start; ++start)
             name[k++] = *start;
         char digits[16];
-        const unsigned at = appendNumber(digits, 0, (unsigned long)now.minute * 100000ul + now.second * 1000ul +
-                                         now.milliseconds, 7);
+        const unsigned at = appendNumber(
+            digits, 0,
+            (unsigned long)now.minute * 100000ul + now.second * 1000ul + now.milliseconds, 7);
         for (unsigned i = 0; i < at; ++i)
             name[k++] = (wchar_t)digits[i];
         for (const wchar_t* c = L".txt"; *c; ++c)
