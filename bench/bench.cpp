@@ -3,7 +3,8 @@
 //   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
 //   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
 //   time of one refresh tick (inspect + isGameRunning) and what the watches over Steam and over
-//   the game add to it;
+//   the game add to it, and the tick with the fuller manifest reading of a game update and the
+//   build's cached digest;
 //   and an engine switch-over on the real
 //   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder; the
 //   time `prepare` adds to the Wine programs it runs (real engine, download in place); how long
@@ -13,6 +14,7 @@
 #include "Core/Digest.h"
 #include "Core/DownloadProgressFile.h"
 #include "Core/Files.h"
+#include "Core/GameBuild.h"
 #include "Core/GameFollowing.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
@@ -284,6 +286,57 @@ void refreshTickBench(const fs::path& folder) {
                 listProcesses(8192).size(), perTick * 1e3, allRunning ? "" : " [WRONG ANSWER]");
 }
 
+// A refresh tick on patch day: the whole manifest Steam writes while it applies an update
+// (every update key, depots, user settings), read once, and the look at the build, whose digest
+// of a 150 MB executable is computed at the first look only.
+void gameUpdateTickBench(const fs::path& folder) {
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
+    auto profile = GameProfile::aoeIV();
+    const Runtime runtime(folder / "update-root", folder, profile, host);
+    write(runtime.root() / "runtime-ready", "runtime-v1\n");
+    write(runtime.steam(), "");
+    write(runtime.game(), "");
+    {
+        std::ofstream game(runtime.game(), std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 150; ++i)
+            game << block;
+    }
+    std::string manifest =
+        "\"AppState\"\n{\n\t\"appid\"\t\t\"1466860\"\n\t\"Universe\"\t\t\"1\"\n"
+        "\t\"name\"\t\t\"Age of Empires IV: Anniversary Edition\"\n"
+        "\t\"StateFlags\"\t\t\"2097158\"\n\t\"installdir\"\t\t\"Age of Empires IV\"\n"
+        "\t\"LastUpdated\"\t\t\"1767225600\"\n\t\"SizeOnDisk\"\t\t\"38514130944\"\n"
+        "\t\"buildid\"\t\t\"15046223\"\n\t\"TargetBuildID\"\t\t\"15290111\"\n"
+        "\t\"UpdateResult\"\t\t\"0\"\n\t\"BytesToDownload\"\t\t\"3400000000\"\n"
+        "\t\"BytesDownloaded\"\t\t\"3400000000\"\n\t\"BytesToStage\"\t\t\"9000000000\"\n"
+        "\t\"BytesStaged\"\t\t\"4500000000\"\n\t\"InstalledDepots\"\n\t{\n";
+    for (int depot = 0; depot < 12; ++depot)
+        manifest += "\t\t\"14668" + std::to_string(61 + depot) +
+                    "\"\n\t\t{\n\t\t\t\"manifest\"\t\t\"5120871239871234567\"\n"
+                    "\t\t\t\"size\"\t\t\"3209510912\"\n\t\t}\n";
+    manifest += "\t}\n\t\"UserConfig\"\n\t{\n\t\t\"language\"\t\t\"english\"\n\t}\n}\n";
+    write(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf", manifest);
+
+    const double first = cpuSeconds();
+    bool rightAnswers = BuildLook::of(runtime, true, false).unvalidated;
+    const double firstLook = cpuSeconds() - first;
+    const int ticks = 200;
+    const double start = cpuSeconds();
+    for (int i = 0; i < ticks; ++i) {
+        const auto snapshot = LibrarySnapshot::inspect(runtime);
+        // Steam still names what it downloaded: the stage stays `downloading` until it is done.
+        rightAnswers = rightAnswers && snapshot.stage == GameStage::downloading &&
+                       snapshot.update.state == GameUpdate::State::applying &&
+                       BuildLook::of(runtime, true, false).unvalidated;
+    }
+    const double perTick = (cpuSeconds() - start) / ticks;
+    std::printf("refresh tick on patch day (%zu-byte manifest with the update, the build's cached "
+                "digest): %.3f ms CPU (goal < 2 ms); first look, digest of 150 MB: %.2f s CPU%s\n",
+                manifest.size(), perTick * 1e3, firstLook, rightAnswers ? "" : " [WRONG ANSWER]");
+}
+
 void engineSwitchBench(const fs::path& resources, const fs::path& folder) {
     if (!fs::exists(resources / "engine-manifest.json")) {
         std::printf("engine switch-over: no engine payload in %s\n", resources.c_str());
@@ -438,6 +491,7 @@ int main(int argc, char** argv) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path contents = fs::path(argv[1]).parent_path().parent_path();
     refreshTickBench(folder);
+    gameUpdateTickBench(folder);
     gameFollowerBench(contents / "Resources", folder);
     downloadProgressBench(folder);
     engineSwitchBench(contents / "Resources", folder);

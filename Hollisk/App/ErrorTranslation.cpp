@@ -12,9 +12,11 @@ QString LibraryModel::friendlyError(const QString& output) {
     // Failures whose own sentence already tells the user what to do, with figures or names no
     // fixed text could hold, are shown as they are.
     static const char* const selfExplaining[] = {
-        phrases::freeOnThisDisk,      phrases::unusableDataFolder, phrases::notStopped,
-        phrases::wineTemporaryFolder, phrases::unreachableSession, phrases::gameAndSaves,
-        phrases::updatingComponents,
+        phrases::freeOnThisDisk,      phrases::unusableDataFolder,
+        phrases::notStopped,          phrases::wineTemporaryFolder,
+        phrases::unreachableSession,  phrases::gameAndSaves,
+        phrases::updatingComponents,  phrases::restartsForOptimizations,
+        phrases::unreadableProcesses,
     };
     QString searched = output;
     if (const auto errorAt = output.lastIndexOf(QStringLiteral("ERROR: ")); errorAt >= 0) {

@@ -44,6 +44,10 @@ LibraryModel::LibraryModel(const Entry& entry, std::optional<QString> preview, S
     connect(&steam_, &SteamFollower::restartRequested, this, [this] { run(Action::restartSteam); });
     connect(&steam_, &SteamFollower::plainStartRequested, this,
             [this] { run(Action::plainStart); });
+    connect(&gameSettings_, &GameSettingsChoice::retinaRequested, this,
+            [this](bool on) { run(on ? Action::retinaOn : Action::retinaOff); });
+    connect(&gameSettings_, &GameSettingsChoice::commandIsCtrlRequested, this,
+            [this](bool on) { run(on ? Action::commandAsCtrl : Action::commandAsCommand); });
     if (!preview_) {
         refresh();
         timer_.setInterval(5000);
@@ -163,12 +167,20 @@ Followed LibraryModel::followed() const {
 }
 
 void LibraryModel::take(const LibraryScan& scan) {
-    setSnapshot(scan.snapshot);
+    // Without the process table a game seen running may still be: it stays so, and the disk
+    // decides the rest.
+    auto snapshot = scan.snapshot;
+    if (!scan.sessionsKnown && snapshot.stage == GameStage::ready &&
+        snapshot_.stage == GameStage::running)
+        snapshot.stage = GameStage::running;
+    setSnapshot(snapshot);
     setLegacyAvailable(scan.legacy);
     downloadNotices_.observe(scan, QString::fromStdString(profile_.title));
-    notices_.followSteam(scan.steamRunning);
+    gameUpdate_.observe(scan, QString::fromStdString(profile_.title));
+    if (scan.sessionsKnown) notices_.followSteam(scan.steamRunning);
     if (scan.followed.steam) steam_.take(*scan.followed.steam);
     steam_.setRemedy(scan.remedy);
+    gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);
     // The game's session: followed from Play, or from when it is seen running without one.
     if (scan.followed.game)
         game_.take(*scan.followed.game);
@@ -229,7 +241,12 @@ void LibraryModel::primary() {
         run(Action::install);
         break;
     case GameStage::ready:
-        run(Action::play);
+        if (gameUpdate_.playRestartsSteam())
+            askThenRun(
+                questions::restartForOptimizations(QString::fromStdString(profile_.title), true),
+                Action::play);
+        else
+            run(Action::play);
         break;
     default:
         run(Action::steam);
@@ -272,7 +289,7 @@ void LibraryModel::complete(Action action, int status, const QString& output) {
         notices_.setNoticeUntilSteamCloses(texts.done);
     else
         setNotice(texts.done);
-    if (action == Action::play) {
+    if (action == Action::play || action == Action::playPlain) {
         setLaunching(true);
         QTimer::singleShot(25000, this, [this] {
             setLaunching(false);
@@ -369,6 +386,13 @@ void LibraryModel::openCreating(const std::filesystem::path& folder) {
 
 void LibraryModel::stop() {
     if (!preview_) askThenRun(questions::closeSession(), Action::stop);
+}
+
+void LibraryModel::playWithoutOptimizations() {
+    if (preview_) return;
+    if (!gameUpdate_.plainPlayRestartsSteam()) return run(Action::playPlain);
+    askThenRun(questions::restartForOptimizations(QString::fromStdString(profile_.title), false),
+               Action::playPlain);
 }
 
 void LibraryModel::resetEnvironment() {

@@ -4,7 +4,9 @@
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
 #include "App/GameFollower.h"
+#include "App/GameSettingsChoice.h"
 #include "App/GameTitles.h"
+#include "App/GameUpdateNotice.h"
 #include "App/Notices.h"
 #include "App/SteamFollower.h"
 #include "Core/CommandLine.h"
@@ -64,8 +66,10 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::UpdateCoordinator* updates READ updatesObject NOTIFY updatesChanged)
     Q_PROPERTY(hollisk::CommandRun* command READ commandObject CONSTANT)
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
+    Q_PROPERTY(hollisk::GameUpdateNotice* gameUpdate READ gameUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
     Q_PROPERTY(hollisk::GameFollower* game READ gameObject CONSTANT)
+    Q_PROPERTY(hollisk::GameSettingsChoice* gameSettings READ gameSettingsObject CONSTANT)
 
   public:
     // The game's stage as the views tell them apart (GameStage's, by name for QML).
@@ -129,11 +133,15 @@ class LibraryModel : public QObject {
     CommandRun* commandObject() { return &command_; }
     const DownloadNotices& downloadNotices() const { return downloadNotices_; }
     DownloadNotices* downloadNoticesObject() { return &downloadNotices_; }
+    // The installed game's update and build.
+    const GameUpdateNotice& gameUpdate() const { return gameUpdate_; }
+    GameUpdateNotice* gameUpdateObject() { return &gameUpdate_; }
     // The Steam session a command started: its own update, the watch's faults, the remedy.
     const SteamFollower& steam() const { return steam_; }
     SteamFollower* steamObject() { return &steam_; }
     const GameFollower& game() const { return game_; }
     GameFollower* gameObject() { return &game_; }
+    GameSettingsChoice* gameSettingsObject() { return &gameSettings_; }
     // How long the download may stand still before the window says so (tests shorten it).
     void setStallInterval(std::chrono::milliseconds interval) {
         downloadNotices_.setStallInterval(interval);
@@ -187,6 +195,8 @@ class LibraryModel : public QObject {
     Q_INVOKABLE void confirmSignIn();
     Q_INVOKABLE void reuseLegacy();
     Q_INVOKABLE void logs();
+    // Starts the game without the optimizations, asking first when that closes the open Steam.
+    Q_INVOKABLE void playWithoutOptimizations();
     // Asks first, then closes the game's Steam session.
     Q_INVOKABLE void stop();
     // Asks first, then runs "reset": Windows and Steam set up again, the game, saves and sign-in
@@ -245,8 +255,10 @@ class LibraryModel : public QObject {
     CommandRun command_;
     Notices notices_;
     DownloadNotices downloadNotices_;
+    GameUpdateNotice gameUpdate_;
     SteamFollower steam_;
     GameFollower game_;
+    GameSettingsChoice gameSettings_;
 
     QTimer timer_;
     bool refreshInFlight_ = false;

@@ -32,6 +32,19 @@ Prompt reset(const QString& title) {
                        QStringLiteral("Reset"));
 }
 
+Prompt restartForOptimizations(const QString& title, bool on) {
+    const QString with = on ? QStringLiteral("with") : QStringLiteral("without");
+    return {.message = QStringLiteral("Restart Steam ") + with + QStringLiteral(" optimizations?"),
+            .informative = QStringLiteral("Steam is open with the optimizations ") +
+                           (on ? QStringLiteral("off") : QStringLiteral("on")) +
+                           QStringLiteral(". Vantry closes Steam and opens it again to start ") +
+                           title + QStringLiteral(" ") + with +
+                           QStringLiteral(" them. A download in Steam pauses until Steam is "
+                                          "back."),
+            .confirm = QStringLiteral("Restart Steam"),
+            .cancel = QStringLiteral("Cancel")};
+}
+
 Prompt reuseSetup() {
     return {.message = QStringLiteral("Use your existing Steam setup?"),
             .informative = QStringLiteral(

@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
-#include <sys/un.h>
 
 namespace hollisk {
 
@@ -146,13 +146,13 @@ std::optional<QByteArray> SingleInstance::handle(const QByteArray& line) {
     return "refused " + refusal.simplified().toUtf8();
 }
 
-SingleInstance::Place SingleInstance::placeIn(const QString& folder, const QString& shortFolder) {
+SingleInstance::Place SingleInstance::placeIn(const QString& folder, const QString& shortFolder,
+                                              std::size_t longest) {
     if (folder.isEmpty()) return {};
     const QDir inside(folder);
     Place place{inside.filePath(QStringLiteral("Vantry.window.lock")),
                 inside.filePath(QStringLiteral("Vantry.window.socket"))};
-    if (QFile::encodeName(place.socket).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
-        return place;
+    if (std::size_t(QFile::encodeName(place.socket).size()) <= longest) return place;
     const QByteArray name =
         QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256)
             .toHex()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,11 +41,12 @@ class SingleInstance : public QObject {
         QString lockFile;
         QString socket;
     };
-    // Both in `folder` (the program's own), unless the socket's path is longer than a socket
-    // address holds (103 bytes on macOS, 107 on Linux; a home folder can be longer): then the
-    // socket has a short name made from `folder` in `shortFolder`, a private folder of the
-    // user's with a short path. Every start that names the same folders finds the same place.
-    static Place placeIn(const QString& folder, const QString& shortFolder);
+    // Both in `folder` (the program's own), unless the socket's path is longer than `longest`
+    // (the host's longestSocketPath: 103 bytes on macOS, 106 on Linux; a home folder can be
+    // longer): then the socket has a short name made from `folder` in `shortFolder`, a private
+    // folder of the user's with a short path. Every start that names the same folders finds
+    // the same place.
+    static Place placeIn(const QString& folder, const QString& shortFolder, std::size_t longest);
 
     // Takes the first start's role, or hands over to the running one. A place that cannot
     // hold the lock or the socket leaves this start alone, with the lock released and the

@@ -2,6 +2,7 @@
 
 #include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
+#include "Core/GameSettings.h"
 #include "Core/SteamWatch.h"
 
 #include <algorithm>
@@ -21,11 +22,26 @@ void requireLicenseAccepted(const Runtime& runtime) {
 
 const DataFolderUse changes = DataFolderUse::changes;
 
+// An action that changes one of the game settings and keeps the other.
+ActionWork choosing(void (*change)(GameSettings&)) {
+    return [change](const Runtime& runtime, const ActionOptions&) {
+        auto settings = runtime.gameSettings();
+        change(settings);
+        runtime.chooseGameSettings(settings);
+    };
+}
+
 const std::array table = {
     ActionEntry{Action::check, "check",
                 "Checks this machine, then reports the data folder, the engine version and what "
                 "is installed.",
                 changes, [](const Runtime& runtime, const ActionOptions&) { runtime.check(); }},
+    ActionEntry{Action::commandAsCommand, "command-as-command",
+                "Gives the Command and Option keys their Mac meaning in the game again.", changes,
+                choosing([](GameSettings& settings) { settings.commandIsCtrl = false; })},
+    ActionEntry{Action::commandAsCtrl, "command-as-ctrl",
+                "Makes Command work as Ctrl and Option as Alt in the game.", changes,
+                choosing([](GameSettings& settings) { settings.commandIsCtrl = true; })},
     ActionEntry{Action::gameWatch, "game-watch",
                 "Follows the game until it closes, saying its loading steps, a stall and how it "
                 "ended.",
@@ -42,6 +58,14 @@ const std::array table = {
                 "Checks the game executable's digest, then asks Steam to launch the game.", changes,
                 [](const Runtime& runtime, const ActionOptions& options) {
                     runtime.openSteam(runtime.steamStart(SteamStart::Open::play, options.hud));
+                }},
+    ActionEntry{Action::playPlain, "play-plain",
+                "Asks Steam to launch the game without the optimizations, for a game build they "
+                "were not validated for; restarts a Steam session that runs with them.",
+                changes,
+                [](const Runtime& runtime, const ActionOptions& options) {
+                    runtime.openSteam(
+                        runtime.steamStart(SteamStart::Open::play, options.hud, false));
                 }},
     ActionEntry{Action::prepare, "prepare",
                 "Downloads the graphics package, installs the Wine engine and creates the Wine "
@@ -66,6 +90,12 @@ const std::array table = {
                 [](const Runtime& runtime, const ActionOptions& options) {
                     runtime.restartSteam(options.hud);
                 }},
+    ActionEntry{Action::retinaOff, "retina-off",
+                "Draws the game at half the display's resolution again, for speed.", changes,
+                choosing([](GameSettings& settings) { settings.retina = false; })},
+    ActionEntry{Action::retinaOn, "retina-on",
+                "Draws the game at the display's full resolution: sharper, but slower.", changes,
+                choosing([](GameSettings& settings) { settings.retina = true; })},
     ActionEntry{Action::setup, "setup", "Prepares, then installs Windows Steam and opens it.",
                 changes,
                 [](const Runtime& runtime, const ActionOptions& options) {

@@ -17,6 +17,7 @@ enum class Action {
     steam,
     install,
     play,
+    playPlain,
     reset,
     stop,
     watch,
@@ -24,6 +25,10 @@ enum class Action {
     restartSteam,
     plainStart,
     report,
+    retinaOn,
+    retinaOff,
+    commandAsCtrl,
+    commandAsCommand,
 };
 
 struct ActionOptions {

@@ -70,6 +70,10 @@ void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host
     if (within(resolved(bundle), folder))
         throw Failure(start + "it holds Vantry itself (" + bundle.string() +
                       "). Choose a folder outside the app's folder.");
+    // A command's lock and logs there would change the app, whose files must stay as signed.
+    if (within(folder, resolved(bundle)))
+        throw Failure(start + "it is inside Vantry itself (" + bundle.string() +
+                      "). Choose a folder outside the app's folder.");
     for (const auto& profile : profiles) {
         if (profile.id == gameID) continue;
         const auto other = host.defaultDataRoot(profile.id);

@@ -19,8 +19,8 @@ void requireUsableDataRoot(const std::filesystem::path& root);
 std::filesystem::path dataRootArgument(const std::string& text);
 
 // Fails, with a sentence, for a data root whose session could not be told apart from other
-// programs: "/", the home folder, a folder holding this program's bundle, or one inside or
-// around another game's data root of the catalog.
+// programs: "/", the home folder, a folder holding this program's bundle or inside it, or one
+// inside or around another game's data root of the catalog.
 void requireSeparateDataRoot(const std::filesystem::path& root, const Host& host,
                              const std::vector<GameProfile>& profiles, const std::string& gameID);
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace hollisk {
 
@@ -15,6 +16,20 @@ class Failure : public std::exception {
 
   private:
     std::string description_;
+};
+
+// A program run to completion ended with a status it was not allowed; the sentence names the
+// program, the status and the tail of its output. The status is kept for the callers that know
+// what one of their program's statuses means.
+class ProgramFailed : public Failure {
+  public:
+    ProgramFailed(std::string description, int status)
+        : Failure(std::move(description)), status_(status) {}
+
+    int status() const noexcept { return status_; }
+
+  private:
+    int status_;
 };
 
 // A child process outlived its time limit. It has no text of its own: the command entry words it.

@@ -12,6 +12,9 @@ inline constexpr char wineTemporaryFolder[] = "Wine's temporary files in"; // wh
 inline constexpr char unreachableSession[] = "can no longer reach it";     // server cut off
 inline constexpr char gameAndSaves[] = "Your game and saves"; // where a reset keeps them
 inline constexpr char updatingComponents[] = "before updating game components"; // what to close
+inline constexpr char restartsForOptimizations[] = "before Steam restarts";     // what to wait for
+// Also the words of ProcessTableUnreadable's own text.
+inline constexpr char unreadableProcesses[] = "can't read the list of running processes";
 
 // Failures the window words in its own terms.
 inline constexpr char oldMacOS[] = "macOS 26";

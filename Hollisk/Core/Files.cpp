@@ -3,14 +3,23 @@
 #include "Base/FullTransfer.h"
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/Uuid.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace hollisk {
+
+namespace {
+
+constexpr char temporaryExtension[] = ".tmp";
+
+} // namespace
 
 std::filesystem::filesystem_error fileError(const char* what, const std::filesystem::path& file,
                                             int error) {
@@ -54,11 +63,20 @@ std::string readFileTail(const std::filesystem::path& file, size_t bytes) {
     return content;
 }
 
+bool isAtomicWriteTemporary(std::string_view name, std::string_view file) {
+    constexpr size_t uuidLength = 36;
+    constexpr std::string_view extension = temporaryExtension;
+    return name.size() == 1 + file.size() + 1 + uuidLength + extension.size() &&
+           name.starts_with('.') && name.substr(1).starts_with(file) &&
+           name[1 + file.size()] == '.' && name.ends_with(extension);
+}
+
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
-    // One fixed temporary name per file: a write cut short by a crash leaves at most one
-    // stray file, which the next write of the same file takes over.
-    const auto temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A temporary of this write's own: two writers of one file (a command and the window) each
+    // put a whole content in place, never one cut into by the other.
+    const auto temporary = file.parent_path() /
+                           ("." + file.filename().string() + "." + makeUUID() + temporaryExtension);
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd) throw fileError("Could not write the file", temporary, errno);
     auto fail = [&](int error) {
         fd.reset();

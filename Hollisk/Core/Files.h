@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace hollisk {
 
@@ -27,9 +28,14 @@ std::string readFile(const std::filesystem::path& file,
 // file.
 std::string readFileTail(const std::filesystem::path& file, size_t bytes);
 
-// Replaces a file as a whole: a temporary file in the same folder, flushed to disk, renamed
-// over the old one. Readers see the old content or the new, never a mix.
+// Replaces a file as a whole: a temporary file of a unique name in the same folder, flushed to
+// disk, renamed over the old one, and removed when any of that fails. Readers see the old
+// content or the new, never a mix; of two writers at once, the last rename wins whole. A write
+// killed half-way leaves its temporary (".<name>.<UUID>.tmp") behind, for a sweep where no
+// other writer can be at work.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content);
+// Whether a name is that of a temporary writeFileAtomically made for the file named `file`.
+bool isAtomicWriteTemporary(std::string_view name, std::string_view file);
 
 // Creates a folder and its missing parents with the usual permissions, or accepts an existing
 // folder as it is; throws the platform's error when it cannot.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/GameBuild.h"
+#include "Core/GameSettings.h"
 #include "Core/GameFollowing.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace hollisk {
 
@@ -28,9 +31,18 @@ struct LibraryScan {
     LibrarySnapshot snapshot;
     bool legacy = false;       // an earlier launcher's setup could be used instead
     bool steamRunning = false; // the game's session (Steam) is alive
+    // The process table could be read; without it ready and running look alike, and
+    // steamRunning says nothing.
+    bool sessionsKnown = true;
     std::optional<std::uintmax_t> freeSpace = std::nullopt; // of the library's disk, downloading
     std::optional<std::size_t> remedy = std::nullopt; // Steam's remedy in force (steamRemedies)
+    GameSettings gameSettings = {};                   // what the player chose
+    bool gameSettingsWaiting = false;                 // for Steam's next start
     Followed followed = {};                           // moved on by this look
+    BuildLook build = {}; // the installed build against the validated one, and how Steam runs
+    // The installed build's missing Windows functions, as the last check of this build found
+    // them (Runtime::knownImports: read only, the commands check).
+    std::optional<std::string> importWarning = std::nullopt;
 
     // `legacyFolder` is where the earlier launcher kept its setup; `followed` is what the last
     // look left, looked at again at `now`.

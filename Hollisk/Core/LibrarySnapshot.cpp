@@ -3,13 +3,12 @@
 #include "Core/DataFolderNames.h"
 #include "Core/Files.h"
 #include "Core/Log.h"
+#include "Core/ManifestNumbers.h"
 #include "Core/Runtime.h"
 #include "Core/Utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 
 namespace hollisk {
@@ -21,23 +20,6 @@ constexpr std::array<std::string_view, 6> rawValues = {"setup",       "signIn", 
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Swift-like whole-text parsing: an optional sign, no spaces, nothing left over.
-template <typename Number> std::optional<Number> parseWhole(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.starts_with('+')) return std::nullopt;
-    Number number{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
-// A finite decimal number; "nan", "inf", hexadecimal and out-of-range values count as 0.
-double decimal(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    const auto number = parseWhole<double>(*text);
-    return number && std::isfinite(*number) ? *number : 0;
 }
 
 } // namespace
@@ -96,19 +78,23 @@ LibrarySnapshot LibrarySnapshot::inspect(const Runtime& runtime) {
 LibrarySnapshot LibrarySnapshot::fromManifest(std::string_view text, bool gameExists,
                                               bool signInConfirmed) {
     if (!isValidUTF8(text)) text = {};
-    const auto flagsText = value("StateFlags", text);
-    const int64_t flags = flagsText ? parseWhole<int64_t>(*flagsText).value_or(0) : 0;
-    const double downloaded = decimal(value("BytesDownloaded", text));
-    const double total = decimal(value("BytesToDownload", text));
+    const int64_t flags = manifest::integer(value("StateFlags", text));
+    const double downloaded = manifest::decimal(value("BytesDownloaded", text));
+    const double total = manifest::decimal(value("BytesToDownload", text));
+    const auto update = GameUpdate::fromManifest(text, flags, gameExists);
 
-    if (flags == 4 && gameExists) return {.stage = GameStage::ready};
+    if (flags == 4 && gameExists) return {.stage = GameStage::ready, .update = update};
     if (flags != 4 && total > 0)
         return {.stage = GameStage::downloading,
                 .download = std::clamp(downloaded / total, 0.0, 1.0),
                 .bytesLeft = std::max(total - downloaded, 0.0),
-                .paused = (flags & 512) != 0};
-    if (signInConfirmed) return {.stage = GameStage::install};
-    return {.stage = GameStage::signIn};
+                .paused = (flags & 512) != 0,
+                .update = update};
+    // An installed game that waits for its update is still the player's: Steam updates it
+    // before it starts, no installation or sign-in is asked for.
+    if ((flags & 4) != 0 && gameExists) return {.stage = GameStage::ready, .update = update};
+    if (signInConfirmed) return {.stage = GameStage::install, .update = update};
+    return {.stage = GameStage::signIn, .update = update};
 }
 
 } // namespace hollisk

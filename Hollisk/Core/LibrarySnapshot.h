@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/GameUpdate.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,9 @@ struct LibrarySnapshot {
     GameStage stage = GameStage::setup;
     std::optional<double> download = std::nullopt; // 0...1, only while downloading
     std::optional<double> bytesLeft =
-        std::nullopt;    // what Steam still has to download, only while downloading
-    bool paused = false; // Steam has paused the download ("update paused", the 512 state bit)
+        std::nullopt;       // what Steam still has to download, only while downloading
+    bool paused = false;    // Steam has paused the download ("update paused", the 512 state bit)
+    GameUpdate update = {}; // of the installed game, read in the same look at the manifest
 
     bool operator==(const LibrarySnapshot&) const = default;
 
@@ -31,7 +34,9 @@ struct LibrarySnapshot {
 
     // The stage past setup that Steam's application manifest gives (ignored unless it is
     // well-formed UTF-8), given whether the game's executable exists and the sign-in was
-    // confirmed.
+    // confirmed, and the installed game's update from the same text. An installed game (the 4
+    // bit and its executable) is never asked to be installed or signed in for: while its update
+    // waits it is `ready`, unless Steam downloads (`downloading`).
     static LibrarySnapshot fromManifest(std::string_view manifest, bool gameExists,
                                         bool signInConfirmed);
 

@@ -62,9 +62,12 @@ bool ResetJournal::keepable(std::string_view item) {
         return inside.starts_with("ssfn") && plainName(inside);
     }
     const auto pieces = split(item, '/');
-    return pieces.size() == 4 && pieces[0] == "drive_c" && pieces[1] == "users" &&
-           plainName(pieces[2]) &&
-           (pieces[3] == "Documents" || pieces[3] == "AppData" || pieces[3] == "Saved Games");
+    if (pieces.size() < 3 || pieces[0] != "drive_c" || pieces[1] != "users" ||
+        !plainName(pieces[2]))
+        return false;
+    return pieces.size() == 3 ||
+           (pieces.size() == 4 &&
+            (pieces[3] == "Documents" || pieces[3] == "AppData" || pieces[3] == "Saved Games"));
 }
 
 bool ResetJournal::linkable(std::string_view item) {
@@ -197,7 +200,17 @@ std::optional<ResetJournal> ResetJournal::read(const std::filesystem::path& file
 }
 
 void ResetJournal::write(const std::filesystem::path& file) const {
-    writeFileAtomically(file, encode());
+    // A journal the next command refused would leave what it names out of reach.
+    const auto text = encode();
+    bool readable = false;
+    try {
+        readable = decode(text) == *this;
+    } catch (const Failure&) {
+    }
+    if (!readable)
+        throw Failure("Vantry cannot make a record of the reset of Windows and Steam that it can "
+                      "read back.");
+    writeFileAtomically(file, text);
 }
 
 } // namespace hollisk

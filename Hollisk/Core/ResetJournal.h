@@ -32,8 +32,9 @@ struct ResetJournal {
 
     // Whether a path inside the prefix is one a reset keeps: Steam's "steamapps" and
     // "userdata", its sign-in files ("config/loginusers.vdf", "config/config.vdf", "ssfn*"),
-    // and a Windows user's "Documents", "AppData" or "Saved Games". Names of users and "ssfn"
-    // files must be plain names: well-formed UTF-8, no "/", no control character, not "." or "..".
+    // a Windows user's "Documents", "AppData" or "Saved Games", and a Windows user's folder
+    // itself (when it is a link, kept as the link). Names of users and "ssfn" files must be
+    // plain names: well-formed UTF-8, no "/", no control character, not "." or "..".
     static bool keepable(std::string_view item);
     // Whether a path inside the prefix can be kept as a linked folder: on C:, plain names, and
     // around none of the places the kept items have (Steam's folder, a Windows user's folder).
@@ -42,6 +43,8 @@ struct ResetJournal {
     static bool keepName(std::string_view name);
     // A plain file or folder name (see keepable).
     static bool plainName(std::string_view name);
+
+    bool operator==(const ResetJournal&) const = default;
 
     // Every item and linked folder, items first: the order they are set aside and put back in.
     std::vector<std::string> all() const;
@@ -58,7 +61,8 @@ struct ResetJournal {
     // The journal of a data root; none when there is no file. Throws Failure, naming the file,
     // when it cannot be read or decoded.
     static std::optional<ResetJournal> read(const std::filesystem::path& file);
-    // Replaces the file as a whole (see writeFileAtomically), flushed to disk.
+    // Replaces the file as a whole (see writeFileAtomically), flushed to disk. Throws Failure,
+    // writing nothing, when what it would write does not decode back to this journal.
     void write(const std::filesystem::path& file) const;
 };
 

@@ -1,5 +1,6 @@
 #include "Core/DataFolderNames.h"
-#include "Core/Digest.h"
+#include "Core/GameBuild.h"
+#include "Core/GameSettings.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SteamObservations.h"
@@ -26,15 +27,22 @@ void Runtime::check() const {
     say(std::string("Runtime: ") + (exists(root_ / names::runtimeReady) ? "ready" : "not set up") +
         " | Steam: " + (exists(steam()) ? "installed" : "not installed") +
         " | AoE IV: " + (exists(game()) ? "installed" : "not installed"));
+    const std::string waiting = gameSettingsWaiting() ? " (from Steam's next start)" : "";
+    for (const auto& line : gameSettings().described())
+        say(line + waiting);
     if (const auto seen = readObservations(observationsFile()); !seen.empty())
         if (const auto fault = faultNamed(seen.back().outcome))
             say("Steam's last session ended in a fault: " + std::string(faultText(*fault)));
     sayLastGameSession();
     if (!exists(game())) return;
-    const auto& validated = profile_.validatedSHA256;
-    say(validated && *validated == digest(game())
-            ? "Game version matches the optimized build."
-            : "Game update needs revalidation; optimized launch is blocked.");
+    // The report's check, its logs moved out, leaves nothing in the data folder: not even the
+    // digest's cache.
+    const auto build = GameBuild::of(*this, !logs_);
+    say(build.line());
+    say(build.validated ? "Game version matches the optimized build."
+                        : "Game update needs revalidation; optimized launch is blocked.");
+    // Whether the build's imports resolve against the installed engine.
+    if (exists(wine())) warnOfMissingImports();
 }
 
 } // namespace hollisk

@@ -8,6 +8,9 @@
 #include "Core/Runtime.h"
 #include "Core/TimeLimits.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace hollisk {
 
 void Runtime::download(const std::string& source, const path& to, const std::string& sha) const {
@@ -32,7 +35,15 @@ void Runtime::download(const std::string& source, const path& to, const std::str
     auto arguments = curlRestrictions();
     arguments.insert(arguments.end(), {"--max-time", "600", "--retry", "2", "--dump-header",
                                        headers.string(), "--output", partial.string(), source});
-    run("/usr/bin/curl", arguments, std::nullopt, limits::download, {0}, report);
+    try {
+        run("/usr/bin/curl", arguments, std::nullopt, limits::download, {0}, report);
+    } catch (const ProgramFailed& failure) {
+        // 23: curl could not write what it received, beside `to` in the data root. A disk that
+        // filled meanwhile says so rather than reading as a failed download.
+        if (failure.status() != 23) throw;
+        std::error_code error;
+        throw noSpaceForSetup(std::filesystem::space(to.parent_path(), error).available);
+    }
 
     if (digest(partial) != sha) {
         std::filesystem::remove(partial, ignored);

@@ -80,7 +80,7 @@ bool Runtime::intact(const path& engineFolder, const EngineManifest& manifest) c
     }
 }
 
-void Runtime::buildEngine(const path& target, const EngineManifest& manifest) const {
+void Runtime::buildEngine(const path& target, const EngineManifest& manifest, bool linked) const {
     const auto staging = root_ / (names::engineStagingStart + makeUUID());
     const RemoveOnExit removal(staging);
 
@@ -100,16 +100,27 @@ void Runtime::buildEngine(const path& target, const EngineManifest& manifest) co
                           "unchanged.");
     }
 
-    const auto links = decodeDependencyLinks(readFile(resources_ / "dependency-links.json"));
-    for (const auto& [link, dependency] : links) {
-        if (!exists(frameworks() / dependency)) throw Failure("Missing dependency: " + dependency);
-        std::filesystem::create_directories((staging / link).parent_path());
-        std::filesystem::create_symlink(frameworks() / dependency, staging / link);
-    }
+    if (linked) linkDependencies(staging);
     std::filesystem::rename(staging, target);
 }
 
-void Runtime::ensureCurrentEngine() const {
+void Runtime::linkDependencies(const path& engineFolder) const {
+    const auto links = decodeDependencyLinks(readFile(resources_ / "dependency-links.json"));
+    for (const auto& [link, dependency] : links) {
+        const auto target = frameworks() / dependency;
+        if (!exists(target)) throw Failure("Missing dependency: " + dependency);
+        const auto at = engineFolder / link;
+        std::error_code error;
+        if (std::filesystem::is_symlink(at, error)) {
+            if (std::filesystem::read_symlink(at) == target) continue;
+            std::filesystem::remove(at); // an older link that leads elsewhere
+        }
+        std::filesystem::create_directories(at.parent_path());
+        std::filesystem::create_symlink(target, at);
+    }
+}
+
+void Runtime::ensureCurrentEngine(bool linked) const {
     auto manifest =
         nlohmann::json::parse(readFile(resources_ / "engine-manifest.json")).get<EngineManifest>();
     manifest.validate();
@@ -135,7 +146,8 @@ void Runtime::ensureCurrentEngine() const {
     if (exists(target)) {
         verified = previous != target && intact(target, manifest);
         if (!verified) {
-            const auto aside = root_ / ("damaged-engine-" + manifest.version + "-" + makeUUID());
+            const auto aside =
+                root_ / (names::damagedEngineStart + manifest.version + "-" + makeUUID());
             std::filesystem::rename(target, aside);
             say("Earlier game components were incomplete; they were kept as " +
                 aside.filename().string() + " and are being replaced.");
@@ -145,7 +157,7 @@ void Runtime::ensureCurrentEngine() const {
     // Each file is checked once: a new build in staging (a rename within the data root changes
     // no byte), a target found in place where it is.
     if (!exists(target)) {
-        buildEngine(target, manifest);
+        buildEngine(target, manifest, linked);
     } else if (!verified) {
         for (const auto& [file, expected] : manifest.files) {
             if (engineDigest(target / file, manifest) != expected)

@@ -5,6 +5,7 @@
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/TimeLimits.h"
+#include "Platform/ProcessTable.h"
 
 #include <string>
 #include <thread>
@@ -30,7 +31,11 @@ void Runtime::watchGame(const std::optional<GameLogFormat>& format) const {
     bool stallSaid = false;
     while (!following.over()) {
         std::this_thread::sleep_for(limits::gameWatchInterval);
-        following.look(*this, sessionProcesses(root_), Clock::now());
+        try {
+            following.look(*this, sessionProcesses(root_), Clock::now());
+        } catch (const ProcessTableUnreadable&) {
+            continue; // no look this time rather than a game taken for gone
+        }
         if (following.log.step() != step && !following.log.step().empty()) {
             step = following.log.step();
             say("Loading: " + step + "…");

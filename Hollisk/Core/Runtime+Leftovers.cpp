@@ -1,5 +1,10 @@
 #include "Core/DataFolderNames.h"
+#include "Core/Files.h"
 #include "Core/Runtime.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace hollisk {
 
@@ -11,6 +16,9 @@ void Runtime::sweepLeftovers() const {
     static constexpr std::string_view leftovers[] = {
         names::depsStagingStart, names::engineStagingStart, names::hashStagingStart,
         names::reportStagingStart, names::removedPrefixStart};
+    static constexpr std::string_view commandFiles[] = {names::runtimeReady, names::resetJournal,
+                                                        names::engineSelection, names::steamSession,
+                                                        names::steamRemedy};
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(root_, error)) {
         const auto name = entry.path().filename().string();
@@ -18,6 +26,13 @@ void Runtime::sweepLeftovers() const {
             if (!name.starts_with(beginning)) continue;
             std::error_code ignored;
             std::filesystem::remove_all(entry.path(), ignored);
+        }
+        // A command killed while it replaced one of the files only commands write, which they
+        // do under the operation lock held now: no writer of them is at work.
+        for (const auto file : commandFiles) {
+            if (!isAtomicWriteTemporary(name, file)) continue;
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
         }
     }
 }

@@ -15,9 +15,15 @@
 #include "Core/TimeLimits.h"
 #include "Core/Uuid.h"
 
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace hollisk {
 
@@ -52,15 +58,43 @@ void detachUserFolders(const std::filesystem::path& users) {
     }
 }
 
+// Whether a step failed for want of room on the disk: a program that says so in the system's
+// words (cp, ditto, tar), or a file operation of our own. (A download says so itself.)
+bool diskFull(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProgramFailed& program) {
+        return program.description().find("No space left on device") != std::string::npos;
+    } catch (const std::system_error& error) {
+        return error.code() == std::errc::no_space_on_device;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Engines set aside after failing their check; nothing runs from them.
+std::vector<std::filesystem::path> damagedEngines(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error))
+        if (entry.path().filename().string().starts_with(names::damagedEngineStart))
+            found.push_back(entry.path());
+    return found;
+}
+
 } // namespace
+
+Failure Runtime::noSpaceForSetup(std::uintmax_t available) {
+    return Failure(std::string("Vantry needs ") + spaceForSetupText + " " +
+                   phrases::freeOnThisDisk + " to set up, and only " + displaySize(available) +
+                   " are free. Free up some space, then try again.");
+}
 
 void Runtime::requireSpaceForSetup() const {
     std::error_code error;
     const auto space = std::filesystem::space(root_, error);
     if (error || space.available >= spaceForSetup) return; // a disk that cannot say: go on
-    throw Failure(std::string("Vantry needs ") + spaceForSetupText + " " + phrases::freeOnThisDisk +
-                  " to set up, and only " + displaySize(space.available) +
-                  " are free. Free up some space, then try again.");
+    throw noSpaceForSetup(space.available);
 }
 
 void Runtime::openDataRoot() const {
@@ -81,7 +115,17 @@ void Runtime::prepare() const {
         return;
     }
     if (!exists(root_ / names::runtimeReady)) requireSpaceForSetup();
+    // Those of earlier runs go once an environment stands again; one this run sets aside stays
+    // for a look until the next.
+    const auto damaged = damagedEngines(root_);
     buildEnvironment();
+    for (const auto& engine : damaged) {
+        std::error_code error;
+        std::filesystem::remove_all(engine, error);
+        if (error)
+            logFailure(LogCategory::files,
+                       "could not remove " + engine.string() + ": " + error.message());
+    }
 }
 
 void Runtime::buildEnvironment() const {
@@ -108,31 +152,53 @@ void Runtime::buildEnvironment() const {
                        "the setup's Wine session was not ended: " + std::string(what));
         });
 
-    // The package downloads while the engine is installed and Windows boots: neither needs the
-    // other until the package's files go into the prefix. Only the download overlaps; unpacking
-    // waits, because its staging folder would be a leftover to the engine install's sweep.
-    sideBySide([&] { bootWindows(); },
-               [&] {
-                   if (needsPackage) download(sources_.templateURL, archive, sources_.templateSHA);
-               });
-    if (needsPackage) unpackPackage(archive);
+    // Said by the branch that finishes the second of the engine and the package: until the
+    // package is in, a failure is the download's, not the preparation's.
+    std::atomic<int> awaited = needsPackage ? 2 : 1;
+    const auto arrived = [&] {
+        if (--awaited == 0)
+            say(std::string(progress::preparingWindows) +
+                " Windows environment; no existing Steam accounts are imported…");
+    };
+    try {
+        // The package downloads while the engine is installed and Windows boots: neither needs
+        // the other until the package's files go into the prefix, and the engine's links into
+        // the package are made once it is unpacked. Only the download overlaps; unpacking waits,
+        // because its staging folder would be a leftover to the engine install's sweep.
+        sideBySide(
+            [&] {
+                ensureCurrentEngine(!needsPackage);
+                arrived();
+                bootWindows();
+            },
+            [&] {
+                if (!needsPackage) return;
+                download(sources_.templateURL, archive, sources_.templateSHA);
+                arrived();
+            });
+        if (needsPackage) unpackPackage(archive);
+        linkDependencies(engine());
 
-    detachUserFolders(prefix() / "drive_c/users");
-    for (const char* name : graphicsLibraries) {
-        const std::string file = std::string(name) + ".dll";
-        const auto target = prefix() / "drive_c/windows/system32" / file;
-        std::filesystem::remove(target);
-        std::filesystem::copy_file(renderer() / "wine/x86_64-windows" / file, target);
+        detachUserFolders(prefix() / "drive_c/users");
+        for (const char* name : graphicsLibraries) {
+            const std::string file = std::string(name) + ".dll";
+            const auto target = prefix() / "drive_c/windows/system32" / file;
+            std::filesystem::remove(target);
+            std::filesystem::copy_file(renderer() / "wine/x86_64-windows" / file, target);
+        }
+
+        writeFileAtomically(root_ / names::runtimeReady, "runtime-v1\n");
+    } catch (...) {
+        // A disk that fills meanwhile (the space was checked before the first run) says so, not
+        // as the copy or unpacking that met it.
+        if (!diskFull(std::current_exception())) throw;
+        std::error_code error;
+        throw noSpaceForSetup(std::filesystem::space(root_, error).available);
     }
-
-    writeFileAtomically(root_ / names::runtimeReady, "runtime-v1\n");
     say("The independent runtime is ready.");
 }
 
 void Runtime::bootWindows() const {
-    ensureCurrentEngine();
-    say(std::string(progress::preparingWindows) +
-        " Windows environment; no existing Steam accounts are imported…");
 
     // Our own steps show no window of their own: Wine's grey "configuration is being updated"
     // dialog would pop up over ours with a raw path while our window already shows the progress.

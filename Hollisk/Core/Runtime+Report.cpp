@@ -173,6 +173,9 @@ std::string summaryOf(const Runtime& runtime, const Locks& locks, const DataFold
         summary += "Update lock: " + locks.lease.state() + "\n";
     summary += "Engine selection: " + reading.engineSelection + "\n";
     summary += "Stage: " + stageOf(runtime) + "\n";
+    // The installed build's imports, as the last check of it found them.
+    if (const auto imports = runtime.knownImports())
+        summary += "Imports of the installed build:\n" + describeImports(*imports);
     if (!reading.steamSessions.empty()) {
         summary += "Steam sessions watched:\n";
         for (const auto& session : reading.steamSessions)

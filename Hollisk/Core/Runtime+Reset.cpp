@@ -11,6 +11,8 @@
 #include "Core/Uuid.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -93,7 +95,11 @@ void Runtime::reset(bool hud) const {
                           reason(error) + ")." + resetting::nothingWasReset());
         }
         // Written before anything moves: a reset killed from here on is found and undone.
-        journal.write(resetJournal());
+        try {
+            journal.write(resetJournal());
+        } catch (const Failure& failure) {
+            throw Failure(failure.description() + resetting::nothingWasReset());
+        }
         const auto keep = root_ / journal.keep;
         fs::path moving = keep;
         ResetJournal moved = journal;
@@ -180,7 +186,18 @@ void Runtime::rebuildForReset(ResetJournal& journal, bool hud) const {
             resetting::renameInto(prefix() / item, keep / item);
     // Whatever the journal says, nothing of the kept kinds goes with the prefix: what it does
     // not name (an older journal, a hand edit) is named now, then set aside as well.
-    if (const auto more = gatherKept(journal); !more.empty()) {
+    std::vector<std::string> more;
+    try {
+        more = gatherKept(journal);
+    } catch (const Failure& refusal) {
+        // What it names is already set aside: the refusal's "nothing was reset" no longer
+        // holds, where it all waits does.
+        auto what = refusal.description();
+        if (what.ends_with(resetting::nothingWasReset()))
+            what.resize(what.size() - resetting::nothingWasReset().size());
+        throw stillKept(what, keep, "");
+    }
+    if (!more.empty()) {
         journal.write(resetJournal());
         for (const auto& item : more)
             resetting::renameInto(prefix() / item, keep / item);

@@ -6,6 +6,11 @@
 #include "Core/Runtime.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace hollisk {
 
@@ -38,10 +43,20 @@ class Gathering {
         // Steam's sentry files, which spare a known computer the e-mailed sign-in code.
         for (const auto& name : resetting::entriesOf(prefix_ / steamFolder_))
             if (name.starts_with("ssfn")) keepItem(steamFolder_ + "/" + name, false);
-        // Where Windows games keep their saves and settings.
-        for (const auto& user : resetting::entriesOf(prefix_ / "drive_c/users"))
+        // Where Windows games keep their saves and settings. A user's folder that is a link is
+        // kept as the link, and what it leads to in the prefix as a linked folder, before the
+        // libraries that may lie in it: Wine's fresh folder in its place would hold none of them.
+        for (const auto& user : resetting::entriesOf(prefix_ / "drive_c/users")) {
+            const auto folder = "drive_c/users/" + user;
+            if (fs::is_symlink(fs::symlink_status(prefix_ / folder))) {
+                keepItem(folder, false);
+                if (const auto target = insidePrefix(prefix_, prefix_ / folder))
+                    keepLinked(*target, (prefix_ / folder).string() + " links to");
+                continue;
+            }
             for (const char* name : {"Documents", "AppData", "Saved Games"})
-                keepItem("drive_c/users/" + user + "/" + name, true);
+                keepItem(folder + "/" + name, true);
+        }
     }
 
     // The Steam libraries its list names, on C: or on a drive that Wine maps into the prefix.
@@ -103,9 +118,9 @@ class Gathering {
     void keepItem(const std::string& item, bool foldersOnly) {
         if (named(item)) return;
         if (const auto link = resetting::linkOnTheWay(prefix_, item)) {
-            // A user's folder reached through a link lies outside the prefix, and removing the
-            // prefix removes only the link; Steam's must be inside to be kept.
-            if (!item.starts_with(steamFolder_)) return;
+            // A user's folder reached through a link to outside the prefix is not removed with
+            // it, only the link is; Steam's must be inside to be kept.
+            if (!item.starts_with(steamFolder_) && !insidePrefix(prefix_, *link)) return;
             throw Failure("Vantry cannot keep " + (prefix_ / item).string() + ": " +
                           link->string() +
                           " is a link to another place, which a reset does not follow." +
@@ -133,9 +148,22 @@ class Gathering {
                           ": a reset keeps a folder of Windows only when it lies on C: outside "
                           "Steam's folder and outside the Windows users' own folders." +
                           resetting::nothingWasReset());
+        // One kept inside another could be neither set aside nor put back on its own.
+        for (const auto& inner : journal_.all())
+            if (resetting::within(inner, item))
+                throw Failure("Vantry cannot keep " + (prefix_ / item).string() + ", which " + why +
+                              ": it holds " + (prefix_ / inner).string() + ", which " +
+                              whyKept(inner) + "." + resetting::nothingWasReset());
         journal_.linked.push_back(item);
+        reasons_.emplace(item, why);
         added_.push_back(std::move(item));
         return true;
+    }
+
+    // Why a kept item or folder is kept, in the words of the refusals above.
+    std::string whyKept(const std::string& item) const {
+        const auto reason = reasons_.find(item);
+        return reason == reasons_.end() ? "a reset keeps on its own" : reason->second;
     }
 
     // Where a library in Windows' spelling lies inside the prefix; none for a network share, a
@@ -169,6 +197,7 @@ class Gathering {
     ResetJournal& journal_;
     const std::string steamFolder_{ResetJournal::steamFolder};
     std::vector<std::string> added_;
+    std::map<std::string, std::string> reasons_; // of the linked folders named here
 };
 
 } // namespace

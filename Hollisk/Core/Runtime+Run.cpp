@@ -52,8 +52,10 @@ std::string Runtime::run(const path& executable, const std::vector<std::string>&
     if (!isValidUTF8(text)) text.clear();
     if (allow.contains(*status)) return text;
 
-    throw Failure(executable.filename().string() + " failed (" + std::to_string(*status) + "). " +
-                  std::string(lastCharacters(text, 2000)) + "\nLogs: " + logs().string());
+    throw ProgramFailed(executable.filename().string() + " failed (" + std::to_string(*status) +
+                            "). " + std::string(lastCharacters(text, 2000)) +
+                            "\nLogs: " + logs().string(),
+                        *status);
 }
 
 } // namespace hollisk

@@ -8,6 +8,7 @@
 #include "Core/TimeLimits.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 namespace hollisk {
@@ -110,11 +111,19 @@ void Runtime::requireReachableSession() const {
 }
 
 void Runtime::stop() const {
-    const auto processes = sessionProcesses(root_);
-    if (!exists(server()) && processes.empty()) return;
-    // Before the game goes: its following must never see it gone without the mark.
-    if (runsGame(processes, profile_)) markGameStopped(*this);
-    if (const auto left = endSession(); !left.empty()) throw notStopped(left);
+    try {
+        const auto processes = sessionProcesses(root_);
+        if (!exists(server()) && processes.empty()) return;
+        // Before the game goes: its following must never see it gone without the mark.
+        if (runsGame(processes, profile_)) markGameStopped(*this);
+        if (const auto left = endSession(); !left.empty()) throw notStopped(left);
+    } catch (const ProcessTableUnreadable& error) {
+        // Without the table nothing tells the session from other programs, nor says it ended.
+        logFailure(LogCategory::session, error.what());
+        throw Failure(std::string("Vantry ") + phrases::unreadableProcesses +
+                      ", so it can't tell whether Steam and the game have stopped. Quit Steam "
+                      "from its own window, or restart your Mac, then try again.");
+    }
     say("Only Vantry's game and Steam environment were stopped.");
 }
 

@@ -5,47 +5,38 @@
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
 #include "Core/Files.h"
+#include "Core/LibrarySnapshot.h"
 #include "Core/Log.h"
 #include "Core/ProgressLines.h"
 #include "Core/ResetJournal.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
+#include "Core/ShaderCache.h"
 #include "Core/SteamRemedy.h"
+#include "Core/SteamSession.h"
 #include "Core/TimeLimits.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace hollisk {
 
-namespace {
-
-// The HUD setting the running session was started with, when "steam-session.json" says so.
-// Anything unreadable or not an object of booleans gives no information.
-std::optional<std::optional<bool>> recordedHUD(const std::filesystem::path& file) {
+void Runtime::warnOfMissingImports() const {
+    // A warning, never a refusal: a check that cannot run only goes to the log.
     try {
-        const auto object =
-            nlohmann::json::parse(readFile(file, 64 * 1024)).get<std::map<std::string, bool>>();
-        const auto hud = object.find("hud");
-        return hud == object.end() ? std::optional<bool>() : std::optional<bool>(hud->second);
-    } catch (const std::filesystem::filesystem_error& error) {
-        // Steam opened by an earlier version has none.
-        if (error.code() != std::errc::no_such_file_or_directory)
-            logFailure(LogCategory::session, error.what());
-        return std::nullopt;
+        if (const auto warning = importWarning()) say(*warning);
     } catch (const std::exception& error) {
-        logFailure(LogCategory::session, file.string() + ": " + error.what());
-        return std::nullopt;
+        logFailure(LogCategory::files,
+                   std::string("The game's imports were not checked: ") + error.what());
     }
 }
 
-} // namespace
-
-SteamStart Runtime::steamStart(SteamStart::Open open, bool hud) const {
-    return {open, hud, remedySwitches(readRemedy(remedyFile()))};
+SteamStart Runtime::steamStart(SteamStart::Open open, bool hud, bool optimized) const {
+    return {open, hud, remedySwitches(readRemedy(remedyFile())), optimized};
 }
 
 void Runtime::openSteam(const SteamStart& start) const {
@@ -67,22 +58,44 @@ void Runtime::openSteam(const SteamStart& start) const {
         if (!exists(game()))
             throw Failure("Install " + profile_.title +
                           " in this Steam client's default library, then choose Play now.");
+        warnOfMissingImports();
         say(std::string(progress::checkingGame) + " game version…");
-        if (profile_.validatedSHA256 && digest(game()) != *profile_.validatedSHA256)
+        if (start.optimized && profile_.validatedSHA256 &&
+            digest(game()) != *profile_.validatedSHA256)
             throw Failure(std::string("This game build has ") + phrases::unvalidatedGame +
                           " for the optimizations. Please "
                           "update Vantry.");
     }
 
     requireReachableSession();
-    const bool sessionRunning = running();
+    bool sessionRunning = running();
     const auto sessionFile = root_ / names::steamSession;
-    if (sessionRunning) {
-        const auto recorded = recordedHUD(sessionFile);
-        if (recorded && *recorded != hud)
-            say("Steam is already open. The HUD change takes effect after exiting Steam and "
-                "reopening it.");
+    const auto recorded = sessionRunning ? SteamSession::read(sessionFile) : std::nullopt;
+    const bool runningOptimized = !recorded || recorded->optimized.value_or(true);
+    if (sessionRunning && play && runningOptimized != start.optimized) {
+        // Steam hands a launch to the running client, with the client's own environment.
+        const std::string how = start.optimized ? "with" : "without";
+        if (isGameRunning(*this))
+            throw Failure(profile_.title + " is running. Quit the game " +
+                          phrases::restartsForOptimizations + " " + how + " the optimizations.");
+        if (const auto seen = LibrarySnapshot::inspect(*this);
+            seen.stage == GameStage::downloading && !seen.paused)
+            throw Failure("Steam is downloading " + profile_.title +
+                          ". Pause the download in Steam, or let it finish, " +
+                          phrases::restartsForOptimizations + " " + how + " the optimizations.");
+        say("Restarting Steam " + how + " the optimizations…");
+        stop();
+        sessionRunning = false;
     }
+    if (sessionRunning && recorded && recorded->hud && *recorded->hud != hud)
+        say("Steam is already open. The HUD change takes effect after exiting Steam and "
+            "reopening it.");
+
+    // What the game reads as it starts goes in first: the settings only into an idle prefix,
+    // the shader cache's place whenever the game is not running.
+    if (!sessionRunning) giveGameSettings();
+    if (!sessionRunning || !isGameRunning(*this))
+        keepShaderCache(lookedShaderCache(), shaderCache());
 
     std::vector<std::string> arguments = {steam().string(), "-cef-disable-gpu"};
     if (play)
@@ -99,12 +112,14 @@ void Runtime::openSteam(const SteamStart& start) const {
     FileDescriptor log(::open(sessionLog.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644));
     if (!log) throw fileError("Could not open the Steam session log", sessionLog, errno);
     // Steam outlives this command: its own session, no lock or descriptor of ours but the log.
-    spawnProcess(wine(), arguments, environment(hud, true), log.get(),
+    spawnProcess(wine(), arguments, environment(hud, start.optimized), log.get(),
                  Detachment{steam().parent_path()});
     if (::close(log.release()) != 0)
         throw fileError("Could not close the Steam session log", sessionLog, errno);
 
-    if (!sessionRunning) writeFileAtomically(sessionFile, nlohmann::json{{"hud", hud}}.dump());
+    if (!sessionRunning)
+        writeFileAtomically(sessionFile,
+                            nlohmann::json{{"hud", hud}, {"optimized", start.optimized}}.dump());
     say(play ? "AoE IV launch requested. Steam may show a confirmation dialog."
              : "Steam launch requested. Initial client updates can take a few minutes.");
 }

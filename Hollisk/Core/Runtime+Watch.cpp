@@ -1,11 +1,16 @@
+#include "Core/DataFolderNames.h"
 #include "Core/Failure.h"
+#include "Core/FailurePhrases.h"
 #include "Core/LibrarySnapshot.h"
+#include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/SteamObservations.h"
 #include "Core/SteamRemedy.h"
 #include "Core/SteamWatch.h"
 
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace hollisk {
@@ -23,13 +28,18 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
     const auto started = std::chrono::system_clock::now();
     const auto deadline = Clock::now() + limits::steamWatch;
     say("Watching Steam until its window opens…");
+    bool gameRunning = false;
     for (;;) {
-        const auto state = watch.look(steamLook(*this, log, Clock::now()));
-        if (state != SteamState::watching || Clock::now() >= deadline) break;
+        const auto look = steamLook(*this, log, Clock::now());
+        const auto state = watch.look(look);
+        // Steam started the game: nothing is judged while it runs, and nothing is left to wait for.
+        gameRunning = look.gameRunning;
+        if (gameRunning || state != SteamState::watching || Clock::now() >= deadline) break;
         std::this_thread::sleep_for(limits::steamWatchInterval);
     }
 
-    const auto observation = observationOf(watch, started, remedyFile());
+    auto observation = observationOf(watch, started, remedyFile());
+    if (gameRunning) observation.outcome = gameRunningOutcome;
     try {
         recordObservation(observationsFile(), observation);
     } catch (const std::exception& error) {
@@ -37,6 +47,10 @@ void Runtime::watchSteam(const SteamWatchLimits& watchLimits) const {
         say(std::string("Vantry could not keep what it saw of Steam: ") + error.what());
     }
 
+    if (gameRunning) {
+        say(profile_.title + " is running.");
+        return;
+    }
     switch (watch.state()) {
     case SteamState::windowUp:
         say("Steam's window is open.");
@@ -67,12 +81,40 @@ void Runtime::restartSteam(bool hud) const {
     if (snapshot.stage == GameStage::downloading && !snapshot.paused)
         throw Failure("Steam is downloading " + profile_.title +
                       ". Pause the download in Steam, or let it finish, before restarting Steam.");
-    stop();
-    const auto remedy = nextRemedy(readRemedy(remedyFile()));
+
+    // Remembered before Steam goes: a restart that could not keep it would start with the same
+    // remedy every time. Until then nothing has changed.
+    const auto previous = readRemedy(remedyFile());
+    const auto remedy = nextRemedy(previous);
+    try {
+        writeRemedy(remedyFile(), remedy);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw Failure(std::string("Vantry ") + phrases::unusableDataFolder + " " + root_.string() +
+                      ": it could not keep how Steam starts next in " + remedyFile().string() +
+                      " (" + error.code().message() +
+                      "). Move that out of the data folder, then choose Restart Steam again. "
+                      "Steam was left as it was.");
+    }
+    try {
+        stop();
+    } catch (...) {
+        // Steam still runs as it was started: the remedy was not taken.
+        try {
+            writeRemedy(remedyFile(), previous);
+        } catch (const std::exception& error) {
+            logFailure(LogCategory::files,
+                       std::string("The remedy before the restart was not put back: ") +
+                           error.what());
+        }
+        throw;
+    }
+    // From here on Steam is opened again, whatever of its cache stays.
     const auto& row = steamRemedies()[remedy];
-    if (row.clearsBrowserCache) clearBrowserCache(prefix());
-    writeRemedy(remedyFile(), remedy);
-    say("Restarting Steam " + std::string(row.said) + ".");
+    if (row.clearsBrowserCache && !clearBrowserCache(prefix()))
+        say("Restarting Steam with its browser cache partly cleared: some of its files could not "
+            "be removed.");
+    else
+        say("Restarting Steam " + std::string(row.said) + ".");
     openSteam(steamStart(SteamStart::Open::library, hud));
 }
 

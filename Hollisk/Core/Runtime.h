@@ -2,8 +2,10 @@
 
 #include "Core/DataFolderNames.h"
 #include "Core/EngineManifest.h"
+#include "Core/Failure.h"
 #include "Core/GameLogFormat.h"
 #include "Core/GameProfile.h"
+#include "Core/ImportCheck.h"
 #include "Core/Process.h"
 #include "Core/SessionTracking.h"
 #include "Core/Sources.h"
@@ -11,6 +13,7 @@
 #include "Platform/Host.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,15 +23,21 @@
 
 namespace hollisk {
 
+struct GameSettings;
 struct ResetJournal;
 struct SteamWatchLimits;
 
-// How Steam is started: what it opens, the overlay, and the switches of the remedy in force.
+// How Steam is started: what it opens, the overlay, the optimizations, and the switches of the
+// remedy in force.
 struct SteamStart {
     enum class Open { library, install, play };
     Open open = Open::library;
     bool hud = false;
     std::vector<std::string> switches; // see SteamRemedy.h
+    // Off: no optimization variable and no launch bridge, for a game build they were not
+    // validated for; a launch then skips the digest comparison, and a session started with
+    // them on is restarted first.
+    bool optimized = true;
 };
 
 // One game's private environment: its data root, the application's resources and the profile.
@@ -86,6 +95,15 @@ class Runtime {
     // The "check" action: the host check, then what is installed for the game.
     void check() const;
 
+    // Whether the installed game's imports resolve against this engine (see ImportCheck.h):
+    // checked once per build (the executable's size and modification time, and the engine),
+    // the result kept in "import-check.json". `knownImports` only reads that result, when it is
+    // for the build on disk now; `checkImports` checks when it is not. The game must be there.
+    std::optional<ImportFindings> knownImports() const;
+    ImportFindings checkImports() const;
+    // The sentence warning of the installed build's missing functions, or none (checkImports).
+    std::optional<std::string> importWarning() const;
+
     // Writes "Vantry Report <date> <time>.zip" (or .tar.gz) to the user's Downloads folder, to
     // attach to a support request: the check's output or failure, versions, the engine
     // selection, the stage, the data folder's top level with sizes, the ten newest logs of
@@ -99,7 +117,7 @@ class Runtime {
 
     // Whether the user's session of this environment is alive: something of the user's (Steam,
     // the game, an installer) runs an engine program of this data root. Wine's own housekeeping
-    // alone is no session. Never waits.
+    // alone is no session. Never waits. Throws ProcessTableUnreadable rather than guess.
     bool running() const;
     // Waits, bounded, for the prefix's Wine server to end after the program's own Wine steps,
     // so that they are not taken for a session by whatever comes next.
@@ -108,7 +126,8 @@ class Runtime {
     // environment is idle afterwards.
     void requireIdle() const;
     // Ends every process of this game's session (see sessionProcesses): its server asked first,
-    // then by signal. Fails, naming them, when processes of the session are still alive.
+    // then by signal. Fails, naming them, when processes of the session are still alive, and
+    // before anything is stopped when the process table cannot be read.
     void stop() const;
 
     // The digest of an engine file as the manifest's hash format calls for: plain SHA-256, or
@@ -116,10 +135,13 @@ class Runtime {
     std::string engineDigest(const path& file, const EngineManifest& manifest) const;
     // Moves the game to the engine shipped in the resources, through a verified staging copy,
     // a startup check and an atomic switch of the selection; the previous engine is kept.
-    void ensureCurrentEngine() const;
+    // Without `linked` a new engine gets its dependency links later (linkDependencies): a first
+    // preparation installs it while the package they lead into is still downloading.
+    void ensureCurrentEngine(bool linked = true) const;
 
     // Makes `to` hold the file at `source` whose SHA-256 is `sha`: a correct file is kept, a
-    // transfer goes to "<to>.partial" first and is moved into place only once verified.
+    // transfer goes to "<to>.partial" first and is moved into place only once verified. A disk
+    // too full to hold it fails as the setup's space check does.
     void download(const std::string& source, const path& to, const std::string& sha) const;
     // Builds or repairs the game's Windows environment and writes "runtime-ready" last. An
     // interrupted reset is finished (or undone) first.
@@ -132,10 +154,24 @@ class Runtime {
     // an interrupted reset instead when there is one.
     void reset(bool hud = false) const;
     // Starts Steam in the background (it outlives the command), optionally to install the game
-    // or, after checking the game's digest, to launch it.
+    // or, after checking the game's digest, to launch it. A launch whose optimizations differ
+    // from the running session's restarts Steam first, never while the game runs.
     void openSteam(const SteamStart& start) const;
     // The start Steam gets now: the remembered remedy's switches with what to open.
-    SteamStart steamStart(SteamStart::Open open, bool hud) const;
+    SteamStart steamStart(SteamStart::Open open, bool hud, bool optimized = true) const;
+
+    // What the player chose for the game (see GameSettings.h), and whether the prefix's registry
+    // holds something else still: a choice made while Steam was open waits for its next start.
+    path gameSettingsFile() const { return root_ / names::gameSettings; }
+    GameSettings gameSettings() const;
+    bool gameSettingsWaiting() const;
+    // Remembers the player's choice and gives it to the prefix now when no session runs and the
+    // environment is prepared; otherwise Steam's next start does (see openSteam).
+    void chooseGameSettings(const GameSettings& chosen) const;
+    // Where D3DMetal looks for the game's compiled shaders, and where they are kept instead (see
+    // ShaderCache.h).
+    path lookedShaderCache() const;
+    path shaderCache() const { return root_ / names::shaderCache; }
 
     // The remedy remembered for this data folder (see SteamRemedy.h).
     path remedyFile() const { return root_ / names::steamRemedy; }
@@ -157,9 +193,12 @@ class Runtime {
     // Forgets the remembered remedy: later starts are plain again.
     void plainSteamStart() const;
 
+    // Says importWarning before a launch; a check that fails is logged, never in the way.
+    void warnOfMissingImports() const;
+
     // Runs a program to completion with its joined output in a fresh "logs/command-<UUID>.log",
     // and returns that output. Throws TimedOut past the time limit (after ending the child),
-    // Failure for a status outside `allow`, or the platform's error when it cannot start.
+    // ProgramFailed for a status outside `allow`, or the platform's error when it cannot start.
     // `whileWaiting` is called about four times a second while the program runs.
     std::string run(const path& executable, const std::vector<std::string>& arguments,
                     const std::optional<Environment>& env = std::nullopt,
@@ -178,15 +217,21 @@ class Runtime {
     // Fails, saying how much is free, unless the data root's disk has room for a first
     // preparation.
     void requireSpaceForSetup() const;
+    // What a first preparation says when its disk has too little room, `available` bytes.
+    static Failure noSpaceForSetup(std::uintmax_t available);
     // Creates the data root (private), and removes what killed commands left in it.
     void openDataRoot() const;
     // The preparation's own steps, from the package to the "runtime-ready" marker.
     void buildEnvironment() const;
-    // The current engine, then the prefix created and set to Windows 10.
+    // The prefix created and set to Windows 10.
     void bootWindows() const;
     // Unpacks the verified package archive into a staging folder and moves its frameworks into
     // place; the staging folder goes on every way out.
     void unpackPackage(const path& archive) const;
+    // Writes the chosen game settings into the prefix's registry through the engine's `reg`,
+    // when it was given something else last. Only while no session runs: the Mac driver reads
+    // them when a program starts.
+    void giveGameSettings() const;
     // The Steam installer, when steam.exe is missing; Steam is not opened.
     void installSteamClient(bool hud) const;
 
@@ -217,8 +262,12 @@ class Runtime {
     // code signature that does not verify is a no).
     bool intact(const path& engineFolder, const EngineManifest& manifest) const;
     // Copies the resources' engine into a fresh staging folder, verifies it, adds the dependency
-    // links and moves it to `target` in one step. The staging folder goes on every way out.
-    void buildEngine(const path& target, const EngineManifest& manifest) const;
+    // links (when `linked`) and moves it to `target` in one step. The staging folder goes on
+    // every way out.
+    void buildEngine(const path& target, const EngineManifest& manifest, bool linked) const;
+    // Gives `engineFolder` the links of "dependency-links.json" into the frameworks; links an
+    // earlier run made are kept. Fails, naming it, when a dependency is missing.
+    void linkDependencies(const path& engineFolder) const;
     // The environment with `engineFolder` as the engine, so a new engine can be started before
     // the selection names it.
     Environment environmentFor(const path& engineFolder, bool hud, bool optimized) const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
 #include <optional>
 #include <set>
@@ -160,10 +161,18 @@ bool runsSomethingOfTheUser(std::span<const SessionProcess> processes) {
 }
 
 bool isGameRunning(const Runtime& runtime) {
-    return runtime.running() && isGameTracked(runtime);
+    return isGameRunning(runtime, sessionProcesses(runtime.root()));
 }
 
-bool isGameTracked(const Runtime& runtime) {
+bool isGameRunning(const Runtime& runtime, std::span<const SessionProcess> session) {
+    if (!runsSomethingOfTheUser(session)) return false;
+    // Steam's log forgets a game that runs on when the client that started it is started again
+    // or the log is rotated; the game's own process says so whatever the log says.
+    const auto executable = lower(runtime.profile().executable);
+    if (std::ranges::any_of(session, [&](const SessionProcess& p) {
+            return !p.housekeeping && lower(p.name) == executable;
+        }))
+        return true;
     const auto log = runtime.steam().parent_path() / "logs/gameprocess_log.txt";
     std::string bytes;
     try {

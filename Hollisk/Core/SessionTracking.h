@@ -33,7 +33,7 @@ struct SessionProcess {
 // A data root's session: the processes of this user that run an engine program of it (inside
 // "engine" or an "engine-*" folder of the data root), never this process or one of its
 // ancestors. Whatever else lies under the data root is not the session's. Scans at most 8192
-// processes; unreadable entries are skipped.
+// processes; unreadable entries are skipped, an unreadable table throws ProcessTableUnreadable.
 std::vector<SessionProcess> sessionProcesses(const std::filesystem::path& root);
 
 // Ends processes gently: SIGTERM (Wine's server saves the registry on it), up to `grace` for
@@ -49,11 +49,11 @@ bool hasTrackedGame(std::string_view log, const GameProfile& profile);
 // has to close.
 bool runsSomethingOfTheUser(std::span<const SessionProcess> processes);
 
-// The game runs: the data root's session runs something of the user's and the last 128 KiB of
-// Steam's process log leave the game tracked (isGameTracked). Never fails.
+// The game runs: the data root's session runs something of the user's, and either one of its
+// processes runs the game's executable (Wine shows it among the process's arguments) or the last
+// 128 KiB of Steam's process log leave the game tracked. Fails only with ProcessTableUnreadable.
 bool isGameRunning(const Runtime& runtime);
-// Whether the last 128 KiB of Steam's process log leave the game tracked, whatever runs: for a
-// caller that has read the process table already. Never fails.
-bool isGameTracked(const Runtime& runtime);
+// The same for a session already read (see sessionProcesses). Never fails.
+bool isGameRunning(const Runtime& runtime, std::span<const SessionProcess> session);
 
 } // namespace hollisk

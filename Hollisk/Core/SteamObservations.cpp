@@ -1,12 +1,21 @@
 #include "Core/SteamObservations.h"
 
+#include "Base/FileDescriptor.h"
+#include "Core/DataFolderNames.h"
 #include "Core/Files.h"
+#include "Core/Log.h"
 #include "Core/SteamRemedy.h"
+#include "Core/TimeLimits.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <thread>
 
 namespace hollisk {
 
@@ -29,7 +38,22 @@ bool knownSignal(std::string_view name) {
 
 bool knownOutcome(std::string_view outcome) {
     return outcome == "window-up" || outcome == "ended" || outcome == "watching" ||
-           faultNamed(outcome);
+           outcome == gameRunningOutcome || faultNamed(outcome);
+}
+
+// The lock on the lock file beside `file`, held until the descriptor closes. Waits a moment for
+// another writer, which holds it only for one read and one write of a few kilobytes.
+FileDescriptor lockBeside(const std::filesystem::path& file) {
+    const auto lockFile = file.parent_path() / names::steamWatchLock;
+    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) throw fileError("Could not lock the file", lockFile, errno);
+    const auto deadline = std::chrono::steady_clock::now() + limits::steamWatchLock;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            throw fileError("Could not lock the file", lockFile, errno);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fd;
 }
 
 // An entry exactly as recordObservation writes it, or none.
@@ -116,12 +140,19 @@ SteamObservation observationOf(const SteamWatch& watch,
 std::vector<SteamObservation> readObservations(const std::filesystem::path& file) {
     try {
         return parseObservations(readFile(file, fileLimit));
-    } catch (const std::exception&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        // None before the first watch.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::files, error.what());
+        return {};
+    } catch (const std::exception& error) {
+        logFailure(LogCategory::files, file.string() + ": " + error.what());
         return {};
     }
 }
 
 void recordObservation(const std::filesystem::path& file, const SteamObservation& observation) {
+    const auto lock = lockBeside(file);
     auto observations = readObservations(file);
     observations.push_back(observation);
     if (observations.size() > kept) observations.erase(observations.begin());

@@ -1,7 +1,9 @@
 #include "Core/SteamRemedy.h"
 
 #include "Core/Files.h"
+#include "Core/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -26,15 +28,42 @@ constexpr std::array<SteamRemedy, 2> remedies = {{
 // The file holds one short name; anything far larger is not ours.
 constexpr size_t remedyFileLimit = 4096;
 
+// Removes an entry and, in a real folder, everything in it, deepest first, going on past what
+// cannot be removed: whatever it leaves is logged. Links are removed as links, never followed.
+bool removeWhatCan(const std::filesystem::path& entry) {
+    std::error_code error;
+    bool whole = true;
+    if (std::filesystem::symlink_status(entry, error).type() ==
+        std::filesystem::file_type::directory) {
+        std::filesystem::directory_iterator it(entry, error);
+        for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            whole = removeWhatCan(it->path()) && whole;
+        if (error) {
+            logFailure(LogCategory::files, "Steam's browser cache: could not read " +
+                                               entry.string() + ": " + error.message());
+            return false;
+        }
+        if (!whole) return false; // the folder cannot be empty
+    }
+    if (!std::filesystem::remove(entry, error) && error) {
+        logFailure(LogCategory::files, "Steam's browser cache: could not remove " + entry.string() +
+                                           ": " + error.message());
+        return false;
+    }
+    return true;
+}
+
 // A real folder of that name is removed whole; a link or file of that name is removed itself.
-void removeCache(const std::filesystem::path& folder) {
+bool removeCache(const std::filesystem::path& folder) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(folder, error);
-    if (error || status.type() == std::filesystem::file_type::not_found) return;
-    if (status.type() == std::filesystem::file_type::directory)
-        std::filesystem::remove_all(folder);
-    else
-        std::filesystem::remove(folder);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (error) {
+        logFailure(LogCategory::files, "Steam's browser cache: could not read " + folder.string() +
+                                           ": " + error.message());
+        return false;
+    }
+    return removeWhatCan(folder);
 }
 
 // Whether a path is a real folder, not a link to one: a Windows user's folder that leads
@@ -70,20 +99,29 @@ std::vector<std::string> remedySwitches(std::optional<std::size_t> current) {
     return switches;
 }
 
-void clearBrowserCache(const std::filesystem::path& prefix) {
+bool clearBrowserCache(const std::filesystem::path& prefix) {
     const auto driveC = prefix / "drive_c";
     const auto steamConfig = driveC / "Program Files (x86)/Steam/config";
+    bool whole = true;
     if (realFolder(driveC / "Program Files (x86)") &&
         realFolder(driveC / "Program Files (x86)/Steam") && realFolder(steamConfig))
-        removeCache(steamConfig / "htmlcache");
+        whole = removeCache(steamConfig / "htmlcache");
     const auto users = driveC / "users";
-    if (!realFolder(driveC) || !realFolder(users)) return;
-    for (const auto& user : std::filesystem::directory_iterator(users)) {
-        const auto steam = user.path() / "AppData/Local/Steam";
-        if (realFolder(user.path()) && realFolder(user.path() / "AppData") &&
-            realFolder(user.path() / "AppData/Local") && realFolder(steam))
-            removeCache(steam / "htmlcache");
+    if (!realFolder(driveC) || !realFolder(users)) return whole;
+    std::error_code error;
+    std::filesystem::directory_iterator user(users, error);
+    for (; !error && user != std::filesystem::directory_iterator(); user.increment(error)) {
+        const auto steam = user->path() / "AppData/Local/Steam";
+        if (realFolder(user->path()) && realFolder(user->path() / "AppData") &&
+            realFolder(user->path() / "AppData/Local") && realFolder(steam))
+            whole = removeCache(steam / "htmlcache") && whole;
     }
+    if (error) {
+        logFailure(LogCategory::files, "Steam's browser cache: could not read " + users.string() +
+                                           ": " + error.message());
+        return false;
+    }
+    return whole;
 }
 
 std::optional<std::size_t> readRemedy(const std::filesystem::path& file) {
@@ -93,7 +131,13 @@ std::optional<std::size_t> readRemedy(const std::filesystem::path& file) {
         const auto name = object.find("remedy");
         if (name == object.end() || !name->is_string()) return std::nullopt;
         return remedyNamed(name->get<std::string>());
-    } catch (const std::exception&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        // None while Steam starts as usual.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            logFailure(LogCategory::files, error.what());
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        logFailure(LogCategory::files, file.string() + ": " + error.what());
         return std::nullopt;
     }
 }

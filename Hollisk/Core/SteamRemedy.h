@@ -34,8 +34,9 @@ std::vector<std::string> remedySwitches(std::optional<std::size_t> current);
 
 // Removes Steam's browser cache folders of a Wine prefix: "htmlcache" in Steam's "config" and
 // in each Windows user's "AppData/Local/Steam". Only real folders of exactly those names; a
-// link there is removed as a link, never followed. Throws the platform's error.
-void clearBrowserCache(const std::filesystem::path& prefix);
+// link there is removed as a link, never followed. Removes what it can: whatever it cannot is
+// logged (Log.h) and left, and the answer is false. Never throws.
+bool clearBrowserCache(const std::filesystem::path& prefix);
 
 // The remedy remembered for a data folder ("steam-remedy.json": {"remedy": "<name>"}). A
 // missing, damaged or hostile file is no remedy, never an error.

@@ -83,8 +83,11 @@ std::filesystem::path steamUpdateLogFile(const Runtime& runtime) {
 SteamLook steamLook(const Runtime& runtime, SteamUpdateLog& log, SteamLook::Clock::time_point at) {
     const auto snapshot = LibrarySnapshot::inspect(runtime);
     const bool downloading = snapshot.stage == GameStage::downloading && !snapshot.paused;
-    const bool busy = downloading || isGameRunning(runtime);
-    return steamLook(sessionProcesses(runtime.root()), log, steamUpdateLogFile(runtime), busy, at);
+    const auto processes = sessionProcesses(runtime.root());
+    const bool game = isGameRunning(runtime, processes);
+    auto look = steamLook(processes, log, steamUpdateLogFile(runtime), downloading || game, at);
+    look.gameRunning = game;
+    return look;
 }
 
 void SteamWatch::signal(Clock::time_point at, std::string what) {

@@ -57,6 +57,7 @@ struct SteamLook {
     bool updating = false;    // the update log shows a download that is not through
     bool updateDone = false;  // the update log shows the update through
     bool busy = false;        // the game runs, or Steam downloads it: never judged
+    bool gameRunning = false; // the game runs (busy too)
 };
 
 // A look built from what a refresh already has: the session's processes (see

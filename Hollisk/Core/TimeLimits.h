@@ -39,6 +39,8 @@ inline constexpr std::chrono::milliseconds prefixCreation = 180s;
 inline constexpr std::chrono::milliseconds registryWritten = 90s;
 // winecfg setting the Windows version.
 inline constexpr std::chrono::milliseconds windowsVersion = 30s;
+// The engine's `reg` importing the game settings into the registry.
+inline constexpr std::chrono::milliseconds registryImport = 30s;
 // The official Steam installer.
 inline constexpr std::chrono::milliseconds steamInstaller = 180s;
 
@@ -93,6 +95,10 @@ inline constexpr std::chrono::milliseconds steamStarting = 120s;
 inline constexpr std::chrono::milliseconds steamWatch = 1800s;
 // How often the "watch" action looks at the session.
 inline constexpr std::chrono::milliseconds steamWatchInterval = 1s;
+// Adding to what the watch saw waits this long at most for another writer (the window, or a
+// second "watch"), which holds the file for one read and one write of a few kilobytes; a
+// writer that holds it longer is stuck, and waiting on would stall the window's refresh.
+inline constexpr std::chrono::milliseconds steamWatchLock = 2s;
 
 // The game's following (see GameFollowing.h): how long after Play the game may take to show
 // (Steam may update it first), and how often "game-watch" looks at it.

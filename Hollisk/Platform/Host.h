@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,9 +27,19 @@ struct Host {
     // running server through it, so a command started from another shell must use the same.
     // Private to the user, and short enough for the server's socket path.
     std::filesystem::path wineTemporary;
+    // A short folder of the user's own for the window's socket, when a deep home makes its path
+    // in the program's folder too long for a socket address: not cleaned under a running window.
+    std::filesystem::path shortSocketFolder;
+    // The longest socket path a Qt local server can listen on: the socket address's room less
+    // its ending zero, and on Linux one byte more that Qt keeps for abstract names.
+    std::size_t longestSocketPath = 0;
     std::string windowLibraryName; // the window's library in Contents/Frameworks
 
     static Host current();
+
+    // The user's cache folder, which the system leaves alone for as long as it has room: the
+    // per-user one macOS keeps (/var/folders/.../C/), $XDG_CACHE_HOME or ~/.cache elsewhere.
+    std::filesystem::path userCacheFolder() const;
 
     // The bundle around the executable: Contents/MacOS/<program> beside Resources and Helpers.
     std::filesystem::path resources() const { return contents() / "Resources"; }

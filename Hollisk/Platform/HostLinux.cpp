@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <string>
+#include <sys/un.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ std::filesystem::path homeFolder() {
 }
 
 } // namespace
+
+std::filesystem::path Host::userCacheFolder() const {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    // XDG asks for an absolute path; a relative one is ignored like an unset one.
+    return (cache && *cache == '/') ? std::filesystem::path(cache) : home / ".cache";
+}
 
 Host Host::current() {
     Host host;
@@ -38,6 +45,10 @@ Host Host::current() {
     host.wineTemporary = (runtime && *runtime == '/' && std::filesystem::is_directory(runtime))
                              ? std::filesystem::path(runtime) / "vantry"
                              : std::filesystem::path("/tmp/vantry-" + std::to_string(::getuid()));
+    // Short even under a deep home; the runtime folder is emptied only when the user logs out.
+    host.shortSocketFolder = host.wineTemporary;
+    // Qt keeps a byte for a leading zero where the system has abstract socket names.
+    host.longestSocketPath = sizeof(sockaddr_un::sun_path) - 2;
     // Absent here, so a Mach-O file in an engine fails verification, as it should.
     host.codesign = "/usr/bin/codesign";
     host.windowLibraryName = "libHolliskWindow.so";

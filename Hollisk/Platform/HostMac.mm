@@ -4,10 +4,19 @@
 #include <mach-o/dyld.h>
 #include <string>
 #include <sys/sysctl.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 namespace hollisk {
+
+std::filesystem::path Host::userCacheFolder() const {
+    // The per-user cache folder the OS keeps (/var/folders/.../C/): private to the user, short,
+    // and, unlike the temporary folder beside it, not emptied of files left unread for days.
+    char cache[1024] = {};
+    if (confstr(_CS_DARWIN_USER_CACHE_DIR, cache, sizeof cache) > 0) return cache;
+    return home / "Library/Caches";
+}
 
 Host Host::current() {
     Host host;
@@ -34,6 +43,10 @@ Host Host::current() {
         host.wineTemporary = temporary;
     else
         host.wineTemporary = "/tmp/vantry-" + std::to_string(getuid());
+    // The cache folder, not the temporary one: macOS removes a socket left unread there for three
+    // days, and a window open that long would answer no later start.
+    host.shortSocketFolder = host.userCacheFolder() / "Vantry";
+    host.longestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
     host.windowLibraryName = "libHolliskWindow.dylib";
     return host;
 }

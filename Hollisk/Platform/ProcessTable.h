@@ -1,22 +1,29 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace hollisk {
 
-// The identifiers of the system's processes, at most `limit` of them.
+// The process table could not be read: no answer, rather than one without processes. Its text
+// is a sentence the window shows as it stands (see phrases::unreadableProcesses).
+class ProcessTableUnreadable : public std::runtime_error {
+  public:
+    explicit ProcessTableUnreadable(const std::string& why)
+        : std::runtime_error("Vantry can't read the list of running processes (" + why +
+                             "). Restart your Mac, then try again.") {}
+};
+
+// The identifiers of the system's processes, at most `limit` of them. Throws
+// ProcessTableUnreadable when the system gives no list, or one without this very process.
 std::vector<int> listProcesses(size_t limit);
 
 // A process's executable with symbolic links resolved, read into at most 4096 bytes; none when
 // it cannot be read (gone, another user's, a kernel thread).
 std::optional<std::string> processExecutable(int pid);
-
-// The name a process goes by (Wine names its processes after the Windows program, such as
-// "steam.exe"); none when it cannot be read.
-std::optional<std::string> processName(int pid);
 
 // The user a process runs for (its real user ID); none when it cannot be read.
 std::optional<uid_t> processOwner(int pid);

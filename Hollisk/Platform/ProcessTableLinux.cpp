@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -66,15 +68,25 @@ std::optional<long> statusField(int pid, std::string_view field) {
 std::vector<int> listProcesses(size_t limit) {
     std::vector<int> pids;
     DIR* proc = ::opendir("/proc");
-    if (!proc) return pids;
-    while (const dirent* entry = ::readdir(proc)) {
+    if (!proc) throw ProcessTableUnreadable(std::string("/proc: ") + std::strerror(errno));
+    bool self = false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(proc);
+        if (!entry) break;
         if (pids.size() >= limit) break;
         int pid = 0;
         const char* end = entry->d_name + std::char_traits<char>::length(entry->d_name);
         auto [last, error] = std::from_chars(entry->d_name, end, pid);
-        if (error == std::errc() && last == end) pids.push_back(pid);
+        if (error != std::errc() || last != end) continue;
+        pids.push_back(pid);
+        self = self || pid == ::getpid();
     }
+    const int error = errno;
     ::closedir(proc);
+    if (error != 0) throw ProcessTableUnreadable(std::string("/proc: ") + std::strerror(error));
+    // Something else covers /proc (an empty folder, a sandbox's own): its silence proves nothing.
+    if (!self && pids.size() < limit) throw ProcessTableUnreadable("/proc does not list Vantry");
     return pids;
 }
 
@@ -85,12 +97,6 @@ std::optional<std::string> processExecutable(int pid) {
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return std::nullopt;
     return std::string(buffer, static_cast<size_t>(length));
-}
-
-std::optional<std::string> processName(int pid) {
-    const auto name = firstLine(readProcFile(pid, "comm"));
-    if (name.empty()) return std::nullopt;
-    return name;
 }
 
 std::optional<uid_t> processOwner(int pid) {

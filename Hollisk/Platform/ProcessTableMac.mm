@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <libproc.h>
+#include <string>
 #include <sys/param.h>
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -31,7 +33,11 @@ std::optional<proc_bsdinfo> bsdInfo(int pid) {
 std::vector<int> listProcesses(size_t limit) {
     std::vector<pid_t> pids(limit, 0);
     int count = proc_listallpids(pids.data(), static_cast<int>(pids.size() * sizeof(pid_t)));
-    pids.resize(static_cast<size_t>(std::max(0, std::min<int>(count, static_cast<int>(limit)))));
+    if (count < 0)
+        throw ProcessTableUnreadable(std::string("proc_listallpids: ") + std::strerror(errno));
+    pids.resize(static_cast<size_t>(std::min<int>(count, static_cast<int>(limit))));
+    if (pids.size() < limit && std::ranges::find(pids, ::getpid()) == pids.end())
+        throw ProcessTableUnreadable("proc_listallpids does not list Vantry");
     return {pids.begin(), pids.end()};
 }
 
@@ -41,12 +47,6 @@ std::optional<std::string> processExecutable(int pid) {
     char resolved[PATH_MAX];
     if (!realpath(buffer, resolved)) return std::string(buffer);
     return std::string(resolved);
-}
-
-std::optional<std::string> processName(int pid) {
-    char name[2 * MAXCOMLEN + 1] = {};
-    if (proc_name(pid, name, sizeof name) <= 0) return std::nullopt;
-    return std::string(name);
 }
 
 std::optional<uid_t> processOwner(int pid) {

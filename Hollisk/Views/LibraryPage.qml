@@ -31,6 +31,7 @@ ColumnLayout {
     HeroCard { objectName: "hero"; libraryModel: page.model }
     NoticeCard { objectName: "errorCard"; kind: NoticeCard.Error; libraryModel: page.model; text: page.model.error }
     NoticeCard { objectName: "noticeCard"; kind: NoticeCard.Notice; libraryModel: page.model; text: page.model.notice }
+    GameUpdateCard { objectName: "gameUpdate"; notice: page.model.gameUpdate; busy: page.model.busy; onPlayPlain: page.model.playWithoutOptimizations() }
     SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steam }
     SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steam; busy: page.model.busy }
     GameCard { objectName: "game"; libraryModel: page.model }

@@ -43,6 +43,8 @@ ColumnLayout {
         }
     }
 
+    GameSettingsCard { objectName: "gameSettings"; model: page.model }
+
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: steam.implicitHeight + 48

@@ -94,9 +94,9 @@ int runWindow(int& argc, char** argv, const Entry& entry, std::optional<std::str
         // In the program's own folder, which every start of this user's names alike (Qt's
         // runtime location is Application Support itself on a Mac, another folder elsewhere).
         const auto host = Host::current();
-        const auto place =
-            SingleInstance::placeIn(QString::fromStdString(host.programData().string()),
-                                    QString::fromStdString(host.wineTemporary.string()));
+        const auto place = SingleInstance::placeIn(
+            QString::fromStdString(host.programData().string()),
+            QString::fromStdString(host.shortSocketFolder.string()), host.longestSocketPath);
         auto [role, claimed] = SingleInstance::claim(place, relaunched ? 60s : 0s, request);
         if (role == SingleInstance::Role::forwarded) return 0;
         if (role == SingleInstance::Role::refused) return 1;

@@ -5,7 +5,8 @@ build, the portable suite through the "macos" test preset (which leaves out ever
 label and gives the tests a home of their own, made by the build), a signed engine's digests,
 Sparkle checked against its pinned digest before it is unpacked, then the deploy target, the
 deployed bundle's library references, its check command, and its window offscreen for a few
-seconds, still running, then ended. Nothing it installs goes unused (Google Benchmark).
+seconds, still running, then ended. Nothing it installs goes unused (Google Benchmark), Qt only
+as the modules the build uses, and the deploy fails on any "ERROR:" line from macdeployqt.
 Usage: workflow_test.py <source folder>"""
 import glob
 import json
@@ -15,8 +16,11 @@ import sys
 
 import yaml
 
-# Labels of tests that run on macOS too; any other label must be left out by the macos preset.
-PORTABLE_LABELS = {"bundle", "fuzz", "core", "brevane", "cli"}
+# Labels of tests that run on macOS too, and the tiers ("long" holds only Linux-only tests,
+# "threads" the portable ones ThreadSanitizer runs); any other label must be left out by the
+# macos preset.
+PORTABLE_LABELS = {"bundle", "fuzz", "core", "brevane", "cli", "app", "window", "updates", "long",
+                   "threads"}
 
 source = sys.argv[1]
 failures = []
@@ -94,6 +98,29 @@ for run in steps:
     check("google-benchmark" not in run, "the macOS job installs Google Benchmark, which the "
           "macos preset does not build")
 
+# Qt's modules, not the "qt" formula that pulls in every one of them (web engine included): the
+# build's own (Quick and QML from qtdeclarative) and macdeployqt's (qttools); and the same list
+# as install-deps asks a Mac for.
+QT_MODULES = {"qtbase", "qtdeclarative", "qttools"}
+install = first(r"^\s*brew install ")
+if install is not None:
+    formulae = set(re.search(r"^\s*brew install ([^\n]*)", steps[install], re.M).group(1).split())
+    check("qt" not in formulae, "the macOS job installs the whole of Qt (\"qt\")")
+    check(QT_MODULES <= formulae, f"the macOS job does not install {sorted(QT_MODULES - formulae)}")
+    with open(os.path.join(source, "scripts/install-deps")) as f:
+        asked = re.search(r"^\s*formulae=\(([^)]*)\)", f.read(), re.M)
+    check(asked and set(asked.group(1).split()) == formulae - {"qt"},
+          "scripts/install-deps asks a Mac for other formulae than the macOS job installs")
+check(install is not None, "the macOS job installs nothing from Homebrew")
+check(not any(re.search(r"brew --prefix qt\)", run) for run in steps),
+      "the macOS job looks for Qt in the prefix of the \"qt\" formula, which it does not install")
+# macdeployqt says what it could not deploy on "ERROR:" lines and still succeeds.
+if deploy is not None:
+    script = steps[deploy]
+    check(re.search(r"set -o pipefail", script) and re.search(r"\| tee \S+", script)
+          and re.search(r"grep [^\n]*\"ERROR:\"", script),
+          "the Deploy step does not fail on macdeployqt's ERROR: lines")
+
 # Sparkle is downloaded: it must match its pinned digest before it is unpacked.
 download = first(r"(?s)\bcurl\b.*Sparkle-")
 if download is not None:
@@ -110,7 +137,8 @@ excluded = test_preset.get("filter", {}).get("exclude", {}).get("label", "")
 labels = set()
 for cmake in glob.glob(os.path.join(source, "tests/**/CMakeLists.txt"), recursive=True):
     with open(cmake) as f:
-        labels.update(re.findall(r"\bLABELS\s+([A-Za-z0-9_.-]+)", f.read()))
+        for listed in re.findall(r"\bLABELS\s+\"?([A-Za-z0-9_.;-]+)", f.read()):
+            labels.update(listed.split(";"))
 for label in sorted(labels - PORTABLE_LABELS):
     check(excluded and re.search(excluded, label),
           f"the macos test preset runs the Linux-only label {label!r} (exclude: {excluded!r})")

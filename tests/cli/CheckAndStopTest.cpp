@@ -1,11 +1,15 @@
 #include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
+#include "Core/SteamObservations.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -28,13 +32,16 @@ class Check : public ::testing::Test {
     }
 };
 
+const std::string settingsOff = "Sharper graphics (Retina): off\n\u2318 Command as Ctrl: off\n";
+
 } // namespace
 
 TEST_F(Check, FreshDataRoot) {
     const auto outcome = check();
     EXPECT_EQ(outcome.out,
               hostLine + "Data location: " + root.string() +
-                  "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n");
+                  "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n" +
+                  settingsOff);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(listFolder(root), (std::vector<std::string>{"logs", "operation.lock"}));
 }
@@ -61,7 +68,8 @@ TEST_F(Check, ASelectionItCannotUseIsLoggedOnceAndTheShippedEngineUsed) {
         // Standard output is the check's as ever: the window parses it.
         EXPECT_EQ(outcome.out,
                   hostLine + "Data location: " + root.string() +
-                      "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n")
+                      "\nRuntime: not set up | Steam: not installed | AoE IV: not installed\n" +
+                      settingsOff)
             << c.name;
         EXPECT_EQ(outcome.status, 0) << c.name;
         EXPECT_TRUE(outcome.err.starts_with("files: ")) << c.name << ": " << outcome.err;
@@ -74,18 +82,62 @@ TEST_F(Check, MarkerWithoutEngine) {
     writeText(root / "runtime-ready", "runtime-v1\n");
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() +
-                               "\nRuntime: ready | Steam: not installed | AoE IV: not installed\n");
+                               "\nRuntime: ready | Steam: not installed | AoE IV: not installed\n" +
+                               settingsOff);
+}
+
+TEST_F(Check, GameSettingsChosenWhileSteamWasOpenWaitForItsNextStart) {
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(root / "game-settings.json", R"({"retina":true,"commandIsCtrl":false})");
+    const std::string ready = "Runtime: ready | Steam: not installed | AoE IV: not installed\n";
+    auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(ready +
+                                      "Sharper graphics (Retina): on (from Steam's next start)\n"
+                                      "\u2318 Command as Ctrl: off (from Steam's next start)\n"))
+        << outcome.out;
+    // What the prefix's registry was given last.
+    writeText(runtime.prefix() / "vantry-game-settings.json", R"({"retina":true})");
+    outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(ready + "Sharper graphics (Retina): on\n"
+                                              "\u2318 Command as Ctrl: off\n"))
+        << outcome.out;
 }
 
 TEST_F(Check, InstalledGameWhoseDigestDiffers) {
     selectEngine("printf '  wine-9.9 (test)\\n\\n'");
     writeText(runtime.steam(), "");
     writeText(runtime.game(), "not the validated build");
+    writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+              "\"AppState\"\n{\n\t\"StateFlags\"\t\t\"4\"\n\t\"buildid\"\t\t\"15046223\"\n}\n");
     const auto outcome = check();
     EXPECT_EQ(outcome.out, hostLine + "Data location: " + root.string() + "\nwine-9.9 (test)\n" +
                                "Runtime: not set up | Steam: installed | AoE IV: installed\n" +
+                               settingsOff + "Game build: 15046223, SHA-256 " +
+                               hollisk::digest(runtime.game()) +
+                               " (not the validated build).\n"
                                "Game update needs revalidation; optimized launch is blocked.\n");
     EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(fs::exists(root / "game-digest.json")) << "the digest is kept for the next look";
+}
+
+TEST_F(Check, NamesTheFunctionsTheBuildUsesThatTheEngineLacks) {
+    selectEngine("printf '  wine-9.9 (test)\\n\\n'");
+    writeText(root / "engine-t/lib/wine/x86_64-windows/kernel32.dll",
+              CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(), CraftedPe{.imports = {{"KERNEL32.dll", {"FindNextFileNameW"}},
+                                                    {"kernel32.dll", {"Gone"}, true}}}
+                                  .bytes());
+    const auto outcome = check();
+    EXPECT_TRUE(outcome.out.ends_with(
+        "Game update needs revalidation; optimized launch is blocked.\n"
+        "This build of Age of Empires IV uses Windows functions this engine lacks: "
+        "kernel32.FindNextFileNameW. The game may stop when it needs them; Vantry will need an "
+        "update.\n"))
+        << outcome.out;
+    EXPECT_EQ(outcome.status, 0);
+    const auto kept = nlohmann::json::parse(readText(root / "import-check.json"));
+    EXPECT_EQ(kept.at("missingDelayed"), nlohmann::json::array({"kernel32.Gone"}));
 }
 
 TEST_F(Check, GameMatchingItsProfilesDigest) {
@@ -96,7 +148,9 @@ TEST_F(Check, GameMatchingItsProfilesDigest) {
     writeText(bundle.resources() / "games.json",
               nlohmann::json::array({profileJSON(profile)}).dump());
     const auto outcome = check();
-    EXPECT_TRUE(outcome.out.ends_with("Game version matches the optimized build.\n"))
+    EXPECT_TRUE(outcome.out.ends_with("Game build: unknown, SHA-256 " + *profile.validatedSHA256 +
+                                      " (the validated build).\n"
+                                      "Game version matches the optimized build.\n"))
         << outcome.out;
 }
 
@@ -166,6 +220,12 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
         {"the app itself", app,
          "it holds Vantry itself (" + app.string() +
              "). Choose a folder outside the app's folder."},
+        {"inside the app", app / "Contents/Vantry data",
+         "it is inside Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
+        {"inside the app through a link", bundle.scratch() / "app-link/Contents/data",
+         "it is inside Vantry itself (" + app.string() +
+             "). Choose a folder outside the app's folder."},
         {"another game's data folder", bundle.defaultRoot("other"),
          "it overlaps the data folder of Other Game (" + bundle.defaultRoot("other").string() +
              "). Choose a folder of its own for each game."},
@@ -178,6 +238,7 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
     };
     fs::create_directories(bundle.home());
     fs::create_directory_symlink(bundle.home(), bundle.scratch() / "home-link");
+    fs::create_directory_symlink(app, bundle.scratch() / "app-link");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto outcome = bundle.run({"--command", "stop", "--data-root", c.folder});
@@ -186,6 +247,8 @@ TEST_F(Check, DataFoldersWhoseSessionWouldReachOtherProgramsAreRefused) {
         EXPECT_EQ(outcome.status, 1);
     }
     EXPECT_FALSE(fs::exists(bundle.defaultRoot("other"))) << "nothing was created";
+    EXPECT_FALSE(fs::exists(app / "Contents/Vantry data")) << "nothing was written in the app";
+    EXPECT_FALSE(fs::exists(app / "Contents/data")) << "nothing was written in the app";
     // A folder beside them is fine.
     EXPECT_EQ(bundle.run({"--command", "stop", "--data-root", bundle.scratch() / "mine"}).status,
               0);
@@ -269,6 +332,30 @@ TEST_F(Check, WatchTakesNoLockAndNeedsASession) {
     EXPECT_EQ(outcome.out,
               "ERROR: Steam is not running. Open Steam first (the command \"steam\").\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(Check, WatchEndsOnceItSeesTheGameRun) {
+    // The game, which Steam started: a process of the session running its executable.
+    const auto executable = root / "engine/lib/wine/wine-preloader";
+    fs::create_directories(executable.parent_path());
+    fs::copy_file(childProgram(), executable);
+    Background game(executable, {"as",
+                                 R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires )"
+                                 R"(IV\RelicCardinal.exe)",
+                                 "println", "up", "sleep", "60"});
+    ASSERT_EQ(game.readLine(), "up");
+
+    Background watch(bundle.executable(), {"--command", "watch", "--data-root", root.string()},
+                     bundle.environment());
+    EXPECT_EQ(watch.readLine(), "Watching Steam until its window opens…");
+    // Nothing is judged while the game runs: without an end here it would watch for 30 minutes.
+    ASSERT_EQ(watch.readLine(std::chrono::seconds(30)), "Age of Empires IV is running.");
+    EXPECT_EQ(watch.readLine(), std::nullopt);
+    EXPECT_EQ(watch.wait(), 0);
+    const auto seen = hollisk::readObservations(runtime.observationsFile());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].outcome, "game-running");
+    EXPECT_EQ(seen[0].seen.front().what, "busy");
 }
 
 TEST_F(Check, PlainStartForgetsTheRemedy) {

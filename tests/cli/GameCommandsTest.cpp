@@ -95,7 +95,7 @@ TEST_F(GameCommands, SetupPreparesAndOpensSteam) {
             "in the default Steam library.\n" +
             hostLine + steamLine);
     EXPECT_EQ(readText(root / "runtime-ready"), "runtime-v1\n");
-    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":true})");
+    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":true,"optimized":true})");
     const auto calls = steamCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].find("|MTL_HUD_ENABLED=1|"), std::string::npos) << calls[0];
@@ -117,6 +117,38 @@ TEST_F(GameCommands, PlayAndInstallOnAReadyDataRoot) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[0].ends_with("-cef-disable-gpu -applaunch 1466860")) << calls[0];
     EXPECT_TRUE(calls[1].ends_with("-cef-disable-gpu steam://install/1466860")) << calls[1];
+}
+
+// The built-in catalog's game with a build of its own: not the validated one. (A validated
+// build's launch with the optimizations after one without is the core's Steam test: no file
+// here has the real game's digest.)
+TEST_F(GameCommands, PatchDayPlaysOnWithoutTheOptimizations) {
+    packageAndSteamInPlace();
+    writeText(root / "runtime-ready", "runtime-v1\n");
+    writeText(runtime.game(), "the patched game");
+
+    auto outcome = command("play");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.out.ends_with("ERROR: This game build has not been validated for the "
+                                      "optimizations. Please update Vantry.\n"))
+        << outcome.out;
+    outcome = command("play-plain");
+    EXPECT_EQ(outcome.status, 0) << outcome.out;
+    EXPECT_TRUE(
+        outcome.out.ends_with("Checking the installed game version…\n"
+                              "AoE IV launch requested. Steam may show a confirmation dialog.\n"))
+        << outcome.out;
+    EXPECT_TRUE(steamCalls(1).back().ends_with("-cef-disable-gpu -applaunch 1466860"));
+    EXPECT_EQ(steamOptimizations(root), std::vector<std::string>{""})
+        << "none of the optimization variables";
+    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":false,"optimized":false})");
+
+    // Steam opened as usual has them: the launch bridge waits behind Steam's own Play button.
+    EXPECT_EQ(command("steam").status, 0);
+    steamCalls(2);
+    EXPECT_EQ(steamOptimizations(root).back(),
+              "HARBEN_CODE_CACHE_GAME HARBEN_SIDECAR_PATH HARBEN_SOFTFAULT_GAME ");
+    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":false,"optimized":true})");
 }
 
 TEST_F(GameCommands, FailurePaths) {

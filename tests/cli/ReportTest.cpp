@@ -1,7 +1,9 @@
 // The report a user sends with a request for help, made by the real program on data roots in
 // different states (broken ones too), and unpacked again with unzip.
+#include "Core/Digest.h"
 #include "Core/GameProfile.h"
 #include "Core/Runtime.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 
 #include <algorithm>
@@ -134,6 +136,21 @@ class Report : public ::testing::Test {
 
 } // namespace
 
+namespace {
+
+// An installed game whose build imports a function the selected engine lacks.
+void lackingBuild(const hollisk::Runtime& runtime) {
+    writeText(runtime.engineSelectionFile(), R"({"current":"9-2"})");
+    writeScript(runtime.root() / "engine-9-2/bin/wine", "echo wine-9.2");
+    writeText(runtime.root() / "engine-9-2/lib/wine/x86_64-windows/kernel32.dll",
+              CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(runtime.steam(), "");
+    writeText(runtime.game(),
+              CraftedPe{.imports = {{"KERNEL32.dll", {"FindNextFileNameW"}}}}.bytes());
+}
+
+} // namespace
+
 TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
     struct Case {
         const char* name;
@@ -170,6 +187,19 @@ TEST_F(Report, HoldsWhatHelpNeedsAndNothingOfSteamsOwn) {
          {},
          "Steam sessions watched:\n  2025-12-14 08:13:20 UTC, browser-cache: no-window +0s "
          "client-start +181s no-window\n\nCheck:"},
+        {"a build that lacks a function, not yet checked: the report's check names it",
+         [](const hollisk::Runtime& runtime, const fs::path&) { lackingBuild(runtime); },
+         {},
+         "Game update needs revalidation; optimized launch is blocked.\n"
+         "This build of Age of Empires IV uses Windows functions this engine lacks: "
+         "kernel32.FindNextFileNameW."},
+        {"a build that lacks a function, checked before",
+         [](const hollisk::Runtime& runtime, const fs::path&) {
+             lackingBuild(runtime);
+             runtime.checkImports();
+         },
+         {},
+         "Imports of the installed build:\n  missing: kernel32.FindNextFileNameW\n"},
     };
     for (const auto& c : cases) {
         fs::remove_all(root);
@@ -418,4 +448,19 @@ TEST_F(Report, ALogCutToItsTailStartsAtAWholeLine) {
     const auto taken = takeReport(bundle, outcome).files.at("logs/steam-session.log");
     EXPECT_EQ(taken, after);
     EXPECT_EQ(taken.find(home.substr(3)), std::string::npos);
+}
+
+TEST_F(Report, NamesTheInstalledBuildAndKeepsNoDigestInTheDataFolder) {
+    writeText(runtime().game(), "a build of the next patch");
+    writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+              "\"AppState\" { \"StateFlags\" \"6\" \"buildid\" \"15290111\" }\n");
+    const auto before = treeOf(root);
+    const auto outcome = report();
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const auto summary = takeReport(bundle, outcome).summary();
+    EXPECT_NE(summary.find("Game build: 15290111, SHA-256 " + hollisk::digest(runtime().game()) +
+                           " (not the validated build).\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(treeOf(root), before) << "the digest is kept only by commands that change the folder";
 }

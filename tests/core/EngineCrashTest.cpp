@@ -2,6 +2,7 @@
 // verified new one, and the next attempt finishes the switch.
 #include "Core/Digest.h"
 #include "Core/EngineSelection.h"
+#include "Core/Files.h"
 #include "FakeEngine.h"
 
 #include <array>
@@ -77,7 +78,7 @@ TEST(EngineCrash, KilledAtRandomInstantsNeverLeavesAHalfSwitchedEngine) {
         for (const auto& name : listFolder(root)) {
             const bool expected = name == "engine-old" || name == "engine-9-9" ||
                                   name == "engine-selection.json" || name == "logs" ||
-                                  name == ".engine-selection.json.tmp" ||
+                                  isAtomicWriteTemporary(name, "engine-selection.json") ||
                                   name.starts_with("engine-staging-");
             EXPECT_TRUE(expected) << name;
         }
@@ -86,7 +87,8 @@ TEST(EngineCrash, KilledAtRandomInstantsNeverLeavesAHalfSwitchedEngine) {
         EXPECT_EQ(next.status, 0) << next.out;
         EXPECT_EQ(EngineSelection::read(root / "engine-selection.json")->current, "9-9");
         EXPECT_TRUE(completeEngine(root / "engine-9-9", shipped.manifest));
-        EXPECT_FALSE(fs::exists(root / ".engine-selection.json.tmp"));
+        for (const auto& name : listFolder(root))
+            EXPECT_FALSE(isAtomicWriteTemporary(name, "engine-selection.json")) << name;
         fs::remove_all(root);
     }
     std::printf("killed before the move %d, between move and switch %d, after the switch %d\n",

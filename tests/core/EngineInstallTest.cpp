@@ -276,6 +276,23 @@ TEST_F(EngineInstall, LeftoversOfKilledCommandsAreSweptButNoEngine) {
                                         "engine-selection.json", "logs"}));
 }
 
+TEST_F(EngineInstall, TemporariesOfKilledWritesAreSweptButNoneAWriterMayHaveAtWork) {
+    installPrevious("exit 0");
+    const std::string uuid = "0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
+    // Files only commands write, under the operation lock: what a killed one left is swept.
+    for (const char* file : {"runtime-ready", "engine-selection.json", "steam-remedy.json"})
+        writeText(rootPath / ("." + std::string(file) + "." + uuid + ".tmp"), "cut short");
+    // The window and `watch` write these without the lock, perhaps at this moment.
+    const std::vector<std::string> atWork = {"." + std::string("license-accepted.") + uuid + ".tmp",
+                                             ".steam-watch.json." + uuid + ".tmp"};
+    for (const auto& name : atWork)
+        writeText(rootPath / name, "being written");
+    EXPECT_EQ(attempt().failure, "");
+    EXPECT_EQ(listFolder(rootPath),
+              (std::vector<std::string>{atWork[0], atWork[1], "engine-9-9", "engine-old",
+                                        "engine-selection.json", "logs"}));
+}
+
 TEST_F(EngineInstall, DataRootReachedThroughASymbolicLink) {
     fs::create_directories(dir / "real-root");
     fs::create_directory_symlink(dir / "real-root", dir / "linked-root");

@@ -235,3 +235,22 @@ TEST(Environment, ADataRootWithAColonIsRefused) {
                       "without \":\" in its path.");
     }
 }
+
+#if !defined(__APPLE__)
+// The user's cache folder follows XDG: an absolute $XDG_CACHE_HOME, else ~/.cache (macOS asks
+// the system, whatever the environment says).
+TEST(Environment, TheUserCacheFolderFollowsXdg) {
+    TempDir dir;
+    const Host host = testHost(dir.path());
+    const struct {
+        std::string variable;
+        fs::path folder;
+    } cases[] = {{"", host.home / ".cache"},
+                 {"relative/cache", host.home / ".cache"},
+                 {(dir / "cache").string(), dir / "cache"}};
+    for (const auto& c : cases) {
+        const ScopedEnvironment inherited({{"XDG_CACHE_HOME", c.variable}});
+        EXPECT_EQ(host.userCacheFolder(), c.folder) << "XDG_CACHE_HOME=" << c.variable;
+    }
+}
+#endif

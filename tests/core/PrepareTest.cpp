@@ -1,11 +1,18 @@
+#include "Base/AtExit.h"
 #include "Core/Digest.h"
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 
+#include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -54,10 +61,11 @@ class Prepare : public ::testing::Test {
     std::string wineCalls() const {
         return fs::exists(root / "wine-calls") ? readText(root / "wine-calls") : "";
     }
-    std::vector<std::string> stagingFolders() const {
+    std::vector<std::string> stagingFolders() const { return entriesStarting("deps-staging-"); }
+    std::vector<std::string> entriesStarting(const std::string& start) const {
         std::vector<std::string> names;
         for (const auto& name : listFolder(root))
-            if (name.starts_with("deps-staging-")) names.push_back(name);
+            if (name.starts_with(start)) names.push_back(name);
         return names;
     }
 };
@@ -126,19 +134,27 @@ TEST_F(Prepare, FailuresLeaveNoMarker) {
         {"package that tar cannot read",
          [](Prepare& t) { writeText(t.server.files() / "Template-1.0.15.tar.xz", "not xz"); },
          "tar failed (2). ", hostLine + downloading + engineLines + preparing},
-        {"winecfg that fails", [](Prepare&) { ::setenv("FAKE_WINECFG_FAIL", "1", 1); },
-         "wine failed (4). winecfg broke\n\nLogs: ",
-         hostLine + downloading + engineLines + preparing},
+        // The package held back: a failure before it is in is no preparation's.
+        {"winecfg that fails",
+         [](Prepare& t) {
+             ::setenv("FAKE_WINECFG_FAIL", "1", 1);
+             t.server.setGate("");
+             t.packagePath = "held/Template-1.0.15.tar.xz";
+         },
+         "wine failed (4). winecfg broke\n\nLogs: ", hostLine + downloading + engineLines},
         {"wineboot that fails",
          [](Prepare& t) {
              t.shipped.setWine("case \"$1\" in *wineboot.exe) echo 'no boot'; exit 7 ;; esac\n"
                                "echo wine-9");
+             t.server.setGate("");
+             t.packagePath = "held/Template-1.0.15.tar.xz";
          },
-         "wine failed (7). no boot\n", hostLine + downloading + engineLines + preparing},
+         "wine failed (7). no boot\n", hostLine + downloading + engineLines},
     };
     for (const auto& c : cases) {
         TempDir caseRoot;
         root = caseRoot / "root";
+        packagePath = "Template-1.0.15.tar.xz";
         shipped.setWine(fakeWine);
         buildPackage(server.files());
         c.arrange(*this);
@@ -198,6 +214,8 @@ TEST_F(Prepare, AFailingBranchEndsTheOtherAndTheNextPreparationCompletes) {
         ::unsetenv("FAKE_WINECFG_FAIL");
 
         EXPECT_TRUE(result.failure.starts_with(c.failureStart)) << c.name << ": " << result.failure;
+        EXPECT_EQ(result.out.find(preparing), std::string::npos)
+            << c.name << ": the package never came in, so no preparation failed";
         EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
         EXPECT_FALSE(fs::exists(root / "deps")) << c.name;
         EXPECT_FALSE(fs::exists(root / "downloads/Template-1.0.15.tar.xz")) << c.name;
@@ -209,6 +227,109 @@ TEST_F(Prepare, AFailingBranchEndsTheOtherAndTheNextPreparationCompletes) {
         EXPECT_TRUE(fs::exists(root / "runtime-ready")) << c.name;
         EXPECT_EQ(stagingFolders(), std::vector<std::string>{}) << c.name;
     }
+}
+
+TEST_F(Prepare, EngineLinksIntoThePackageAreMadeOnceItIsIn) {
+    const auto link = "lib/wine/x86_64-unix/d3d12.so";
+    const auto dependency = "renderer/d3dmetal/wine/x86_64-unix/d3d12.so";
+    shipped.writeLinks(std::string(R"({")") + link + R"(": ")" + dependency + R"("})");
+    // A slow download: the package comes in only once the engine is installed.
+    server.setGate("");
+    packagePath = "held/Template-1.0.15.tar.xz";
+    std::atomic<bool> ended = false;
+    gatekeeper = std::thread([&] {
+        while (!ended && !fs::exists(root / "engine-selection.json"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.setGate("open");
+    });
+    const auto result = prepare();
+    ended = true;
+    gatekeeper.join();
+    ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + downloading + engineLines + preparing + readyLine);
+    EXPECT_EQ(fs::read_symlink(runtime().engine() / link), root / "deps/Frameworks" / dependency);
+
+    // Again: the link is kept, and one that leads elsewhere is made again.
+    fs::remove(runtime().engine() / link);
+    fs::create_symlink(dir / "elsewhere.so", runtime().engine() / link);
+    ASSERT_EQ(prepare().failure, "");
+    EXPECT_EQ(fs::read_symlink(runtime().engine() / link), root / "deps/Frameworks" / dependency);
+}
+
+// The room was checked before the first run; a disk that fills during it says so in either
+// branch, as the check does, rather than as a failed download or copy.
+TEST_F(Prepare, ADiskThatFillsDuringTheFirstRunSaysSo) {
+#ifdef __linux__
+    {
+        TempDir probe;
+        if (::mount("tmpfs", probe.path().c_str(), "tmpfs", 0, "size=4k") != 0)
+            GTEST_SKIP() << "cannot mount a small disk here";
+        ::umount(probe.path().c_str());
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Prepare&)> arrange;
+    };
+    const Case cases[] = {
+        {"the package's download: curl cannot write it",
+         [](Prepare& t) {
+             // The downloads folder on a small disk of its own, full.
+             const auto downloads = t.root / "downloads";
+             fs::create_directories(downloads);
+             ASSERT_EQ(::mount("tmpfs", downloads.c_str(), "tmpfs", 0, "size=16k"), 0);
+             for (int i = 0; i < 8; ++i)
+                 std::ofstream(downloads / ("fill" + std::to_string(i))) << std::string(4096, 'x');
+         }},
+        {"the engine's copy: cp cannot write it",
+         [](Prepare& t) {
+             // cp as the host has it, into a staging folder on a small disk of its own.
+             t.host.treeCopy = {"/usr/bin/unshare",
+                                "-m",
+                                "/bin/sh",
+                                "-c",
+                                "mkdir \"$2\" && mount -t tmpfs -o size=4k vantry-test \"$2\" && "
+                                "exec /usr/bin/cp -a \"$1/.\" \"$2\"",
+                                "sh"};
+         }},
+    };
+    const auto savedHost = host;
+    for (const auto& c : cases) {
+        TempDir caseRoot;
+        root = caseRoot / "root";
+        host = savedHost;
+        c.arrange(*this);
+        const AtExit unmount([&] { ::umount((root / "downloads").c_str()); },
+                             [](std::string_view what) { ADD_FAILURE() << what; });
+        const auto result = prepare();
+        EXPECT_TRUE(result.failure.starts_with(
+            "Vantry needs about 3 GB free on this disk to set up, and only "))
+            << c.name << ": " << result.failure;
+        EXPECT_TRUE(result.failure.ends_with(" are free. Free up some space, then try again."))
+            << c.name << ": " << result.failure;
+        EXPECT_FALSE(fs::exists(root / "runtime-ready")) << c.name;
+    }
+#else
+    GTEST_SKIP() << "mounts a small disk, which needs Linux";
+#endif
+}
+
+TEST_F(Prepare, EnginesSetAsideAreRemovedByALaterPreparationThatSucceeds) {
+    ASSERT_EQ(prepare().failure, "");
+    fs::remove(runtime().engine() / "bin/wine"); // nothing can run from it: set aside
+    auto result = prepare();
+    ASSERT_EQ(result.failure, "");
+    EXPECT_NE(result.out.find("they were kept as damaged-engine-9-9-"), std::string::npos);
+    EXPECT_EQ(entriesStarting("damaged-engine-").size(), 1u) << "kept for a look until the next";
+
+    ::setenv("FAKE_WINECFG_FAIL", "1", 1);
+    result = prepare();
+    ::unsetenv("FAKE_WINECFG_FAIL");
+    EXPECT_NE(result.failure, "");
+    EXPECT_EQ(entriesStarting("damaged-engine-").size(), 1u) << "a failed preparation keeps it";
+
+    EXPECT_EQ(prepare().failure, "");
+    EXPECT_EQ(entriesStarting("damaged-engine-"), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(runtime().engine() / "bin/wine"));
 }
 
 TEST_F(Prepare, PrefixThatNeverAppears) {

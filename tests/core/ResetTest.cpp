@@ -461,59 +461,143 @@ TEST_F(Reset, AKeepFolderMovedAwayIsMissingNotKept) {
 }
 
 TEST_F(Reset, AFailureWhileRebuildingSaysWhereEverythingWaits) {
+    struct Case {
+        const char* name;
+        std::function<void(Reset&, const fs::path& keep)> arrange;
+        std::function<std::string(Reset&)> what; // the failure's first sentence
+        std::function<void(Reset&, const fs::path& keep)> clear;
+    };
+    const Case cases[] = {
+        // Something of the user's where the downloads folder belongs: a raw error of the disk.
+        {"a file in place of the downloads folder",
+         [](Reset& t, const fs::path&) {
+             fs::remove_all(t.root / "downloads");
+             writeText(t.root / "downloads", "in the way");
+         },
+         [](Reset& t) {
+             return "Vantry could not finish resetting Windows and Steam (" +
+                    (t.root / "downloads").string() + " is in the way).";
+         },
+         [](Reset& t, const fs::path&) { fs::remove(t.root / "downloads"); }},
+        // A journal that names no libraries, as an earlier release wrote, and nested libraries
+        // found only now: refused before the journal is written again.
+        {"a library around one listed before it, found only now",
+         [](Reset& t, const fs::path& keep) {
+             writeText(t.prefix() / "drive_c/Games/Lib/steamapps/appmanifest_1.acf", "manifest");
+             writeText(keep / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\Games\\Lib" } )"
+                       R"("2" { "path" "C:\\Games" } })");
+         },
+         [](Reset& t) {
+             return "Vantry cannot keep " + (t.prefix() / "drive_c/Games").string() +
+                    ", which Steam lists as the library C:\\Games: it holds " +
+                    (t.prefix() / "drive_c/Games/Lib").string() +
+                    ", which Steam lists as the library C:\\Games\\Lib.";
+         },
+         [](Reset&, const fs::path& keep) {
+             writeText(keep / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\Games" } })");
+         }},
+    };
     setUpAndPlay();
-    const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
-    const auto keep = root / journal.keep;
-    // Something of the user's where the downloads folder belongs: a raw error of the disk.
-    fs::remove_all(root / "downloads");
-    writeText(root / "downloads", "in the way");
-    const auto result = attempt([&] { runtime().prepare(); });
-    EXPECT_EQ(result.failure, "Vantry could not finish resetting Windows and Steam (" +
-                                  (root / "downloads").string() +
-                                  " is in the way). Your game and saves are kept in " +
-                                  keep.string() +
-                                  "; leave that folder where it is, then choose Get started (or "
-                                  "the command \"setup\") to finish the reset.");
-    EXPECT_TRUE(fs::exists(runtime().resetJournal()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto journal = stoppedAt(ResetJournal::Step::rebuilding, 9);
+        const auto keep = root / journal.keep;
+        c.arrange(*this, keep);
+        const auto result = attempt([&] { runtime().prepare(); });
+        EXPECT_EQ(result.failure, c.what(*this) + " Your game and saves are kept in " +
+                                      keep.string() +
+                                      "; leave that folder where it is, then choose Get started "
+                                      "(or the command \"setup\") to finish the reset.");
+        EXPECT_EQ(ResetJournal::read(runtime().resetJournal()), journal);
 
-    fs::remove(root / "downloads");
-    const auto finished = attempt([&] {
-        runtime().prepare();
-        runtime().installSteam(false);
-    });
-    ASSERT_EQ(finished.failure, "") << finished.out;
-    expectKept("after the disk was cleared");
-    EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        c.clear(*this, keep);
+        const auto finished = attempt([&] {
+            runtime().prepare();
+            runtime().installSteam(false);
+        });
+        ASSERT_EQ(finished.failure, "") << finished.out;
+        expectKept("after the cause was cleared");
+        EXPECT_FALSE(fs::exists(runtime().resetJournal()));
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+        EXPECT_EQ(steamSaw(1), "kept\n");
+    }
+    EXPECT_EQ(readText(prefix() / "drive_c/Games/Lib/steamapps/appmanifest_1.acf"), "manifest");
 }
 
 TEST_F(Reset, OtherLibrariesAndLinkedFoldersOnCAreKept) {
-    setUpAndPlay();
-    // A second library on C:, and the games folder of the first moved elsewhere on C: behind
-    // a link, as a user short of space might do.
-    const auto steamapps = prefix() / steamFolder / "steamapps";
-    writeText(prefix() / "drive_c/SteamLibrary/steamapps/common/Other/other.exe", "other game");
-    writeText(prefix() / "drive_c/SteamLibrary/libraryfolder.vdf", "\"libraryfolder\" {}");
-    writeText(steamapps / "libraryfolders.vdf",
-              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files "
-              "(x86)\\\\Steam\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\SteamLibrary\"\n\t\t"
-              "\"apps\" { \"1\" \"2\" }\n\t}\n\t\"2\" { \"path\" \"Z:\\\\home\\\\elsewhere\" "
-              "}\n}\n");
-    fs::create_directories(prefix() / "drive_c/Games");
-    fs::rename(steamapps / "common", prefix() / "drive_c/Games/common");
-    fs::create_symlink("../../../Games/common", steamapps / "common");
+    struct Case {
+        const char* name;
+        std::function<void(Reset&)> arrange;
+        std::map<std::string, std::string> links; // links in the prefix and where they lead
+        std::map<std::string, std::string> files; // more files in the prefix, and their content
+        std::string linked; // what the last line names after the Windows saves
+    };
+    const auto steamapps = steamFolder + "/steamapps";
+    const Case cases[] = {
+        // A second library on C:, and the games folder of the first moved elsewhere on C:
+        // behind a link, as a user short of space might do.
+        {"another library, and the games behind a link",
+         [&](Reset& t) {
+             writeText(t.prefix() / "drive_c/SteamLibrary/steamapps/common/Other/other.exe",
+                       "other game");
+             writeText(t.prefix() / "drive_c/SteamLibrary/libraryfolder.vdf",
+                       "\"libraryfolder\" {}");
+             writeText(t.prefix() / steamapps / "libraryfolders.vdf",
+                       "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files "
+                       "(x86)\\\\Steam\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\SteamLibrary\""
+                       "\n\t\t\"apps\" { \"1\" \"2\" }\n\t}\n\t\"2\" { \"path\" "
+                       "\"Z:\\\\home\\\\elsewhere\" }\n}\n");
+             fs::create_directories(t.prefix() / "drive_c/Games");
+             fs::rename(t.prefix() / steamapps / "common", t.prefix() / "drive_c/Games/common");
+             fs::create_symlink("../../../Games/common", t.prefix() / steamapps / "common");
+         },
+         {{steamapps + "/common", "../../../Games/common"}},
+         {{"drive_c/SteamLibrary/steamapps/common/Other/other.exe", "other game"},
+          {"drive_c/SteamLibrary/libraryfolder.vdf", "\"libraryfolder\" {}"}},
+         " and the Steam libraries and linked folders C:\\SteamLibrary, C:\\Games\\common"},
+        // The Windows user's own folder elsewhere on C: behind a link, and a library in it;
+        // Wine makes a real folder in the new prefix, which the link replaces.
+        {"a Windows user's folder behind a link, with a library in it",
+         [&](Reset& t) {
+             const auto users = t.prefix() / "drive_c/users";
+             fs::rename(users / "tester", t.prefix() / "drive_c/Tester");
+             fs::create_symlink("../Tester", users / "tester");
+             writeText(t.prefix() / "drive_c/Tester/Desktop/left.txt", "on the desktop");
+             writeText(t.prefix() / "drive_c/Tester/Lib/steamapps/appmanifest_2.acf", "manifest");
+             writeText(t.prefix() / steamapps / "libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\users\\tester\\Lib" } })");
+         },
+         {{"drive_c/users/tester", "../Tester"}},
+         {{"drive_c/Tester/Desktop/left.txt", "on the desktop"},
+          {"drive_c/Tester/Lib/steamapps/appmanifest_2.acf", "manifest"}},
+         " and the Steam libraries and linked folders C:\\Tester"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        writeText(root / "license-accepted", "2026-12-13");
+        setUpAndPlay();
+        c.arrange(*this);
 
-    const auto result = attempt([&] { runtime().reset(false); });
-    ASSERT_EQ(result.failure, "") << result.out;
-    expectKept("through the link");
-    EXPECT_EQ(fs::read_symlink(steamapps / "common"), "../../../Games/common");
-    EXPECT_EQ(readText(prefix() / "drive_c/SteamLibrary/steamapps/common/Other/other.exe"),
-              "other game");
-    EXPECT_TRUE(fs::exists(prefix() / "drive_c/SteamLibrary/libraryfolder.vdf"));
-    EXPECT_TRUE(result.out.ends_with(
-        keptLine.substr(0, keptLine.find(" and the Windows")) +
-        ", the Windows documents, saved games and application data and the Steam libraries and "
-        "linked folders C:\\SteamLibrary, C:\\Games\\common.\n"))
-        << result.out;
+        const auto result = attempt([&] { runtime().reset(false); });
+        ASSERT_EQ(result.failure, "") << result.out;
+        expectKept("through the link");
+        for (const auto& [link, target] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(prefix() / link)) << link;
+            EXPECT_EQ(fs::read_symlink(prefix() / link), target);
+        }
+        for (const auto& [file, content] : c.files)
+            EXPECT_EQ(readText(prefix() / file), content) << file;
+        EXPECT_TRUE(result.out.ends_with(keptLine.substr(0, keptLine.find(" and the Windows")) +
+                                         ", the Windows documents, saved games and application "
+                                         "data" +
+                                         c.linked + ".\n"))
+            << result.out;
+        EXPECT_EQ(steamSaw(1), "kept\n");
+        EXPECT_EQ(keepFolders(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Reset, AFolderThatCannotBeRemovedBlocksNothing) {
@@ -563,6 +647,16 @@ TEST_F(Reset, RefusedBeforeAnythingMoves) {
              (root / "prefix" / steamFolder).string() +
              " is a link to another place, which a reset does not follow. Nothing was reset. "
              "Your game and saves are where they were."},
+        // Removing the prefix would remove what the link leads to.
+        {"the Windows users' folder a link inside the prefix",
+         [](Reset& t) {
+             writeText(t.prefix() / "drive_c/Users/tester/Documents/save.txt", "save");
+             fs::create_symlink("Users", t.prefix() / "drive_c/users");
+         },
+         "Vantry cannot keep " + (root / "prefix/drive_c/users/tester/Documents").string() + ": " +
+             (root / "prefix/drive_c/users").string() +
+             " is a link to another place, which a reset does not follow. Nothing was reset. "
+             "Your game and saves are where they were."},
         {"a sentry file whose name cannot be recorded",
          [](Reset& t) { writeText(t.prefix() / steamFolder / "ssfn\n1", "sentry"); },
          "Vantry cannot keep " + (root / "prefix" / steamFolder / "ssfn\n1").string() +
@@ -600,6 +694,33 @@ TEST_F(Reset, RefusedBeforeAnythingMoves) {
              " links to: a reset keeps a folder of Windows only when it lies on C: outside "
              "Steam's folder and outside the Windows users' own folders. Nothing was reset. Your "
              "game and saves are where they were."},
+        // A library around what a reset keeps on its own would be kept twice, one inside the
+        // other, which no journal can record.
+        {"a library that holds Steam's sign-in files",
+         [](Reset& t) {
+             writeText(t.prefix() / steamFolder / "config/loginusers.vdf", "\"users\" {}");
+             writeText(
+                 t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
+                 R"("libraryfolders" { "1" { "path" "C:\\Program Files (x86)\\Steam\\config" } })");
+         },
+         "Vantry cannot keep " + (root / "prefix" / steamFolder / "config").string() +
+             ", which Steam lists as the library C:\\Program Files (x86)\\Steam\\config: it "
+             "holds " +
+             (root / "prefix" / steamFolder / "config/loginusers.vdf").string() +
+             ", which a reset keeps on its own. Nothing was reset. Your game and saves are where "
+             "they were."},
+        {"a library around one listed before it",
+         [](Reset& t) {
+             writeText(t.prefix() / "drive_c/Games/Lib/steamapps/appmanifest_1.acf", "manifest");
+             writeText(t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
+                       R"("libraryfolders" { "1" { "path" "C:\\Games\\Lib" } )"
+                       R"("2" { "path" "C:\\Games" } })");
+         },
+         "Vantry cannot keep " + (root / "prefix/drive_c/Games").string() +
+             ", which Steam lists as the library C:\\Games: it holds " +
+             (root / "prefix/drive_c/Games/Lib").string() +
+             ", which Steam lists as the library C:\\Games\\Lib. Nothing was reset. Your game and "
+             "saves are where they were."},
         {"a list of libraries that cannot be read",
          [](Reset& t) {
              writeText(t.prefix() / steamFolder / "steamapps/libraryfolders.vdf",
@@ -713,6 +834,15 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
         {"a linked folder inside an item", withLinked("[" + steam + "/steamapps/common\"]"), false},
         {"a linked folder twice", withLinked(R"(["drive_c/a","drive_c/a"])"), false},
         {"a linked folder inside another", withLinked(R"(["drive_c/a","drive_c/a/b"])"), false},
+        {"a linked folder around an item",
+         R"({"keep":")" + keep + R"(","step":"keeping","items":[)" + steam +
+             R"(/config/loginusers.vdf"],"linked":[)" + steam + R"(/config"]})",
+         false},
+        // A Windows user's folder that is a link, kept as the link.
+        {"a Windows user's folder", journal(keep, "keeping", R"("drive_c/users/a")"), true},
+        {"a user's folder and its saves",
+         journal(keep, "keeping", R"("drive_c/users/a","drive_c/users/a/Saved Games")"), false},
+        {"the users' folder", journal(keep, "keeping", R"("drive_c/users")"), false},
         {"linked folders not a list", withLinked("{}"), false},
     };
     for (const auto& c : cases) {
@@ -731,6 +861,30 @@ TEST(ResetJournal, OnlyWhatAResetWritesIsRead) {
     // Names of users and sentry files come from the disk: ill-formed UTF-8 is never recorded.
     EXPECT_FALSE(ResetJournal::keepable("drive_c/users/\xff/Documents"));
     EXPECT_TRUE(ResetJournal::keepable("drive_c/users/vantry-test/Documents"));
+}
+
+TEST(ResetJournal, WhatCouldNotBeReadBackIsNeverWritten) {
+    TempDir dir;
+    const auto file = dir / "reset-journal.json";
+    const std::string keep = "reset-kept-0B7A2D4C-1E2F-4A3B-9C8D-7E6F5A4B3C2D";
+    // What gathering once made of a library around the sign-in files, and of nested libraries.
+    const ResetJournal unreadable[] = {
+        {keep,
+         ResetJournal::Step::keeping,
+         {steamFolder + "/config/loginusers.vdf"},
+         {steamFolder + "/config"}},
+        {keep, ResetJournal::Step::keeping, {}, {"drive_c/Games/Lib", "drive_c/Games"}},
+    };
+    for (const auto& journal : unreadable) {
+        writeText(file, "the journal before");
+        EXPECT_EQ(attempt([&] { journal.write(file); }).failure,
+                  "Vantry cannot make a record of the reset of Windows and Steam that it can "
+                  "read back.");
+        EXPECT_EQ(readText(file), "the journal before");
+    }
+    const ResetJournal readable{keep, ResetJournal::Step::rebuilding, items, {"drive_c/Games"}};
+    readable.write(file);
+    EXPECT_EQ(ResetJournal::read(file), readable);
 }
 
 TEST(ResetJournal, TheLastLineNamesWhatWasKept) {

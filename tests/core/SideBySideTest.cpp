@@ -8,6 +8,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 using namespace hollisk;
 using namespace testing_support;

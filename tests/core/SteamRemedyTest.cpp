@@ -3,8 +3,11 @@
 #include "Core/SteamObservations.h"
 #include "TestSupport.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 
 using namespace hollisk;
@@ -80,7 +83,11 @@ TEST(SteamRemedy, TheRememberedRemedyIsReadDefensively) {
     }
     fs::remove(file);
     fs::create_directory(file);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(readRemedy(file)) << "a folder in its place";
+    const auto logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(logged.starts_with("files: ") && logged.find(file.string()) != std::string::npos)
+        << "what could not be read leaves a trace: " << logged;
     fs::remove(file);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     EXPECT_FALSE(readRemedy(file)) << "a FIFO in its place is not waited on";
@@ -175,6 +182,9 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
     };
     const Case cases[] = {
         {"well-formed", R"({"sessions":[)" + good + "]}", 1},
+        {"the game seen running",
+         R"({"sessions":[{"started":1,"remedy":"","outcome":"game-running","signals":[[0,"busy"]]}]})",
+         1},
         {"not JSON", "sessions", 0},
         {"no sessions", "{}", 0},
         {"sessions not a list", R"({"sessions":{}})", 0},
@@ -202,5 +212,35 @@ TEST(SteamObservations, AreKeptAndReadDefensively) {
     for (const auto& c : cases)
         EXPECT_EQ(parseObservations(c.text).size(), c.sessions) << c.name;
     writeText(file, "{\"sessions\":[" + std::string(70000, ' ') + good + "]}");
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(readObservations(file).empty()) << "far too large";
+    const auto logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(logged.starts_with("files: ") && logged.find(file.string()) != std::string::npos)
+        << "what could not be read leaves a trace: " << logged;
+}
+
+TEST(SteamObservations, TwoWritersAtOnceLoseNothing) {
+    // The `watch` command and the window each add what they saw, in processes of their own; the
+    // two writers here start at one instant and fill the eight places between them.
+    for (int trial = 0; trial < 5; ++trial) {
+        TempDir dir;
+        const auto file = dir / "steam-watch.json";
+        const auto go = dir / "go";
+        std::vector<std::unique_ptr<Background>> writers;
+        for (const char* first : {"1000", "2000"})
+            writers.push_back(std::make_unique<Background>(
+                VANTRY_OBSERVATION_WRITER,
+                std::vector<std::string>{file.string(), first, "4", go.string()}));
+        writeText(go, "");
+        for (auto& writer : writers)
+            EXPECT_EQ(writer->wait(), 0) << "trial " << trial;
+        std::set<std::int64_t> started;
+        for (const auto& observation : readObservations(file))
+            started.insert(observation.started);
+        EXPECT_EQ(started, (std::set<std::int64_t>{1000, 1001, 1002, 1003, 2000, 2001, 2002, 2003}))
+            << "trial " << trial;
+        EXPECT_EQ(listFolder(dir.path()),
+                  (std::vector<std::string>{"go", "steam-watch.json", "steam-watch.lock"}))
+            << "trial " << trial << ": no temporary left";
+    }
 }

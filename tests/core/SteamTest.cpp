@@ -2,14 +2,20 @@
 #include "Core/Failure.h"
 #include "Core/Runtime.h"
 #include "Core/SteamObservations.h"
+#include "Core/SteamRemedy.h"
+#include "CraftedPe.h"
 #include "Eventually.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace hollisk;
 using namespace testing_support;
@@ -114,7 +120,9 @@ TEST_F(Steam, CommandLines) {
         EXPECT_EQ(made[0].arguments, c.arguments) << c.name;
         EXPECT_EQ(made[0].workingFolder, steamFolder) << c.name;
         EXPECT_EQ(made[0].hud, "MTL_HUD_ENABLED=" + c.hudValue) << c.name;
-        EXPECT_EQ(session(), c.start.hud ? R"({"hud":true})" : R"({"hud":false})") << c.name;
+        EXPECT_EQ(session(), c.start.hud ? R"({"hud":true,"optimized":true})"
+                                         : R"({"hud":false,"optimized":true})")
+            << c.name;
     }
     EXPECT_EQ(readText(root / "logs/steam-session.log"), "steam output\n");
 }
@@ -153,6 +161,28 @@ TEST_F(Steam, GameDigestDecidesALaunch) {
     }
 }
 
+TEST_F(Steam, AFunctionTheEngineLacksIsAWarningBeforeTheLaunch) {
+    profile.validatedSHA256.reset();
+    const auto dlls = runtime().renderer() / "wine/x86_64-windows";
+    fs::create_directories(dlls);
+    writeText(dlls / "kernel32.dll", CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+    writeText(
+        runtime().game(),
+        CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW", "FindNextFileNameW"}}}}.bytes());
+    const auto result = attempt([](const Runtime& r) {
+        r.openSteam({SteamStart::Open::play, false, {}});
+    });
+    EXPECT_EQ(result.failure, "");
+    // Said before the launch, which goes ahead.
+    EXPECT_TRUE(
+        result.out.ends_with("This build of Age of Empires IV uses Windows functions this engine "
+                             "lacks: kernel32.FindNextFileNameW. The game may stop when it needs "
+                             "them; Vantry will need an update.\n" +
+                             checking + launchLine))
+        << result.out;
+    EXPECT_EQ(calls(1).size(), 1u);
+}
+
 TEST_F(Steam, NotSetUp) {
     for (const auto& missing : {root / "runtime-ready", runtime().steam()}) {
         fs::rename(missing, dir / "aside");
@@ -177,7 +207,7 @@ TEST_F(Steam, RunningSessionKeepsItsRecordedSettings) {
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.out, hostLine + hudLine + steamLine);
     EXPECT_EQ(calls(2).back().hud, "MTL_HUD_ENABLED=1");
-    EXPECT_EQ(session(), R"({"hud":false})");
+    EXPECT_EQ(session(), R"({"hud":false,"optimized":true})");
     EXPECT_TRUE(readText(sessionLog).starts_with("the running client's output\n"))
         << "the running client's log is added to, not cut";
 
@@ -264,6 +294,8 @@ std::unique_ptr<Background> windowsProcess(const fs::path& root, const std::stri
 const std::string steamClient = R"(C:\Program Files (x86)\Steam\steam.exe)";
 const std::string browserHelper =
     R"(C:\Program Files (x86)\Steam\bin\cef\cef.win7x64\steamwebhelper.exe)";
+const std::string gameFolder =
+    R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires IV\)";
 
 } // namespace
 
@@ -333,25 +365,148 @@ TEST_F(Steam, RestartTakesTheNextRemedyAndKeepsTheUsersFiles) {
     EXPECT_EQ(calls(++made).back().arguments, plain);
 }
 
-TEST_F(Steam, RestartNeverInterruptsTheGamesDownload) {
+TEST_F(Steam, RestartNeverInterruptsTheGameOrItsDownload) {
     const auto manifest = runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+    const auto processLog = runtime().steam().parent_path() / "logs/gameprocess_log.txt";
     const auto flags = [&](const char* value) {
         writeText(manifest,
                   std::string("\"AppState\"\n{\n\t\"StateFlags\"\t\t\"") + value +
                       "\"\n\t\"BytesDownloaded\"\t\t\"10\"\n\t\"BytesToDownload\"\t\t\"100\"\n}\n");
     };
-    flags("1026");
-    auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
-    EXPECT_EQ(result.failure, "Steam is downloading Age of Empires IV. Pause the download in "
-                              "Steam, or let it finish, before restarting Steam.");
-    EXPECT_FALSE(fs::exists(runtime().remedyFile())) << "no remedy taken";
-    EXPECT_EQ(calls(0).size(), 0u);
+    const std::string quit = "Age of Empires IV is running. Quit the game before restarting Steam.";
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Background>()> arrange; // the session's process
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"Steam downloads the game",
+         [&] {
+             flags("1026");
+             return windowsProcess(root, steamClient);
+         },
+         "Steam is downloading Age of Empires IV. Pause the download in Steam, or let it finish, "
+         "before restarting Steam."},
+        {"Steam's log names the game",
+         [&] {
+             writeText(processLog, "AppID 1466860 adding PID 4242 as a tracked process \"" +
+                                       gameFolder + "RelicCardinal.exe\"\n");
+             return windowsProcess(root, steamClient);
+         },
+         quit},
+        // A client started again, or a log Steam rotated, names the game no longer.
+        {"the game runs, Steam's log rotated",
+         [&] {
+             writeText(processLog, "");
+             return windowsProcess(root, gameFolder + "RelicCardinal.exe");
+         },
+         quit},
+    };
+    for (const auto& c : cases) {
+        fs::remove(manifest);
+        fs::remove(processLog);
+        const auto process = c.arrange();
+        const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_TRUE(processAlive(process->pid())) << c.name << ": nothing stopped";
+        EXPECT_FALSE(fs::exists(runtime().remedyFile())) << c.name << ": no remedy taken";
+        EXPECT_EQ(calls(0).size(), 0u) << c.name;
+    }
 
     flags("1538"); // paused: the restart may go ahead
     profile.validatedSHA256.reset();
-    result = attempt([](const Runtime& r) { r.restartSteam(false); });
+    const auto result = attempt([](const Runtime& r) { r.restartSteam(false); });
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(calls(1).size(), 1u);
+}
+
+namespace {
+
+// Keeps a file from being removed until the object ends: made immutable for root, whom
+// permissions do not stop, else its folder closed to writing.
+class Undeletable {
+  public:
+    explicit Undeletable(fs::path file) : file_(std::move(file)) { hold(true); }
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+    ~Undeletable() { hold(false); }
+
+  private:
+    void hold(bool held) const {
+        if (::geteuid() != 0) {
+            fs::permissions(file_.parent_path(), held
+                                                     ? fs::perms::owner_read | fs::perms::owner_exec
+                                                     : fs::perms::owner_all);
+            return;
+        }
+        const auto outcome = runProgram("/usr/bin/chattr", {held ? "+i" : "-i", file_.string()});
+        if (outcome.status != 0) throw std::runtime_error("chattr failed: " + outcome.err);
+    }
+    fs::path file_;
+};
+
+} // namespace
+
+TEST_F(Steam, RestartRemembersTheRemedyFirstAndAlwaysOpensSteamAgain) {
+    profile.validatedSHA256.reset();
+    const auto cache = runtime().steam().parent_path() / "config/htmlcache";
+    const auto userCache =
+        runtime().prefix() / "drive_c/users/player/AppData/Local/Steam/htmlcache";
+    const auto stuck = cache / "Cache/locked/data_0"; // in a folder of its own: see Undeletable
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> arrange; // what it holds until the case ends
+        std::string failure;
+        std::string said; // the restart's line; empty when Steam is left as it was
+    };
+    const Case cases[] = {
+        {"a cache file that cannot be removed",
+         [&] { return std::make_shared<Undeletable>(stuck); }, "",
+         "Restarting Steam with its browser cache partly cleared: some of its files could not be "
+         "removed.\n"},
+        {"steam-remedy.json is a folder",
+         [&] {
+             fs::create_directories(runtime().remedyFile());
+             return std::shared_ptr<void>(windowsProcess(root, steamClient));
+         },
+         "Vantry can't use the data folder " + root.string() +
+             ": it could not keep how Steam starts next in " + runtime().remedyFile().string() +
+             " (Is a directory). Move that out of the data folder, then choose Restart Steam "
+             "again. Steam was left as it was.",
+         ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "steam-calls");
+        fs::remove_all(runtime().remedyFile());
+        writeText(stuck, "cache");
+        writeText(cache / "Cache/data_1", "cache");
+        writeText(userCache / "Cache/index", "cache");
+        Attempt result;
+        std::string logged;
+        {
+            const auto held = c.arrange();
+            ::testing::internal::CaptureStderr();
+            result = attempt([](const Runtime& r) { r.restartSteam(false); });
+            logged = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(result.failure, c.failure) << c.name;
+            EXPECT_TRUE(fs::exists(stuck)) << c.name;
+            EXPECT_EQ(fs::exists(cache / "Cache/data_1"), c.said.empty()) << c.name;
+            EXPECT_EQ(fs::exists(userCache), c.said.empty()) << c.name;
+            if (c.said.empty()) {
+                EXPECT_TRUE(runtime().running()) << c.name << ": nothing stopped";
+            }
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(calls(0).size(), 0u) << c.name << ": Steam was left as it was";
+            continue;
+        }
+        EXPECT_NE(result.out.find(c.said + hostLine), std::string::npos) << c.name << result.out;
+        EXPECT_EQ(calls(1).size(), 1u) << c.name << ": Steam opened again";
+        EXPECT_EQ(readRemedy(runtime().remedyFile()), 0u) << c.name << ": the remedy taken";
+        EXPECT_NE(logged.find("files: Steam's browser cache: could not remove " + stuck.string()),
+                  std::string::npos)
+            << c.name << ": " << logged;
+    }
 }
 
 TEST_F(Steam, RestartNeedsSteamSetUp) {
@@ -393,4 +548,91 @@ TEST_F(Steam, WatchFollowsTheSessionAndRemembersWhatItSaw) {
                               "window never opened.\n"),
               std::string::npos)
         << result.out;
+}
+
+TEST_F(Steam, PlayWithoutOptimizationsAndBackWithThem) {
+    const std::string optimizations = "HARBEN_CODE_CACHE_GAME HARBEN_SIDECAR_PATH "
+                                      "HARBEN_SOFTFAULT_GAME ";
+    const auto play = [](bool optimized) {
+        return [optimized](const Runtime& r) {
+            r.openSteam(r.steamStart(SteamStart::Open::play, false, optimized));
+        };
+    };
+    profile.validatedSHA256 = std::string(64, 'e'); // the installed build is another
+    EXPECT_EQ(
+        attempt(play(true)).failure,
+        "This game build has not been validated for the optimizations. Please update Vantry.");
+
+    // No session: Steam starts without them and the record says so.
+    auto result = attempt(play(false));
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.out, hostLine + checking + launchLine);
+    EXPECT_TRUE(calls(1).back().arguments.ends_with(" -applaunch 1466860"));
+    EXPECT_EQ(steamOptimizations(root).back(), "") << "none of the optimization variables";
+    EXPECT_EQ(session(), R"({"hud":false,"optimized":false})");
+
+    // The session runs without them: the validated build's launch restarts Steam with them.
+    profile.validatedSHA256 = digest(runtime().game());
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(true));
+        EXPECT_EQ(result.failure, "");
+        EXPECT_NE(result.out.find("Restarting Steam with the optimizations…\n"), std::string::npos)
+            << result.out;
+        EXPECT_TRUE(result.out.ends_with(launchLine)) << result.out;
+        EXPECT_EQ(calls(2).size(), 2u);
+        EXPECT_EQ(steamOptimizations(root).back(), optimizations);
+        EXPECT_EQ(session(), R"({"hud":false,"optimized":true})");
+    }
+
+    // A session with them on (or one an earlier version started, recording none) is restarted
+    // for a launch without them, but never while the game runs or Steam downloads it.
+    writeText(root / "steam-session.json", R"({"hud":false})");
+    profile.validatedSHA256 = std::string(64, 'e');
+    const auto gameLog = runtime().steam().parent_path() / "logs/gameprocess_log.txt";
+    const auto manifest = runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf";
+    const std::string downloading = "\"StateFlags\" \"1030\" \"BytesDownloaded\" \"10\" "
+                                    "\"BytesToDownload\" \"100\"";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string failure;
+    } refusals[] = {
+        {"the game runs",
+         [&] {
+             writeText(gameLog, "[2026-01-01 10:00:00] AppID 1466860 adding PID 4242 as a "
+                                "tracked process \"C:\\Age of Empires IV\\RelicCardinal.exe\"\n");
+         },
+         "Age of Empires IV is running. Quit the game before Steam restarts without the "
+         "optimizations."},
+        {"Steam downloads it", [&] { writeText(manifest, downloading); },
+         "Steam is downloading Age of Empires IV. Pause the download in Steam, or let it finish, "
+         "before Steam restarts without the optimizations."},
+    };
+    for (const auto& refusal : refusals) {
+        const auto client = sessionRunning();
+        refusal.arrange();
+        EXPECT_EQ(attempt(play(false)).failure, refusal.failure) << refusal.name;
+        EXPECT_EQ(calls(2).size(), 2u) << refusal.name << ": nothing started";
+        fs::remove(gameLog);
+        fs::remove(manifest);
+    }
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(false));
+        EXPECT_EQ(result.failure, "");
+        EXPECT_NE(result.out.find("Restarting Steam without the optimizations…\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(calls(3).size(), 3u);
+        EXPECT_EQ(steamOptimizations(root).back(), "");
+        EXPECT_EQ(session(), R"({"hud":false,"optimized":false})");
+    }
+    // The same choice as the running session's: the launch goes to it, no restart.
+    {
+        const auto client = sessionRunning();
+        result = attempt(play(false));
+        EXPECT_EQ(result.out, hostLine + checking + launchLine);
+        EXPECT_EQ(calls(4).size(), 4u);
+    }
 }

@@ -42,8 +42,13 @@ Outcome follow(const std::vector<Stretch>& stretches, std::chrono::seconds every
         end += stretch.length;
         unread = unread || stretch.lines;
         for (; at < end; at += every) {
-            SteamLook look{at,           stretch.clients, stretch.helpers, unread, stretch.updating,
-                           stretch.done, stretch.busy};
+            SteamLook look{.at = at,
+                           .clients = stretch.clients,
+                           .helpers = stretch.helpers,
+                           .newLines = unread,
+                           .updating = stretch.updating,
+                           .updateDone = stretch.done,
+                           .busy = stretch.busy};
             unread = stretch.lines;
             const auto state = watch.look(look);
             if (watch.fault() && !outcome.anyFault) outcome.anyFault = watch.fault();

@@ -1,4 +1,5 @@
-// Steam's application manifest: the stage and the download fraction it yields.
+// Steam's application manifest: the stage and the download fraction it yields, and the update of
+// the installed game with its words.
 #include "Core/LibrarySnapshot.h"
 #include "FuzzCheck.h"
 
@@ -14,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "a fraction in 0...1");
         fuzz::require(snapshot.stage != hollisk::GameStage::ready || gameExists,
                       "ready only with the game on disk");
+        const auto& update = snapshot.update;
+        fuzz::require(!update.pending() || gameExists, "an update only of an installed game");
+        if (const auto fraction = update.fraction())
+            fuzz::require(*fraction >= 0 && *fraction <= 1, "an update's fraction in 0...1");
+        fuzz::require(update.notice("Game").empty() == !update.pending(),
+                      "words exactly while an update is due");
     }
     hollisk::LibrarySnapshot::value("BytesDownloaded", text);
     return 0;

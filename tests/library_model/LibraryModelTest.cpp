@@ -3,6 +3,7 @@
 #include "App/LibraryModel.h"
 
 #include "Core/Digest.h"
+#include "CraftedPe.h"
 #include "FakeEngine.h"
 #include "HttpsServer.h"
 #include "PrivateSettings.h"
@@ -592,6 +593,95 @@ class LibraryModelTest : public QObject {
         QCOMPARE(model.notice(), QStringLiteral("This game's Steam session has closed."));
     }
 
+    // Patch day: the update is named, the game stays ready, and the way on asks before it
+    // closes an open Steam.
+    // What the last import check of this build found is named on the Library page, and goes
+    // once the build is another.
+    void aBuildUsingFunctionsTheEngineLacksIsNamed() {
+        const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), folders.host());
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        writeText(runtime.steam(), "");
+        writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\"\n{\n\t\"StateFlags\"\t\t\"4\"\n}\n");
+        const auto dlls = runtime.renderer() / "wine/x86_64-windows";
+        writeText(dlls / "kernel32.dll", CraftedPe{.exports = {{"FindFirstFileW", ""}}}.bytes());
+        writeText(runtime.game(),
+                  CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW", "FindNextFileNameW"}}}}
+                      .bytes());
+        runtime.checkImports();
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        const auto& notice = model.gameUpdate();
+        QTRY_COMPARE(notice.missingImports(),
+                     QStringLiteral("This build of Age of Empires IV uses Windows functions this "
+                                    "engine lacks: kernel32.FindNextFileNameW. The game may stop "
+                                    "when it needs them; Vantry will need an update."));
+        writeText(runtime.game(),
+                  CraftedPe{.imports = {{"KERNEL32.dll", {"FindFirstFileW"}}}}.bytes() +
+                      "another build");
+        QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), notice.missingImports().isEmpty()), 15000);
+    }
+
+    void patchDayOffersPlayWithoutOptimizations() {
+        const Runtime runtime(defaultRoot(), std::nullopt, GameProfile::aoeIV(), folders.host());
+        writeText(defaultRoot() / "runtime-ready", "runtime-v1\n");
+        writeText(runtime.steam(), "");
+        writeText(runtime.game(), "the patched game");
+        writeText(runtime.steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\"\n{\n\t\"StateFlags\"\t\t\"6\"\n\t\"buildid\"\t\t\"15046223\"\n}\n");
+        LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
+        const auto& notice = model.gameUpdate();
+        QTRY_VERIFY(notice.offersPlainPlay());
+        QCOMPARE(model.stage(), LibraryModel::Stage::Ready);
+        QCOMPARE(notice.text(), QStringLiteral("An update of Age of Empires IV is waiting in "
+                                               "Steam. Steam downloads it when you choose Play, "
+                                               "before the game starts."));
+        QCOMPARE(notice.optimizationsOff(), QString());
+        QVERIFY(fs::exists(defaultRoot() / "game-digest.json"));
+
+        // No Steam open: nothing to ask.
+        model.playWithoutOptimizations();
+        waitIdle(model);
+        QVERIFY(asked.empty());
+        QVERIFY(readText(*dir / "arguments").starts_with("--command play-plain --game aoe4 "));
+        QCOMPARE(model.notice(), QStringLiteral("Your game is opening through Steam without the "
+                                                "optimizations. If Steam asks for confirmation, "
+                                                "choose Play."));
+
+        // Steam open with them on: asked, and Cancel starts nothing.
+        fs::remove(*dir / "arguments");
+        const auto steam = liveProcessAt(defaultRoot() / "engine/lib/wine/wine-preloader");
+        QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), notice.plainPlayRestartsSteam()), 15000);
+        model.playWithoutOptimizations();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].message, QStringLiteral("Restart Steam without optimizations?"));
+        QCOMPARE(asked[0].confirm, QStringLiteral("Restart Steam"));
+        QVERIFY(!model.busy());
+        QVERIFY(!fs::exists(*dir / "arguments"));
+
+        // Steam running without them: the quiet line.
+        writeText(defaultRoot() / "steam-session.json", R"({"hud":false,"optimized":false})");
+        QTRY_VERIFY_WITH_TIMEOUT((model.refresh(), !notice.optimizationsOff().isEmpty()), 15000);
+        QCOMPARE(notice.optimizationsOff(),
+                 QStringLiteral("Optimizations are off for this build of Age of Empires IV until "
+                                "Vantry supports it"));
+        QVERIFY(!notice.plainPlayRestartsSteam());
+        QVERIFY2(!notice.playRestartsSteam(), "this build's Play is refused before any restart");
+
+        // A Vantry that supports the build: Play asks before it restarts Steam with them.
+        auto supported = GameProfile::aoeIV();
+        supported.validatedSHA256 = digest(runtime.game());
+        LibraryModel updated(Entry{{supported}, supported, std::nullopt}, std::nullopt,
+                             seams(script("exit 0")));
+        QTRY_VERIFY_WITH_TIMEOUT((updated.refresh(), updated.gameUpdate().playRestartsSteam()),
+                                 15000);
+        QVERIFY(!updated.gameUpdate().offersPlainPlay());
+        updated.primary();
+        QCOMPARE(asked.size(), size_t(2));
+        QCOMPARE(asked[1].message, QStringLiteral("Restart Steam with optimizations?"));
+        QVERIFY(!updated.busy());
+        QVERIFY(!fs::exists(*dir / "arguments"));
+    }
+
     void resetAsksWithCancelAsTheDefault() {
         LibraryModel model(entry(), std::nullopt, seams(script("exit 0")));
         model.resetEnvironment();
@@ -837,6 +927,10 @@ class LibraryModelTest : public QObject {
         const QString engine =
             "Save and close your game and Steam before updating game components.";
         QTest::newRow("the engine update refused, shown as it is") << "ERROR: " + engine << engine;
+        const QString playing = "Age of Empires IV is running. Quit the game before Steam "
+                                "restarts without the optimizations.";
+        QTest::newRow("a restart for the optimizations refused, shown as it is")
+            << "ERROR: " + playing << playing;
     }
     void friendlyErrors() {
         QFETCH(QString, output);

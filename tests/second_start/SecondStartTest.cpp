@@ -7,6 +7,7 @@
 #include "App/SingleInstance.h"
 #include "Base/FileDescriptor.h"
 #include "FakeEngine.h"
+#include "Platform/Host.h"
 #include "PrivateSettings.h"
 #include "ScriptedUpdater.h"
 #include "TestSupport.h"
@@ -17,7 +18,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstddef>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 
 using namespace hollisk;
@@ -43,7 +46,8 @@ class SecondStartTest : public QObject {
         Host host = Host::current();
         host.applicationSupport = laterHome ? laterHome->applicationSupport : bundle->data();
         return SingleInstance::placeIn(QString::fromStdString(host.programData().string()),
-                                       QString::fromStdString(host.wineTemporary.string()));
+                                       QString::fromStdString(host.shortSocketFolder.string()),
+                                       host.longestSocketPath);
     }
 
     // The window, started with --data-root "first root"; its commands are `executable`.
@@ -150,7 +154,7 @@ class SecondStartTest : public QObject {
         QCOMPARE(root(), QString::fromStdString((*dir / "elsewhere/third root").string()));
     }
 
-    // A home folder too deep for a socket's path (103 bytes on macOS, 107 on Linux; a CI
+    // A home folder too deep for a socket's path (103 bytes on macOS, 106 on Linux; a CI
     // runner's temporary folder is deep) keeps the lock there and the socket under a short name.
     void aWindowUnderADeepHomeIsFound() {
         auto deep = *dir / "a home folder deep enough";
@@ -173,7 +177,8 @@ class SecondStartTest : public QObject {
     // forward; once the first has gone (its lock with it), the next start is the first again.
     void oneWindowPerUser() {
         const QString folder = QString::fromStdString((*dir / "run").string());
-        const auto place = SingleInstance::placeIn(folder, folder);
+        const auto place =
+            SingleInstance::placeIn(folder, folder, Host::current().longestSocketPath);
         auto [role, first] = SingleInstance::claim(place);
         QCOMPARE(role, SingleInstance::Role::first);
         QVERIFY(first);
@@ -188,17 +193,40 @@ class SecondStartTest : public QObject {
         QVERIFY(again);
         // Without a folder the start goes on alone, and leaves nothing behind.
         const auto before = fs::current_path();
-        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}));
+        auto [aloneRole, alone] = SingleInstance::claim(SingleInstance::placeIn({}, {}, 0));
         QCOMPARE(aloneRole, SingleInstance::Role::first);
         QVERIFY(!alone);
         QVERIFY(!fs::exists(before / "Vantry.window.lock"));
+    }
+
+    // The longest socket path Qt listens on stays in the program's folder; a byte more and the
+    // socket moves to the short folder. Either way the window listens and a later start finds it.
+    void theSocketMovesOnlyPastTheLongestPathQtTakes() {
+        const std::size_t longest = Host::current().longestSocketPath;
+        const QString shortFolder = QString::fromStdString((*dir / "s").string());
+        const std::string name = "/Vantry.window.socket";
+        for (const std::size_t length : {longest, longest + 1}) {
+            std::string folder = (*dir / "room").string();
+            QVERIFY2(folder.size() + name.size() <= length,
+                     "the test's folder is already too deep");
+            folder.append(length - folder.size() - name.size(), 'x');
+            const auto where =
+                SingleInstance::placeIn(QString::fromStdString(folder), shortFolder, longest);
+            QCOMPARE(where.socket.startsWith(shortFolder), length > longest);
+            auto [role, first] = SingleInstance::claim(where);
+            QCOMPARE(role, SingleInstance::Role::first);
+            QVERIFY2(first, qPrintable(where.socket));
+            auto [laterRole, later] = SingleInstance::claim(where);
+            QCOMPARE(laterRole, SingleInstance::Role::forwarded);
+        }
     }
 
     // A window that cannot listen does not keep the lock: the next start is the first again,
     // rather than one that waits for a window it cannot reach.
     void aWindowThatCannotListenLetsGoOfTheLock() {
         const QString folder = QString::fromStdString((*dir / "lock").string());
-        const auto where = SingleInstance::placeIn(folder, folder);
+        const auto where =
+            SingleInstance::placeIn(folder, folder, Host::current().longestSocketPath);
         fs::create_directories(where.socket.toStdString() + "/in the way");
         auto [role, alone] = SingleInstance::claim(where);
         QCOMPARE(role, SingleInstance::Role::first);

@@ -64,6 +64,8 @@ case "$1" in
     echo "$3" > "$WINEPREFIX/windows-version"
     exit 0 ;;
 esac
+env | grep -E '^HARBEN_(SOFTFAULT_GAME|CODE_CACHE_GAME|SIDECAR_PATH)=' | cut -d= -f1 | sort | tr '\n' ' ' >> "$root/steam-environments"
+echo >> "$root/steam-environments"
 echo "$$|$PWD|MTL_HUD_ENABLED=$MTL_HUD_ENABLED|$*" >> "$root/steam-calls"
 if [ "$2" = /S ]; then
   steam="$WINEPREFIX/drive_c/Program Files (x86)/Steam"
@@ -113,6 +115,16 @@ std::vector<std::string> steamCalls(const fs::path& root, size_t expected) {
             return lines.size() >= expected;
         },
         std::chrono::seconds(10));
+    return lines;
+}
+
+std::vector<std::string> steamOptimizations(const fs::path& root) {
+    std::vector<std::string> lines;
+    std::istringstream text(fs::exists(root / "steam-environments")
+                                ? readText(root / "steam-environments")
+                                : std::string());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
     return lines;
 }
 

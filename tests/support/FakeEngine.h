@@ -32,7 +32,8 @@ void writeScript(const fs::path& file, const std::string& body);
 //   user folder holds a link (Desktop) and a real folder with a file (Documents), and writes
 //   "system.reg" after $FAKE_BOOT_DELAY seconds, as Wine's server does when it exits;
 // - winecfg by its system32 path (recorded too) fails when $FAKE_WINECFG_FAIL is set;
-// - anything else is recorded as "pid|working folder|HUD|arguments" in "<data root>/steam-calls":
+// - anything else is recorded as "pid|working folder|HUD|arguments" in "<data root>/steam-calls",
+//   and the names of the optimization variables it got in "<data root>/steam-environments":
 //   the installer's "/S" installs steam.exe (unless $FAKE_INSTALLER_BROKEN is set), and
 //   otherwise it plays the Steam client: prints "steam output" and lives for
 //   $FAKE_STEAM_SECONDS seconds.
@@ -41,6 +42,9 @@ extern const char* const fakeWine;
 // The lines of "<data root>/steam-calls" once there are `expected` of them (or after 10 s):
 // Steam runs detached, so its call may land after the command that started it returned.
 std::vector<std::string> steamCalls(const fs::path& root, size_t expected);
+// The optimization variables each of those calls got, by name, sorted and each followed by a
+// space ("" for none), one line per call in the same order; read after steamCalls.
+std::vector<std::string> steamOptimizations(const fs::path& root);
 
 // The graphics and dependency package, built with real tar and xz: Template-1.0.15.tar.xz in
 // `folder`, laid out as shipped (without the D3D12 library when `complete` is false).

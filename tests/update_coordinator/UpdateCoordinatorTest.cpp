@@ -13,8 +13,14 @@
 #include <QSettings>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 using namespace hollisk;
 using namespace testing_support;
@@ -289,6 +295,41 @@ class UpdateCoordinatorTest : public QObject {
         QVERIFY(leaseFree());
         QVERIFY(scripted.delegate->mayPerformUpdateCheck(UpdateCheck::background).has_value());
         QVERIFY(!installed);
+    }
+
+    // The real session check with /proc covered by an empty disk (in a mount namespace of this
+    // thread, for the while): the table's silence is no idle machine, and the update waits.
+    void anUnreadableProcessTableKeepsTheUpdateWaiting() {
+#ifdef __linux__
+        makeModel();
+        auto updates = makeCoordinator();
+        const int namespaceBefore = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        const int folderBefore = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(namespaceBefore >= 0 && folderBefore >= 0);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            ::close(namespaceBefore);
+            ::close(folderBefore);
+            QSKIP("cannot cover /proc here (needs root)");
+        }
+        const bool covered = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") == 0;
+        const bool active = covered && updates->sessionsActive();
+        const bool refused =
+            covered &&
+            scripted.delegate->mayPerformUpdateCheck(UpdateCheck::background).has_value();
+        // Back to this process's own mounts (and working folder, which setns resets).
+        const bool restored =
+            ::setns(namespaceBefore, CLONE_NEWNS) == 0 && ::fchdir(folderBefore) == 0;
+        ::close(namespaceBefore);
+        ::close(folderBefore);
+        QVERIFY(restored);
+        if (!covered) QSKIP("cannot cover /proc here");
+        QVERIFY(active);
+        QVERIFY(refused);
+        QVERIFY(!updates->sessionsActive()); // readable again, and idle
+#else
+        QSKIP("covers /proc, which needs Linux");
+#endif
     }
 
     void postponedUntilTheGameEnds() {

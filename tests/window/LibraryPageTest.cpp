@@ -320,6 +320,29 @@ class LibraryPageTest : public WindowFixture {
             "--command restart-steam --game aoe4 --data-root " + root);
         QTRY_VERIFY(!model.busy());
     }
+    // Patch day on the Library page: the update in words, and the way on for a build the
+    // optimizations were not validated for.
+    void patchDayCard() {
+        writeStage(QStringLiteral("ready"));
+        writeText(runtime().steam().parent_path() / "steamapps/appmanifest_1466860.acf",
+                  "\"AppState\" { \"StateFlags\" \"6\" \"buildid\" \"15046223\" }\n");
+        open(QStringLiteral("/usr/bin/true"));
+        auto* card = find("gameUpdate");
+        QTRY_VERIFY(card->isVisible());
+        QCOMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
+        QCOMPARE(find<QObject>("gameUpdateText")->property("text").toString(),
+                 QStringLiteral("An update of Age of Empires IV is waiting in Steam. Steam "
+                                "downloads it when you choose Play, before the game starts."));
+        QVERIFY(!find("gameUpdateBar")->parentItem()->isVisible());
+        QVERIFY(!find("optimizationsOff")->isVisible());
+        auto* button = find("playPlain");
+        QVERIFY(button->isVisible());
+        QTRY_VERIFY(inside(button, card));
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(button).center().toPoint());
+        QTRY_COMPARE(delegate->model().notice(),
+                     QStringLiteral("Your game is opening through Steam without the "
+                                    "optimizations. If Steam asks for confirmation, choose Play."));
+    }
 
     // The game Play started loads, then goes without its quit line: the page shows its step,
     // then the ending with "Save a report" and "Play again", which plays again.

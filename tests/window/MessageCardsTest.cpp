@@ -113,23 +113,15 @@ class MessageCardsTest : public WindowFixture {
         }
         delegate->model().setPage(page);
         if (button == u"checkCompatibility") {
-            auto* header = find("disclosure-Advanced & diagnostics");
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              header->mapToScene(QPointF(20, 8)).toPoint());
+            clickOn(find("disclosure-Advanced & diagnostics"));
         }
         auto* pressed = shown(qPrintable(button));
         QTRY_VERIFY(pressed && pressed->isVisible());
         // Scrolled down to the button, as with the wheel.
+        clickOn(pressed);
         auto* flick = pressed->parentItem();
         while (!flick->property("contentY").isValid())
             flick = flick->parentItem();
-        const double bottom = pressed
-                                  ->mapToItem(flick->property("contentItem").value<QQuickItem*>(),
-                                              QPointF(0, pressed->height()))
-                                  .y();
-        flick->setProperty("contentY", std::max(0.0, bottom + 24 - flick->height()));
-        QTRY_VERIFY(inside(pressed, flick));
-        QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(pressed).center().toPoint());
         if (button == u"closeSession") clickAlertButton("alertConfirm");
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
         QTEST(delegate->model().page(), "shownOn");
@@ -175,9 +167,7 @@ class MessageCardsTest : public WindowFixture {
         QVERIFY(inside(find("dismissError"), card));
 
         delegate->model().setPage(LibraryModel::Page::Settings);
-        auto* advanced = find<QQuickItem>("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          advanced->mapToScene(QPointF(20, 8)).toPoint());
+        clickOn(find("disclosure-Advanced & diagnostics"));
         auto* path = find("dataRoot");
         QTRY_VERIFY(path->isVisible());
         QCOMPARE(path->property("text").toString(), QString::fromStdString(longRoot.string()));

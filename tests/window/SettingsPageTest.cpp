@@ -47,21 +47,12 @@ class SettingsPageTest : public WindowFixture {
         open(QString::fromStdString(file.string()));
         QTRY_COMPARE(delegate->model().stage(), LibraryModel::Stage::Ready);
         delegate->model().setPage(LibraryModel::Page::Settings);
-        auto* header = find("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        clickOn(find("disclosure-Advanced & diagnostics"));
         auto* reset = find("resetEnvironment");
         QTRY_VERIFY(reset->isVisible());
         QVERIFY(reset->isEnabled());
         // Scrolled into view, as with the wheel: the page is taller than the window.
-        auto* page = reset->parentItem();
-        while (!page->property("contentY").isValid())
-            page = page->parentItem();
-        const double bottom = reset
-                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
-                                              QPointF(0, reset->height()))
-                                  .y();
-        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
-        QTRY_VERIFY(inside(reset, window->contentItem()));
+        scrollIntoView(reset);
         QCOMPARE(reset->property("text").toString(), QStringLiteral("Reset Windows and Steam…"));
         const auto press = [&] {
             QTest::mouseClick(
@@ -104,6 +95,47 @@ class SettingsPageTest : public WindowFixture {
                                 "and your Steam sign-in. Steam is opening in a separate window."));
     }
 
+    // The Game section's switches run the commands that change the settings, and show what the
+    // data folder holds afterwards; a choice made while Steam was open says it waits.
+    void gameSettings() {
+        const auto root = *dir / "root";
+        const auto file = *dir / "settings.sh";
+        fs::create_directories(root);
+        writeScript(file, "printf '%s\\n' \"$*\" >> '" + (*dir / "commands.txt").string() +
+                              "'\ncase \"$*\" in *retina-on*) printf '{\"retina\":true}' > '" +
+                              (root / "game-settings.json").string() + "';; esac");
+        open(QString::fromStdString(file.string()));
+        delegate->model().setPage(LibraryModel::Page::Settings);
+        auto* retina = find("retinaSwitch");
+        auto* command = find("commandSwitch");
+        QVERIFY(!retina->property("checked").toBool());
+        QVERIFY(!command->property("checked").toBool());
+        QVERIFY(!find("gameSettingsWaiting")->isVisible());
+
+        clickOn(retina);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(readText(*dir / "commands.txt").find("--command retina-on") != std::string::npos);
+        QCOMPARE(textOf("noticeText"),
+                 QStringLiteral("Sharper graphics are on from Steam's next start."));
+        QTRY_VERIFY(retina->property("checked").toBool());
+        QVERIFY(!command->property("checked").toBool());
+
+        // The prefix's registry was given nothing yet: Steam was open.
+        writeText(root / "runtime-ready", "runtime-v1\n");
+        delegate->model().refresh();
+        QTRY_VERIFY(find("gameSettingsWaiting")->isVisible());
+        QCOMPARE(textOf("gameSettingsWaiting"),
+                 QStringLiteral("Steam is open: these apply from Steam's next start."));
+
+        command->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->model().busy(), 10000);
+        QVERIFY(readText(*dir / "commands.txt").find("--command command-as-ctrl") !=
+                std::string::npos);
+        QTRY_VERIFY2(!command->property("checked").toBool(),
+                     "the switch shows what the data folder holds: the fake changed nothing");
+    }
+
     void updatesCard() {
         open(QStringLiteral("/usr/bin/true"));
         delegate->model().setPage(LibraryModel::Page::Settings);
@@ -114,14 +146,11 @@ class SettingsPageTest : public WindowFixture {
         QVERIFY2(!check->isEnabled(), "the updater cannot check yet");
         scripted.updater->setCanCheckElsewhere(true);
         QTRY_VERIFY(check->isEnabled());
-        QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(20, 10)).toPoint());
+        clickOn(check);
         QCOMPARE(scripted.updater->userChecks, 1);
 
+        clickOn(find("automaticUpdates"));
         auto* automatic = find("automaticUpdates");
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            automatic->mapToScene(QPointF(automatic->width() / 2, automatic->height() / 2))
-                .toPoint());
         QTRY_VERIFY(scripted.updater->automaticallyChecksForUpdates());
         QTRY_VERIFY(automatic->property("checked").toBool());
 
@@ -163,27 +192,14 @@ class SettingsPageTest : public WindowFixture {
         writeScript(command, "echo \"$*\" >> '" + arguments.string() + "'");
         open(QString::fromStdString(command.string()));
         delegate->model().setPage(LibraryModel::Page::Settings);
-        auto* header = find("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        clickOn(find("disclosure-Advanced & diagnostics"));
         auto* plainStart = find("plainStart");
         QTRY_VERIFY(plainStart->isVisible());
         QCOMPARE(
             textOf("steamRemedy"),
             QStringLiteral("After Restart Steam, Steam starts with its browser in one process."));
         // Scrolled into view, as with the wheel: the page is taller than the window.
-        auto* page = plainStart->parentItem();
-        while (!page->property("contentY").isValid())
-            page = page->parentItem();
-        const double bottom = plainStart
-                                  ->mapToItem(page->property("contentItem").value<QQuickItem*>(),
-                                              QPointF(0, plainStart->height()))
-                                  .y();
-        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
-        QTRY_VERIFY(inside(plainStart, window->contentItem()));
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            plainStart->mapToScene(QPointF(plainStart->width() / 2, plainStart->height() / 2))
-                .toPoint());
+        clickOn(plainStart);
         const auto root = QString::fromStdString(runtime().root().string());
         const auto started = [&] { // what the command was started with, once it wrote it
             return fs::exists(arguments) ? QString::fromStdString(readText(arguments)).trimmed()

@@ -120,6 +120,28 @@ void WindowFixture::clickAlertButton(const char* name) {
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
 }
 
+void WindowFixture::scrollIntoView(QQuickItem* item) {
+    auto* page = item->parentItem();
+    while (page && !page->property("contentY").isValid())
+        page = page->parentItem();
+    QVERIFY2(page, "the item is on no scrolling page");
+    auto* content = page->property("contentItem").value<QQuickItem*>();
+    const double top = item->mapToItem(content, QPointF(0, 0)).y();
+    const double bottom = item->mapToItem(content, QPointF(0, item->height())).y();
+    const double contentY = page->property("contentY").toDouble();
+    if (bottom + 24 > contentY + page->height())
+        page->setProperty("contentY", std::max(0.0, bottom + 24 - page->height()));
+    else if (top < contentY)
+        page->setProperty("contentY", std::max(0.0, top - 24));
+    QTRY_VERIFY(inside(item, window->contentItem()));
+}
+
+void WindowFixture::clickOn(QQuickItem* item) {
+    scrollIntoView(item);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
 QString WindowFixture::slowCommand() const {
     const auto file = *dir / "slow.sh";
     writeScript(file, "sleep 2");

@@ -50,6 +50,10 @@ class WindowFixture : public QObject {
     QQuickItem* shown(const char* name) const;
     // The text an item of the window shows: a label's, a button's, the alert's parts.
     QString textOf(const char* name) const;
+    // Scrolls the page that holds `item` until all of it is in the window, as the wheel would.
+    void scrollIntoView(QQuickItem* item);
+    // A real click in the middle of an item, scrolled into view first.
+    void clickOn(QQuickItem* item);
     // A real click on one of the alert's buttons, as the user answers.
     void clickAlertButton(const char* name);
 

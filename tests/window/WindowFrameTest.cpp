@@ -320,8 +320,7 @@ class WindowFrameTest : public WindowFixture {
         open(QStringLiteral("/usr/bin/true"));
         delegate->model().setPage(LibraryModel::Page::Settings);
         auto* advanced = find<QQuickItem>("advanced");
-        auto* header = find<QQuickItem>("disclosure-Advanced & diagnostics");
-        QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(20, 8)).toPoint());
+        clickOn(find("disclosure-Advanced & diagnostics"));
         QVERIFY(advanced->property("expanded").toBool());
         delegate->model().setPage(LibraryModel::Page::Library);
         delegate->model().setPage(LibraryModel::Page::Settings);

@@ -50,7 +50,7 @@ class GameRoot {
         EXPECT_EQ(setup.status, 0) << setup.out;
         stop();
         fs::create_directories(runtime_.game().parent_path());
-        fs::copy_file(VANTRY_FAKE_GAME, runtime_.game());
+        fs::copy_file(VANTRY_SESSION_GAME, runtime_.game());
         writeText(runtime_.steam().parent_path() / "fake-steam-game.txt",
                   "steamapps\\common\\Age of Empires IV\\RelicCardinal.exe\n");
     }

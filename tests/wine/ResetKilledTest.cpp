@@ -47,6 +47,8 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
 
     const std::string steam(hollisk::ResetJournal::steamFolder);
     const std::string user = "drive_c/users/vantry-test";
+    // A second Windows user whose folder is a link elsewhere on C:.
+    const std::string linkedUser = "drive_c/users/player";
     std::string game(1 << 20, '\0');
     std::mt19937 bytes(11);
     for (auto& byte : game)
@@ -59,7 +61,10 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
         {steam + "/config/loginusers.vdf", "\"users\" {}"},
         {steam + "/config/config.vdf", "\"InstallConfigStore\" {}"},
         {steam + "/ssfn40000001", "sentry"},
+        {linkedUser + "/Saved Games/slot1.sav", "a save behind a link"},
     };
+    fs::create_directories(runtime.prefix() / "drive_c/Player");
+    fs::create_symlink("../Player", runtime.prefix() / linkedUser);
     for (const auto& [item, content] : planted)
         writeText(runtime.prefix() / item, content);
     writeText(root / "steam-sign-in-confirmed", "");
@@ -70,6 +75,7 @@ TEST(ResetKilled, AtRandomInstantsTheNextResetCompletesAndKeepsEverything) {
             const auto file = runtime.prefix() / item;
             EXPECT_TRUE(fs::exists(file) && readText(file) == content) << when << ": " << item;
         }
+        EXPECT_TRUE(fs::is_symlink(runtime.prefix() / linkedUser)) << when;
         EXPECT_FALSE(fs::exists(runtime.resetJournal())) << when;
         for (const auto& name : listFolder(root)) {
             EXPECT_FALSE(name.starts_with("reset-kept-")) << when << ": " << name;

@@ -32,6 +32,7 @@ std::map<std::string, std::string> WineCommands::environment(const std::string& 
     fs::create_directories(dir_ / temporary);
     return {{"HOME", (dir_ / "home").string()},
             {"XDG_DATA_HOME", (dir_ / "data").string()},
+            {"XDG_CACHE_HOME", cacheHome().string()},
             {"TMPDIR", (dir_ / temporary).string()},
             {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()},
             {"USER", "vantry-test"}};

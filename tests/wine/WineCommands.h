@@ -24,6 +24,8 @@ class WineCommands {
     // Starts an action and leaves it running.
     std::unique_ptr<Background> start(const fs::path& root, const std::string& action,
                                       const std::string& temporary = "tmp-a") const;
+    // The user cache folder of every command here.
+    fs::path cacheHome() const { return dir_ / "cache"; }
     // Wine's temporary folder of every command here (in a runtime folder of their own).
     fs::path wineTemporary() const;
     // The same data root seen from this process.

@@ -45,7 +45,7 @@ TEST(WineCommands, OwnStepsLeaveNoSessionAndARealSessionIsFoundAndEnded) {
     outcome = commands.run(root, "setup", "tmp-b");
     ASSERT_EQ(outcome.status, 0) << outcome.out;
     EXPECT_EQ(outcome.out.find("Steam is already open"), std::string::npos) << outcome.out;
-    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":false})");
+    EXPECT_EQ(readText(root / "steam-session.json"), R"({"hud":false,"optimized":true})");
     EXPECT_TRUE(runtime.running());
     ASSERT_TRUE(eventually([&] { return contains(commands.processes(root), "steam.exe"); },
                            std::chrono::seconds(30)));

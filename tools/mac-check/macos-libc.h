@@ -15,7 +15,8 @@
 #define _XOPEN_SOURCE 700
 #define _DEFAULT_SOURCE 1
 
-#ifdef __cplusplus
+// (The libc++ pass has no such header: libc++ takes no extensions it is not given.)
+#if defined(__cplusplus) && __has_include(<bits/c++config.h>)
 #include <bits/c++config.h>
 // libstdc++ waits with glibc's clock-taking extensions where glibc has them; without
 // _GNU_SOURCE they are not declared, and the Mac's C++ library does without them too.

@@ -23,7 +23,10 @@
  *   ("steamapps\common\<installFolder>\<executable>"), a file "fake-steam-game.txt" next to it
  *   holds, in the game's folder.
  *   The browser helper is a copy of this program, bin\cef\cef.win7x64\steamwebhelper.exe, run
- *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s). */
+ *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s).
+ *   Every client start writes "fake-steam-environment.txt" next to it: "launch" when it was
+ *   asked to launch a game (-applaunch) or "library", then the name of each optimization
+ *   variable it got, one a line: what the game it starts would get. */
 typedef void* HANDLE;
 typedef int BOOL;
 typedef unsigned long DWORD;
@@ -81,6 +84,7 @@ __declspec(dllimport) void __stdcall ExitProcess(unsigned status);
 #define SHARE_ALL 0x7ul
 #define OPEN_EXISTING 3ul
 #define OPEN_ALWAYS 4ul
+#define CREATE_ALWAYS 2ul
 #define INVALID_HANDLE ((HANDLE)(long long)-1)
 #define NO_FILE 0xFFFFFFFFul
 #define FOREVER 0xFFFFFFFFul
@@ -273,6 +277,22 @@ static enum Mode readMode(const char** remedy) {
     return plain;
 }
 
+/* What the game started by this client would get of Vantry's optimizations. */
+static void recordEnvironment(const wchar_t* commandLine) {
+    static const wchar_t* const names[] = {L"HARBEN_SOFTFAULT_GAME", L"HARBEN_CODE_CACHE_GAME",
+                                           L"HARBEN_SIDECAR_PATH"};
+    static const char* const lines[] = {"HARBEN_SOFTFAULT_GAME\r\n", "HARBEN_CODE_CACHE_GAME\r\n",
+                                        "HARBEN_SIDECAR_PATH\r\n"};
+    const HANDLE file = CreateFileW(join(folder, L"fake-steam-environment.txt"), GENERIC_WRITE,
+                                    SHARE_ALL, 0, CREATE_ALWAYS, 0, 0);
+    if (file == INVALID_HANDLE) return;
+    write(file, switchGiven(commandLine, "-applaunch") ? "launch\r\n" : "library\r\n");
+    static wchar_t value[1024];
+    for (unsigned i = 0; i < 3; ++i)
+        if (GetEnvironmentVariableW(names[i], value, 1024)) write(file, lines[i]);
+    CloseHandle(file);
+}
+
 /* Starts the game "fake-steam-game.txt" names, as Steam does on "-applaunch". */
 static void launchGame(void) {
     static wchar_t game[1024], gameFolder[1024], gameLine[1100];
@@ -342,6 +362,7 @@ void start(void) {
         folder[i] = self[i];
     folder[end] = 0;
 
+    recordEnvironment(commandLine);
     if (switchGiven(commandLine, "-applaunch")) launchGame();
     const char* remedy;
     enum Mode mode = readMode(&remedy);

@@ -14,7 +14,6 @@ extern "C" {
 
 int proc_listallpids(void* buffer, int buffersize);
 int proc_pidinfo(int pid, int flavor, uint64_t arg, void* buffer, int buffersize);
-int proc_name(int pid, void* buffer, uint32_t buffersize);
 int proc_pidpath(int pid, void* buffer, uint32_t buffersize);
 
 #ifdef __cplusplus

@@ -13,8 +13,8 @@
 // The working folder of the child. POSIX 2024's name arrived in macOS 26, which deprecates the
 // older _np one (macOS SDK 26, usr/include/spawn.h).
 extern "C" {
-int posix_spawn_file_actions_addchdir(posix_spawn_file_actions_t* __restrict,
-                                      const char* __restrict);
+__attribute__((availability(macos, introduced = 26.0))) int
+posix_spawn_file_actions_addchdir(posix_spawn_file_actions_t* __restrict, const char* __restrict);
 [[deprecated("first deprecated in macOS 26.0 - posix_spawn_file_actions_addchdir(3) has replaced "
              "posix_spawn_file_actions_addchdir_np(3)")]] int
 posix_spawn_file_actions_addchdir_np(posix_spawn_file_actions_t* __restrict,

@@ -87,7 +87,7 @@ typedef NS_ENUM(NSInteger, NSWindowTitleVisibility){
 // https://developer.apple.com/documentation/appkit/nsapplication/orderfrontstandardaboutpanel(_:)
 - (void)orderFrontStandardAboutPanel:(nullable id)sender;
 // https://developer.apple.com/documentation/appkit/nsapplication/activate()
-- (void)activate;
+- (void)activate __attribute__((availability(macos, introduced = 14.0)));
 @end
 // https://developer.apple.com/documentation/appkit/nsapp
 APPKIT_EXTERN __kindof NSApplication* _Null_unspecified NSApp;

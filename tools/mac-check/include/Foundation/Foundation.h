@@ -66,6 +66,8 @@ NS_ASSUME_NONNULL_BEGIN
 @interface NSString : NSObject <NSCopying>
 // https://developer.apple.com/documentation/foundation/nsstring/filesystemrepresentation
 @property(readonly) const char* fileSystemRepresentation NS_RETURNS_INNER_POINTER;
+// https://developer.apple.com/documentation/foundation/nsstring/stringwithutf8string:
++ (nullable instancetype)stringWithUTF8String:(const char*)nullTerminatedCString;
 @end
 
 // https://developer.apple.com/documentation/foundation/nsdictionary
@@ -96,8 +98,19 @@ FOUNDATION_EXPORT NSErrorUserInfoKey const NSLocalizedDescriptionKey;
 @property(readonly, copy) NSString* localizedDescription;
 @end
 
+// https://developer.apple.com/documentation/foundation/nsurlresourcekey
+typedef NSString* NSURLResourceKey NS_TYPED_EXTENSIBLE_ENUM;
+// https://developer.apple.com/documentation/foundation/nsurlisexcludedfrombackupkey
+FOUNDATION_EXPORT NSURLResourceKey const NSURLIsExcludedFromBackupKey;
+
 // https://developer.apple.com/documentation/foundation/nsurl
 @interface NSURL : NSObject <NSCopying>
+// https://developer.apple.com/documentation/foundation/nsurl/fileurlwithpath:isdirectory:
++ (NSURL*)fileURLWithPath:(NSString*)path isDirectory:(BOOL)isDir;
+// https://developer.apple.com/documentation/foundation/nsurl/setresourcevalue:forkey:error:
+- (BOOL)setResourceValue:(nullable id)value
+                  forKey:(NSURLResourceKey)key
+                   error:(NSError* _Nullable* _Nullable)error;
 // https://developer.apple.com/documentation/foundation/nsurl/isfileurl
 @property(readonly, getter=isFileURL) BOOL fileURL;
 // https://developer.apple.com/documentation/foundation/nsurl/path
@@ -110,6 +123,8 @@ FOUNDATION_EXPORT NSErrorUserInfoKey const NSLocalizedDescriptionKey;
 
 // https://developer.apple.com/documentation/foundation/nsnumber
 @interface NSNumber : NSValue
+// https://developer.apple.com/documentation/foundation/nsnumber/numberwithbool:
++ (NSNumber*)numberWithBool:(BOOL)value;
 // https://developer.apple.com/documentation/foundation/nsnumber/boolvalue
 @property(readonly) BOOL boolValue;
 @end
