@@ -156,7 +156,7 @@ bool GameFollowing::stalled() const {
 }
 
 void GameFollowing::look(const Runtime& runtime, std::span<const SessionProcess> processes,
-                         Clock::time_point now) {
+                         Clock::time_point now, std::string_view buildID) {
     if (over()) return;
     const bool alive = runsGame(processes, runtime.profile());
     if (logFile.empty()) {
@@ -174,6 +174,7 @@ void GameFollowing::look(const Runtime& runtime, std::span<const SessionProcess>
         lastLine = now;
         session = GameSession{};
         session->start = secondsNow();
+        session->buildID = buildID;
         record(runtime, *session);
     }
     if (alive) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace hollisk {
 
@@ -60,9 +61,10 @@ struct GameFollowing {
     static GameFollowing start(std::uint64_t id, const Runtime& runtime, GameLogFormat format,
                                Clock::time_point now);
 
-    // One look with the session's processes as the refresh read them.
+    // One look with the session's processes as the refresh read them, and the installed build
+    // Steam's manifest names (kept with a session when it is first seen).
     void look(const Runtime& runtime, std::span<const SessionProcess> processes,
-              Clock::time_point now);
+              Clock::time_point now, std::string_view buildID = {});
 
     bool running() const { return session && !session->ending; }
     // The game runs and its log has said nothing for longer than its step allows.

@@ -2,6 +2,7 @@
 #include "Core/Failure.h"
 #include "Core/GameFollowing.h"
 #include "Core/GameSessions.h"
+#include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
 #include "Core/TimeLimits.h"
@@ -32,7 +33,8 @@ void Runtime::watchGame(const std::optional<GameLogFormat>& format) const {
     while (!following.over()) {
         std::this_thread::sleep_for(limits::gameWatchInterval);
         try {
-            following.look(*this, sessionProcesses(root_), Clock::now());
+            following.look(*this, sessionProcesses(root_), Clock::now(),
+                           following.session ? "" : LibrarySnapshot::inspect(*this).update.buildID);
         } catch (const ProcessTableUnreadable&) {
             continue; // no look this time rather than a game taken for gone
         }

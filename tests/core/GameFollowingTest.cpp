@@ -122,7 +122,7 @@ TEST_F(GameFollowingTest, EachEndingIsNamedAndRecorded) {
         auto following = GameFollowing::start(1, runtime_, shortLimits(), t0);
         following.look(runtime_, {}, t0 + 2s);
         EXPECT_FALSE(following.session) << "not shown yet";
-        following.look(runtime_, gameRunning(), t0 + 4s);
+        following.look(runtime_, gameRunning(), t0 + 4s, "21436587");
         ASSERT_TRUE(following.running());
         c.during(*this);
         for (auto at = 6s; at <= 4s + c.runs; at += 2s)
@@ -138,6 +138,7 @@ TEST_F(GameFollowingTest, EachEndingIsNamedAndRecorded) {
         EXPECT_EQ(kept.back().ending, c.ending);
         EXPECT_EQ(kept.back().lastStep, c.lastStep);
         EXPECT_TRUE(kept.back().end);
+        EXPECT_EQ(kept.back().buildID, "21436587");
     }
 }
 
