@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/GameBuild.h"
-#include "Core/GameSettings.h"
 #include "Core/GameFollowing.h"
+#include "Core/GameSettings.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SteamFollowing.h"
