@@ -46,9 +46,6 @@ class GameFollower : public QObject {
     // How the session ended when that was not clean, or empty.
     QString ending() const;
 
-    // The notice's close button.
-    Q_INVOKABLE void dismiss() { stop(); }
-
   signals:
     void changed();
 
