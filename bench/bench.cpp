@@ -2,8 +2,9 @@
 //   digest throughput against `openssl dgst -sha256` on the same 1 GiB file, and peak memory
 //   against a minimal process; the added latency of Runtime::run over a bare posix_spawn and
 //   waitpid; the start-up cost of `Hollisk --command <unknown>` against /usr/bin/true; the CPU
-//   time of one refresh tick (inspect + isGameRunning) and what the watch over Steam adds to it,
-//   and the tick with the fuller manifest reading of a game update and the build's cached digest;
+//   time of one refresh tick (inspect + isGameRunning) and what the watches over Steam and over
+//   the game add to it, and the tick with the fuller manifest reading of a game update and the
+//   build's cached digest;
 //   and an engine switch-over on the real
 //   engine against `cp -a` plus two `openssl dgst -sha256` passes over the same folder; the
 //   time `prepare` adds to the Wine programs it runs (real engine, download in place); how long
@@ -14,6 +15,7 @@
 #include "Core/DownloadProgressFile.h"
 #include "Core/Files.h"
 #include "Core/GameBuild.h"
+#include "Core/GameFollowing.h"
 #include "Core/LibrarySnapshot.h"
 #include "Core/Runtime.h"
 #include "Core/SessionTracking.h"
@@ -204,6 +206,44 @@ void steamWatchBench(const Runtime& runtime) {
     const double perLook = (cpuSeconds() - start) / looks;
     std::printf("Steam watch's look added to a refresh tick (processes, update log, remedy): "
                 "%.3f ms CPU (goal < 1 ms)%s\n",
+                perLook * 1e3, rightAnswers ? "" : " [WRONG ANSWER]");
+}
+
+// What the game's following adds to a refresh tick: one look with the processes the tick read
+// already (the game among them), a line added to the game's log each tick behind 1 MiB written
+// before, and twenty earlier sync error files beside it.
+void gameFollowerBench(const fs::path& resources, const fs::path& folder) {
+    const auto format = loadGameLogFormat(resources, "aoe4");
+    if (!format) {
+        std::printf("game follower's look: no game log format in %s\n", resources.c_str());
+        return;
+    }
+    Host host = Host::current();
+    host.home = host.applicationSupport = folder;
+    const Runtime runtime(folder / "game-root", resources, GameProfile::aoeIV(), host);
+    const auto logFile = runtime.prefix() / "drive_c/users/bench" / format->file;
+    std::string earlier = "12:00:00.000 Log started\n";
+    while (earlier.size() < 1024 * 1024)
+        earlier += "12:00:01.000 Loading step: [Shaders] compiling 1234 of 5678\n";
+    write(logFile, earlier);
+    for (int i = 0; i < 20; ++i)
+        write(logFile.parent_path() / ("SyncError_" + std::to_string(i) + ".txt"), "x");
+    std::vector<SessionProcess> processes = sessionProcesses(runtime.root());
+    processes.push_back({ProcessHandle(getpid()), "RelicCardinal.exe", false});
+    auto following = GameFollowing::start(1, runtime, *format, Clock::now());
+    std::ofstream growing(logFile, std::ios::app);
+    const int looks = 200;
+    bool rightAnswers = true;
+    const double start = cpuSeconds();
+    for (int i = 0; i < looks; ++i) {
+        growing << "12:00:02.000 Loading step: [Step " << i << "]\n" << std::flush;
+        following.look(runtime, processes, Clock::now());
+        rightAnswers = rightAnswers && following.running() &&
+                       following.log.step() == "Step " + std::to_string(i);
+    }
+    const double perLook = (cpuSeconds() - start) / looks;
+    std::printf("game follower's look added to a refresh tick (its log, its state): %.3f ms CPU "
+                "(goal < 0.5 ms)%s\n",
                 perLook * 1e3, rightAnswers ? "" : " [WRONG ANSWER]");
 }
 
@@ -452,6 +492,7 @@ int main(int argc, char** argv) {
     const fs::path contents = fs::path(argv[1]).parent_path().parent_path();
     refreshTickBench(folder);
     gameUpdateTickBench(folder);
+    gameFollowerBench(contents / "Resources", folder);
     downloadProgressBench(folder);
     engineSwitchBench(contents / "Resources", folder);
     prepareBench(contents / "Resources", contents / "Helpers", folder);

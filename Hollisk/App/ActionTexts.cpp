@@ -63,6 +63,7 @@ const std::array table = {
         QStringLiteral("⌘ Command keeps its Mac meaning from Steam's next start."), false),
     commandLineOnly(Action::prepare),
     commandLineOnly(Action::watch),
+    commandLineOnly(Action::gameWatch),
 };
 
 } // namespace

@@ -163,7 +163,7 @@ void LibraryModel::refresh() {
 }
 
 Followed LibraryModel::followed() const {
-    return {.steam = steam_.following()};
+    return {.steam = steam_.following(), .game = game_.following()};
 }
 
 void LibraryModel::take(const LibraryScan& scan) {
@@ -182,6 +182,11 @@ void LibraryModel::take(const LibraryScan& scan) {
     steam_.setRemedy(scan.remedy);
     gameSettings_.take(scan.gameSettings, scan.gameSettingsWaiting);
     gameSessions_.take(scan.gameSessions);
+    // The game's session: followed from Play, or from when it is seen running without one.
+    if (scan.followed.game)
+        game_.take(*scan.followed.game);
+    else if (scan.snapshot.stage == GameStage::running && !game_.active())
+        game_.follow(runtime(), GameFollower::Clock::now());
 }
 
 void LibraryModel::select(const GameProfile& profile) {
@@ -189,6 +194,7 @@ void LibraryModel::select(const GameProfile& profile) {
     profile_ = profile;
     emit profileChanged();
     steam_.stop();
+    game_.stop();
     setError({});
     setNotice({});
     setLaunching(false);
@@ -266,12 +272,15 @@ void LibraryModel::run(Action action) {
     // Steam's update log is followed from where it stands now.
     if (texts->startsSteam)
         steam_.follow(steamUpdateLogFile(runtime()), SteamFollower::Clock::now());
+    // The game's log is followed from where it stands before the game starts.
+    if (action == Action::play) game_.follow(runtime(), GameFollower::Clock::now());
     command_.start(action, seams_.executable, arguments, runtime().root() / names::downloads);
 }
 
 void LibraryModel::complete(Action action, int status, const QString& output) {
     if (status != 0) {
         steam_.stop(); // no Steam was started
+        if (action == Action::play) game_.stop();
         setError(friendlyError(output));
         command_.setDetails(output);
         return refresh();

@@ -3,6 +3,7 @@
 #include "App/ActionTexts.h"
 #include "App/CommandRun.h"
 #include "App/DownloadNotices.h"
+#include "App/GameFollower.h"
 #include "App/GameSessionList.h"
 #include "App/GameSettingsChoice.h"
 #include "App/GameTitles.h"
@@ -68,6 +69,7 @@ class LibraryModel : public QObject {
     Q_PROPERTY(hollisk::DownloadNotices* downloadNotices READ downloadNoticesObject CONSTANT)
     Q_PROPERTY(hollisk::GameUpdateNotice* gameUpdate READ gameUpdateObject CONSTANT)
     Q_PROPERTY(hollisk::SteamFollower* steam READ steamObject CONSTANT)
+    Q_PROPERTY(hollisk::GameFollower* game READ gameObject CONSTANT)
     Q_PROPERTY(hollisk::GameSettingsChoice* gameSettings READ gameSettingsObject CONSTANT)
     Q_PROPERTY(hollisk::GameSessionList* gameSessions READ gameSessionsObject CONSTANT)
 
@@ -139,6 +141,8 @@ class LibraryModel : public QObject {
     // The Steam session a command started: its own update, the watch's faults, the remedy.
     const SteamFollower& steam() const { return steam_; }
     SteamFollower* steamObject() { return &steam_; }
+    const GameFollower& game() const { return game_; }
+    GameFollower* gameObject() { return &game_; }
     GameSettingsChoice* gameSettingsObject() { return &gameSettings_; }
     // The game's last play sessions.
     const GameSessionList& gameSessions() const { return gameSessions_; }
@@ -191,6 +195,7 @@ class LibraryModel : public QObject {
     Q_INVOKABLE void openSteam() { run(Action::steam); }
     Q_INVOKABLE void checkMac() { run(Action::check); }
     Q_INVOKABLE void saveReport() { run(Action::report); }
+    Q_INVOKABLE void play() { run(Action::play); } // "Play again" after a game that closed
     Q_INVOKABLE void agree();
     Q_INVOKABLE void confirmSignIn();
     Q_INVOKABLE void reuseLegacy();
@@ -257,6 +262,7 @@ class LibraryModel : public QObject {
     DownloadNotices downloadNotices_;
     GameUpdateNotice gameUpdate_;
     SteamFollower steam_;
+    GameFollower game_;
     GameSettingsChoice gameSettings_;
     GameSessionList gameSessions_;
 

@@ -42,6 +42,11 @@ const std::array table = {
     ActionEntry{Action::commandAsCtrl, "command-as-ctrl",
                 "Makes Command work as Ctrl and Option as Alt in the game.", changes,
                 choosing([](GameSettings& settings) { settings.commandIsCtrl = true; })},
+    ActionEntry{Action::gameWatch, "game-watch",
+                "Follows the game until it closes, saying its loading steps, a stall and how it "
+                "ended.",
+                DataFolderUse::follows,
+                [](const Runtime& runtime, const ActionOptions&) { runtime.watchGame(); }},
     ActionEntry{Action::install, "install", "Opens Steam at the game's installation.", changes,
                 [](const Runtime& runtime, const ActionOptions& options) {
                     runtime.openSteam(runtime.steamStart(SteamStart::Open::install, options.hud));

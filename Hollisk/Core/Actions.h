@@ -21,6 +21,7 @@ enum class Action {
     reset,
     stop,
     watch,
+    gameWatch,
     restartSteam,
     plainStart,
     report,

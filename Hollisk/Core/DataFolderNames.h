@@ -19,6 +19,7 @@ inline constexpr char steamWatchLock[] = "steam-watch.lock"; // held while one i
 inline constexpr char gameSessions[] = "game-sessions.json"; // the last sessions of the game
 inline constexpr char gameDigest[] = "game-digest.json";     // the game executable's, by its stamp
 inline constexpr char importCheck[] = "import-check.json";   // what the installed build imports
+inline constexpr char gameStopped[] = "game-stopped";        // when `stop` last ended the game
 inline constexpr char gstreamerRegistry[] = "gstreamer-registry.bin";
 inline constexpr char gameSettings[] = "game-settings.json"; // what the player chose (GameSettings)
 // In the prefix: what its registry was given last of those settings.

@@ -50,6 +50,8 @@ LibraryScan LibraryScan::of(const Runtime& runtime, const std::filesystem::path&
         seen.stage == GameStage::running || (seen.stage == GameStage::downloading && !seen.paused);
     // No look this time rather than a session taken for gone: the next refresh looks again.
     if (followed.steam && result.sessionsKnown) followed.steam->look(runtime, processes, busy, now);
+    if (followed.game && result.sessionsKnown)
+        followed.game->look(runtime, processes, now, seen.update.buildID);
     result.followed = std::move(followed);
     return result;
 }

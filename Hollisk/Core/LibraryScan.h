@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/GameBuild.h"
+#include "Core/GameFollowing.h"
 #include "Core/GameSessions.h"
 #include "Core/GameSettings.h"
 #include "Core/LibrarySnapshot.h"
@@ -21,7 +22,8 @@ namespace hollisk {
 // follows nothing. A watcher is one member here, moved on in LibraryScan::of and taken back by
 // its part of the model.
 struct Followed {
-    std::optional<SteamFollowing> steam; // the Steam session a command of the window started
+    std::optional<SteamFollowing> steam;    // the Steam session a command of the window started
+    std::optional<GameFollowing> game = {}; // the game's session, from Play until it ends
 };
 
 // The whole reading of one refresh of the window, off the main thread: the game's stage off the

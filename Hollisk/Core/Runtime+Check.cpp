@@ -33,6 +33,7 @@ void Runtime::check() const {
     if (const auto seen = readObservations(observationsFile()); !seen.empty())
         if (const auto fault = faultNamed(seen.back().outcome))
             say("Steam's last session ended in a fault: " + std::string(faultText(*fault)));
+    sayLastGameSession();
     if (!exists(game())) return;
     // The report's check, its logs moved out, leaves nothing in the data folder: not even the
     // digest's cache.

@@ -1,5 +1,6 @@
 #include "Core/Failure.h"
 #include "Core/FailurePhrases.h"
+#include "Core/GameFollowing.h"
 #include "Core/Log.h"
 #include "Core/Runtime.h"
 #include "Core/Say.h"
@@ -111,7 +112,10 @@ void Runtime::requireReachableSession() const {
 
 void Runtime::stop() const {
     try {
-        if (!exists(server()) && sessionProcesses(root_).empty()) return;
+        const auto processes = sessionProcesses(root_);
+        if (!exists(server()) && processes.empty()) return;
+        // Before the game goes: its following must never see it gone without the mark.
+        if (runsGame(processes, profile_)) markGameStopped(*this);
         if (const auto left = endSession(); !left.empty()) throw notStopped(left);
     } catch (const ProcessTableUnreadable& error) {
         // Without the table nothing tells the session from other programs, nor says it ended.

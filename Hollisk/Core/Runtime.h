@@ -3,6 +3,7 @@
 #include "Core/DataFolderNames.h"
 #include "Core/EngineManifest.h"
 #include "Core/Failure.h"
+#include "Core/GameLogFormat.h"
 #include "Core/GameProfile.h"
 #include "Core/ImportCheck.h"
 #include "Core/Process.h"
@@ -180,6 +181,12 @@ class Runtime {
     // fault (throws Failure with it), at most limits::steamWatch; records what it saw. Takes no
     // lock: `stop` and a restart are never held up by it. Fails when no session runs.
     void watchSteam(const SteamWatchLimits& limits) const;
+    // Follows the game until its process is gone, saying each loading step and a stall, then
+    // its ending; records the session. `format` is the catalog's unless given. Fails when the
+    // game never shows, or when it did not end cleanly or by `stop`. Takes no lock.
+    void watchGame(const std::optional<GameLogFormat>& format = std::nullopt) const;
+    // Says how the game's last recorded session ended, if there is one.
+    void sayLastGameSession() const;
     // Ends the session as `stop` does, takes the next remedy (clearing Steam's browser cache
     // when the remedy says so), remembers it and starts Steam with it.
     void restartSteam(bool hud) const;

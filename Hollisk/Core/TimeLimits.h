@@ -100,4 +100,9 @@ inline constexpr std::chrono::milliseconds steamWatchInterval = 1s;
 // writer that holds it longer is stuck, and waiting on would stall the window's refresh.
 inline constexpr std::chrono::milliseconds steamWatchLock = 2s;
 
+// The game's following (see GameFollowing.h): how long after Play the game may take to show
+// (Steam may update it first), and how often "game-watch" looks at it.
+inline constexpr std::chrono::milliseconds gameAppearing = 900s;
+inline constexpr std::chrono::milliseconds gameWatchInterval = 1s;
+
 } // namespace hollisk::limits

@@ -34,6 +34,7 @@ ColumnLayout {
     GameUpdateCard { objectName: "gameUpdate"; notice: page.model.gameUpdate; busy: page.model.busy; onPlayPlain: page.model.playWithoutOptimizations() }
     SteamUpdateCard { objectName: "steamUpdate"; watch: page.model.steam }
     SteamWatchdogCard { objectName: "steamWatchdog"; watchdog: page.model.steam; busy: page.model.busy }
+    GameCard { objectName: "game"; libraryModel: page.model }
     NoticeCard { objectName: "steamUpdateStall"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.stall }
     NoticeCard { objectName: "steamUpdateFailure"; kind: NoticeCard.Download; libraryModel: page.model; text: page.model.steam.failure }
     SetupGuide { objectName: "setupGuide"; visible: !page.model.playable; libraryModel: page.model }

@@ -22,6 +22,8 @@ const std::string actionList =
     "  command-as-command  Gives the Command and Option keys their Mac meaning in the game "
     "again.\n"
     "  command-as-ctrl     Makes Command work as Ctrl and Option as Alt in the game.\n"
+    "  game-watch          Follows the game until it closes, saying its loading steps, a stall "
+    "and how it ended.\n"
     "  install             Opens Steam at the game's installation.\n"
     "  plain-start         Forgets the remedy in force: Steam starts as usual again.\n"
     "  play                Checks the game executable's digest, then asks Steam to launch the "

@@ -343,6 +343,62 @@ class LibraryPageTest : public WindowFixture {
                      QStringLiteral("Your game is opening through Steam without the "
                                     "optimizations. If Steam asks for confirmation, choose Play."));
     }
+
+    // The game Play started loads, then goes without its quit line: the page shows its step,
+    // then the ending with "Save a report" and "Play again", which plays again.
+    void gameEndingOffersAReportAndPlayAgain() {
+        writeStage(QStringLiteral("ready"));
+        const auto resources = *dir / "app/Vantry.app/Contents/Resources";
+        fs::create_directories(resources);
+        fs::copy_file(builtResources() / "games.json", resources / "games.json",
+                      fs::copy_options::overwrite_existing);
+        const auto logFolder =
+            runtime().prefix() / "drive_c/users/player/Documents/My Games/Age of Empires IV";
+        fs::create_directories(logFolder);
+        const auto arguments = *dir / "arguments";
+        const auto command = *dir / "command.sh";
+        writeScript(command, "echo \"$*\" >> '" + arguments.string() + "'");
+        open(QString::fromStdString(command.string()));
+        auto& model = delegate->model();
+        model.play();
+        QTRY_VERIFY(!model.busy());
+        const auto look = [&] {
+            QSignalSpy taken(model.gameObject(), &GameFollower::changed);
+            QTRY_VERIFY((model.refresh(), taken.count() >= 2));
+        };
+        const auto program = runtime().root() / "engine/lib/wine/wine-preloader";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(childProgram(), program);
+        auto game = std::make_unique<Background>(
+            program,
+            std::vector<std::string>{
+                "as",
+                R"(C:\Program Files (x86)\Steam\steamapps\common\Age of Empires IV\RelicCardinal.exe)",
+                "println", "up", "sleep", "60"});
+        QCOMPARE(game->readLine(), std::optional<std::string>("up"));
+        writeText(logFolder / "warnings.log", "12:00:01 Loading step: [Graphics driver check]\r\n");
+        look();
+        QTRY_COMPARE(textOf("gameText"), QStringLiteral("Loading: Graphics driver check…"));
+        QVERIFY(!find("gamePlayAgain")->isVisible());
+        game.reset();
+        // The look that sees it gone is the following's last.
+        auto* again = find("gamePlayAgain");
+        QTRY_VERIFY((model.refresh(), again->isVisible()));
+        QVERIFY(find("gameSaveReport")->isVisible());
+        QCOMPARE(textOf("gameText"),
+                 QStringLiteral("The game's last session ended: it closed without quitting, as a "
+                                "crash does. Its last loading step was \"Graphics driver "
+                                "check\"."));
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            again->mapToScene(QPointF(again->width() / 2, again->height() / 2)).toPoint());
+        const auto root = QString::fromStdString(runtime().root().string());
+        QTRY_COMPARE(
+            QString::fromStdString(readText(arguments)).split('\n', Qt::SkipEmptyParts).last(),
+            "--command play --game aoe4 --data-root " + root);
+        QTRY_VERIFY(!model.busy());
+        QVERIFY2(!again->isVisible(), "a new session is followed");
+    }
 };
 
 int main(int argc, char** argv) {

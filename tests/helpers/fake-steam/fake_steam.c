@@ -19,6 +19,9 @@
  *   cache folder (%LOCALAPPDATA%\Steam\htmlcache) being one the client made: the client makes
  *   it when it is missing, as Steam's browser does, and marks it; any other cache (one from
  *   before, say) holds the fault until it is cleared.
+ *   With "-applaunch" it also starts the game: the program whose path, relative to its folder
+ *   ("steamapps\common\<installFolder>\<executable>"), a file "fake-steam-game.txt" next to it
+ *   holds, in the game's folder.
  *   The browser helper is a copy of this program, bin\cef\cef.win7x64\steamwebhelper.exe, run
  *   with "--fake-steam-helper" (stays) or "--fake-steam-helper-crash" (exits after 2 s).
  *   Every client start writes "fake-steam-environment.txt" next to it: "launch" when it was
@@ -290,6 +293,46 @@ static void recordEnvironment(const wchar_t* commandLine) {
     CloseHandle(file);
 }
 
+/* Starts the game "fake-steam-game.txt" names, as Steam does on "-applaunch". */
+static void launchGame(void) {
+    static wchar_t game[1024], gameFolder[1024], gameLine[1100];
+    const HANDLE file = CreateFileW(join(folder, L"fake-steam-game.txt"), GENERIC_READ, SHARE_ALL,
+                                    0, OPEN_EXISTING, 0, 0);
+    if (file == INVALID_HANDLE) return;
+    DWORD size = 0;
+    ReadFile(file, modeText, sizeof modeText - 1, &size, 0);
+    CloseHandle(file);
+    modeText[size] = 0;
+    unsigned n = 0;
+    for (const wchar_t* c = folder; *c && n < 1000; ++c)
+        game[n++] = *c;
+    for (const char* c = modeText; (unsigned char)*c >= ' ' && n < 1000; ++c)
+        game[n++] = (wchar_t)*c;
+    game[n] = 0;
+    unsigned end = n;
+    while (end && game[end - 1] != '\\')
+        --end;
+    for (unsigned i = 0; i < end; ++i)
+        gameFolder[i] = game[i];
+    gameFolder[end] = 0;
+    unsigned k = 0;
+    gameLine[k++] = '"';
+    for (unsigned i = 0; i < n; ++i)
+        gameLine[k++] = game[i];
+    gameLine[k++] = '"';
+    gameLine[k] = 0;
+
+    STARTUPINFOW startup;
+    PROCESS_INFORMATION started;
+    char* bytes = (char*)&startup;
+    for (unsigned i = 0; i < sizeof startup; ++i)
+        bytes[i] = 0;
+    startup.size = sizeof startup;
+    if (!CreateProcessW(game, gameLine, 0, 0, 0, 0, 0, gameFolder, &startup, &started)) return;
+    CloseHandle(started.thread);
+    CloseHandle(started.process);
+}
+
 static void sleepForever(void) {
     for (;;)
         Sleep(1000);
@@ -320,6 +363,7 @@ void start(void) {
     folder[end] = 0;
 
     recordEnvironment(commandLine);
+    if (switchGiven(commandLine, "-applaunch")) launchGame();
     const char* remedy;
     enum Mode mode = readMode(&remedy);
     if (mode == plain) sleepForever();
