@@ -4,6 +4,7 @@
 #include "App/Questions.h"
 #include "App/StageTexts.h"
 #include "App/UpdateCoordinator.h"
+#include "Base/ThreadHandoff.h"
 #include "Core/DataFolderNames.h"
 #include "Core/DataRoot.h"
 #include "Core/Files.h"
@@ -20,6 +21,9 @@
 namespace hollisk {
 
 namespace {
+
+// What a refresh hands to the pool's thread, and its result back (see ThreadHandoff.h).
+char refreshHandOver;
 
 const QString showFPSKey = QStringLiteral("showFPS");
 constexpr const char* licensePath = "Licenses/Apple-GPTK-License.rtf";
@@ -149,10 +153,14 @@ void LibraryModel::refresh() {
     const std::string id = profile_.id;
     const auto legacy = legacyFolder();
     QPointer<LibraryModel> self(this);
+    handOver(&refreshHandOver);
     QThreadPool::globalInstance()->start([self, rt, id, legacy, followed = followed()] {
+        takeOver(&refreshHandOver);
         const auto result = LibraryScan::of(rt, legacy, followed, std::chrono::steady_clock::now());
+        handOver(&refreshHandOver);
         // Posted through the application object, which outlives any model.
         QMetaObject::invokeMethod(qApp, [self, id, root = rt.root(), result] {
+            takeOver(&refreshHandOver);
             if (!self) return;
             self->refreshInFlight_ = false;
             // Another game or data folder was chosen meanwhile: look at that one instead.
