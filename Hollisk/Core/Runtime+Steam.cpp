@@ -93,8 +93,17 @@ void Runtime::openSteam(const SteamStart& start) const {
             "reopening it.");
 
     // What the game reads as it starts goes in first: the settings only into an idle prefix,
-    // the shader cache's place whenever the game is not running.
-    if (!sessionRunning) giveGameSettings();
+    // the shader cache's place whenever the game is not running. Settings the registry could not
+    // take wait for the next start (`check` says so); Steam opens all the same.
+    if (!sessionRunning) {
+        try {
+            giveGameSettings();
+        } catch (const std::exception& error) {
+            logFailure(LogCategory::session,
+                       std::string("the game settings wait for Steam's next start: ") +
+                           error.what());
+        }
+    }
     if (!sessionRunning || !isGameRunning(*this))
         keepShaderCache(lookedShaderCache(), shaderCache());
 
