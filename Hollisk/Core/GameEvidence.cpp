@@ -138,11 +138,8 @@ std::optional<size_t> copyInto(int folder, Found& file) {
     }
     struct stat status {};
     if (::fstat(file.fd.get(), &status) == 0) {
-#ifdef __APPLE__
-        const timespec times[2] = {status.st_atimespec, status.st_mtimespec};
-#else
-        const timespec times[2] = {status.st_atim, status.st_mtim};
-#endif
+        // Whole seconds: the one spelling of a file's times that macOS and Linux share.
+        const timespec times[2] = {{status.st_atime, 0}, {status.st_mtime, 0}};
         ::futimens(copy.get(), times);
     }
     return content->size();

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hollisk {
@@ -25,13 +25,12 @@ constexpr std::size_t maxFolderDlls = 4096;
 
 // Which build a result is for: the executable as it is on disk, and the engine it runs on.
 nlohmann::json buildKey(const fs::path& executable, const fs::path& engine) {
-    struct stat status {};
-    if (::stat(executable.c_str(), &status) != 0)
-        throw fileError("Could not read the file", executable, errno);
-    const auto modified =
-        std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-    return {{"size", std::int64_t(status.st_size)},
-            {"modified", modified},
+    // The file clock in nanoseconds: struct stat names its times differently on each system.
+    const auto modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              fs::last_write_time(executable).time_since_epoch())
+                              .count();
+    return {{"size", std::int64_t(fs::file_size(executable))},
+            {"modified", std::int64_t(modified)},
             {"engine", engine.filename().string()}};
 }
 
