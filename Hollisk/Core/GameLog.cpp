@@ -3,6 +3,7 @@
 #include "Base/FileDescriptor.h"
 #include "Core/Files.h"
 #include "Core/GameLogFormat.h"
+#include "Core/GrowingFile.h"
 
 #include <algorithm>
 #include <exception>
@@ -118,19 +119,8 @@ bool GameLog::read(const std::filesystem::path& log, const GameLogFormat& format
     }
     identity_ = identity;
     if (replaced || head.size() >= head_.size()) head_ = head;
-    bool lines = false;
-    std::string buffer;
-    while (offset_ < size && limit > 0) {
-        buffer.resize(
-            static_cast<size_t>(std::min<std::uintmax_t>({size - offset_, limit, 65536})));
-        const ssize_t count =
-            ::pread(file.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset_));
-        if (count <= 0) break;
-        offset_ += static_cast<std::uintmax_t>(count);
-        limit -= static_cast<std::uintmax_t>(count);
-        lines = feed(std::string_view(buffer.data(), static_cast<size_t>(count)), format) || lines;
-    }
-    return lines;
+    return readGrowth(file.get(), offset_, size, limit,
+                      [&](std::string_view bytes) { return feed(bytes, format); });
 }
 
 } // namespace hollisk

@@ -1,6 +1,7 @@
 #include "Core/SteamUpdateLog.h"
 
 #include "Base/FileDescriptor.h"
+#include "Core/GrowingFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -141,19 +142,8 @@ bool SteamUpdateLog::read(const std::filesystem::path& log, std::uintmax_t limit
         pending_.clear();
     }
     identity_ = identity;
-    bool lines = false;
-    std::string buffer;
-    while (offset_ < size && limit > 0) {
-        buffer.resize(
-            static_cast<size_t>(std::min<std::uintmax_t>({size - offset_, limit, 65536})));
-        const ssize_t count =
-            ::pread(file.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset_));
-        if (count <= 0) break;
-        offset_ += static_cast<std::uintmax_t>(count);
-        limit -= static_cast<std::uintmax_t>(count);
-        lines = feed(std::string_view(buffer.data(), static_cast<size_t>(count))) || lines;
-    }
-    return lines;
+    return readGrowth(file.get(), offset_, size, limit,
+                      [&](std::string_view bytes) { return feed(bytes); });
 }
 
 } // namespace hollisk

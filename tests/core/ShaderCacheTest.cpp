@@ -11,26 +11,6 @@ using namespace testing_support;
 
 namespace {
 
-// Every entry under a folder, links as links: what must stay as it was.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> found;
-    if (!fs::exists(fs::symlink_status(folder))) return found;
-    if (fs::is_symlink(fs::symlink_status(folder)))
-        return {{".", "-> " + fs::read_symlink(folder).string()}};
-    if (!fs::is_directory(folder)) return {{".", readText(folder)}};
-    for (auto it = fs::recursive_directory_iterator(folder);
-         it != fs::recursive_directory_iterator(); ++it) {
-        const auto relative = fs::relative(it->path(), folder).string();
-        if (it->is_symlink())
-            found[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_regular_file())
-            found[relative] = readText(it->path());
-        else
-            found[relative] = "folder";
-    }
-    return found;
-}
-
 std::string loggedBy(const std::function<void()>& work) {
     testing::internal::CaptureStderr();
     work();
@@ -73,13 +53,13 @@ TEST(ShaderCache, WhatD3DMetalCompiledIsMovedInAndLinked) {
         const auto old = dir / "old-root/shader-cache";
         fs::create_directories(kept.parent_path());
         c.plant(looked, old);
-        const auto before = contents(old);
+        const auto before = treeContents(old);
 
         keepShaderCache(looked, kept);
         ASSERT_TRUE(fs::is_symlink(looked)) << c.name;
         EXPECT_EQ(fs::read_symlink(looked), kept) << c.name;
-        EXPECT_EQ(contents(kept), c.kept) << c.name;
-        EXPECT_EQ(contents(old), before) << c.name;
+        EXPECT_EQ(treeContents(kept), c.kept) << c.name;
+        EXPECT_EQ(treeContents(old), before) << c.name;
         EXPECT_EQ(listFolder(looked.parent_path()), std::vector<std::string>{"RelicCardinal.exe"})
             << c.name << ": no temporary link is left";
 
@@ -130,10 +110,10 @@ TEST(ShaderCache, WhatIsNotOursIsLeftAsItIs) {
         fs::create_directories(kept.parent_path());
         c.plant(dir.path(), looked, kept);
         if (!fs::exists(fs::symlink_status(kept))) fs::create_directory(kept);
-        const auto before = contents(dir.path());
+        const auto before = treeContents(dir.path());
 
         const auto logged = loggedBy([&] { keepShaderCache(looked, kept); });
-        EXPECT_EQ(contents(dir.path()), before) << c.name;
+        EXPECT_EQ(treeContents(dir.path()), before) << c.name;
         EXPECT_NE(logged.find("files: the shader cache " + looked.string() + " was left"),
                   std::string::npos)
             << c.name << ": " << logged;

@@ -14,26 +14,6 @@ using namespace hollisk;
 using namespace testing_support;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Every file under a folder, links as links, with its content: what must stay byte for byte.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> found;
-    for (auto it = fs::recursive_directory_iterator(folder);
-         it != fs::recursive_directory_iterator(); ++it) {
-        const auto relative = fs::relative(it->path(), folder).string();
-        if (it->is_symlink())
-            found[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_regular_file())
-            found[relative] = readText(it->path());
-        else
-            found[relative] = "folder";
-    }
-    return found;
-}
-
-} // namespace
-
 TEST(SteamRemedy, TheTableIsTakenInOrderAndItsSwitchesAddUp) {
     const auto table = steamRemedies();
     ASSERT_GE(table.size(), 2u);
@@ -135,7 +115,7 @@ TEST(SteamRemedy, ClearingTheBrowserCacheTouchesNothingElse) {
     writeText(outside / "roaming-user/AppData/Local/Steam/htmlcache/keep", "outside the prefix");
     fs::create_directory_symlink(outside / "roaming-user", prefix / "drive_c/users/roaming");
 
-    auto expected = contents(dir.path());
+    auto expected = treeContents(dir.path());
     std::erase_if(expected, [](const auto& entry) {
         const auto& name = entry.first;
         return name.starts_with("prefix/drive_c/Program Files (x86)/Steam/config/htmlcache") ||
@@ -145,7 +125,7 @@ TEST(SteamRemedy, ClearingTheBrowserCacheTouchesNothingElse) {
 
     for (int time = 0; time < 2; ++time) {
         clearBrowserCache(prefix);
-        EXPECT_EQ(contents(dir.path()), expected) << "clearing, time " << time + 1;
+        EXPECT_EQ(treeContents(dir.path()), expected) << "clearing, time " << time + 1;
     }
     EXPECT_NO_THROW(clearBrowserCache(dir / "no prefix"));
 }

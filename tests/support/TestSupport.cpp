@@ -99,6 +99,25 @@ std::string readText(const fs::path& file) {
     return content.str();
 }
 
+std::map<std::string, std::string> treeContents(const fs::path& folder) {
+    std::map<std::string, std::string> found;
+    if (!fs::exists(fs::symlink_status(folder))) return found;
+    if (fs::is_symlink(fs::symlink_status(folder)))
+        return {{".", "-> " + fs::read_symlink(folder).string()}};
+    if (!fs::is_directory(folder)) return {{".", readText(folder)}};
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
+        const auto relative = fs::relative(it->path(), folder).string();
+        if (it->is_symlink())
+            found[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            found[relative] = readText(it->path());
+        else
+            found[relative] = "folder";
+    }
+    return found;
+}
+
 std::vector<std::string> listFolder(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code error;

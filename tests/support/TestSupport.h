@@ -41,6 +41,9 @@ void writeText(const fs::path& file, const std::string& text);
 std::string readText(const fs::path& file);
 // Names of the entries of a folder, sorted; empty when it does not exist.
 std::vector<std::string> listFolder(const fs::path& folder);
+// Every entry under a folder (or the folder itself when it is a link or a file), links as links,
+// files with their content: what must stay as it was.
+std::map<std::string, std::string> treeContents(const fs::path& folder);
 
 // Sets variables of this process for one scope and restores them afterwards.
 class ScopedEnvironment {
