@@ -5,6 +5,7 @@
 #include "Core/ManifestNumbers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hollisk {
 
@@ -30,8 +31,13 @@ std::string build(std::string_view key, std::string_view manifest) {
     return text == "0" ? std::string() : text;
 }
 
+// A count as the manifest writes it; nothing for what is not one, and no more than the type
+// holds for a number past it (converting that would be undefined).
 std::uintmax_t bytes(double amount) {
-    return static_cast<std::uintmax_t>(std::max(amount, 0.0));
+    constexpr auto most = static_cast<double>(std::numeric_limits<std::uintmax_t>::max());
+    if (!(amount > 0)) return 0;
+    return amount >= most ? std::numeric_limits<std::uintmax_t>::max()
+                          : static_cast<std::uintmax_t>(amount);
 }
 
 } // namespace

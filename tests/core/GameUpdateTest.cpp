@@ -98,3 +98,19 @@ TEST(GameUpdate, NamesTheBuilds) {
     EXPECT_EQ(update.update.targetBuildID, "15290111");
     EXPECT_EQ(update.update.state, GameUpdate::State::waiting);
 }
+
+// A count past what any disk holds (as a damaged manifest may write) is no undefined conversion:
+// the fraction stays a fraction and the notice a notice.
+TEST(GameUpdate, AnAmountPastAnyCountStaysInRange) {
+    const auto snapshot = LibrarySnapshot::fromManifest(
+        acf(key("StateFlags", "2097158") + key("buildid", "15046223") +
+            key("BytesStaged", "500000000") +
+            key("BytesToStage", ("9" + std::string(133, '3')).c_str())),
+        true, true);
+    ASSERT_TRUE(snapshot.update.fraction());
+    EXPECT_GE(*snapshot.update.fraction(), 0.0);
+    EXPECT_LT(*snapshot.update.fraction(), 1e-100);
+    EXPECT_TRUE(snapshot.update.notice("Age of Empires IV")
+                    .starts_with("Steam is applying an update of Age of Empires IV: 500.0 MB of "))
+        << snapshot.update.notice("Age of Empires IV");
+}
