@@ -14,8 +14,8 @@ void Runtime::sweepLeftovers() const {
     // beginnings: an installed "engine-<version>" is never touched, whatever its version text
     // holds.
     static constexpr std::string_view leftovers[] = {
-        names::depsStagingStart, names::engineStagingStart, names::hashStagingStart,
-        names::reportStagingStart, names::removedPrefixStart};
+        names::depsStagingStart,   names::engineStagingStart, names::hashStagingStart,
+        names::reportStagingStart, names::removedPrefixStart, names::settingsStagingStart};
     static constexpr std::string_view commandFiles[] = {names::runtimeReady, names::resetJournal,
                                                         names::engineSelection, names::steamSession,
                                                         names::steamRemedy};

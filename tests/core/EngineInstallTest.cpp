@@ -269,6 +269,7 @@ TEST_F(EngineInstall, LeftoversOfKilledCommandsAreSweptButNoEngine) {
     installPrevious("exit 0");
     for (const char* name : {"engine-staging-1", "deps-staging-2", "hash-staging-3"})
         writeText(rootPath / name / "partial", "left by a killed command");
+    writeText(rootPath / "settings-staging-5.reg", "a game settings' registry file");
     writeText(rootPath / "engine-1-staging-4/bin/wine", "an engine whose version says staging");
     EXPECT_EQ(attempt().failure, "");
     EXPECT_EQ(listFolder(rootPath),
